@@ -1,0 +1,166 @@
+#include "msgbase/msg_base.h"
+
+#include <cstdio>
+
+#include "foundation/crc32.h"
+#include "foundation/text_utils.h"
+
+namespace {
+
+const char* const kMonthNames[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+// Decimal digits from offset, stopping at the first non-digit (blanks first, as atoi).
+int32_t numberAt(std::string_view text, size_t offset) {
+    if (offset >= text.size()) return 0;
+    return int32_t(parseLong(text.substr(offset)));
+}
+
+}  // namespace
+
+void clearHeader(MsgHeader& h) {
+    h.from.clear();
+    h.to.clear();
+    h.subject.clear();
+    h.orig = FtnAddress{};
+    h.dest = FtnAddress{};
+    h.written = DateTime{};
+    h.arrived = DateTime{};
+    h.arrivedValid = 0;
+    h.attributes = 0;
+    h.timesRead = 0;
+    h.cost = 0;
+    h.replyTo = 0;
+    for (int32_t& r : h.replies) r = 0;
+    h.nextReplyPos = 0;
+    h.number = 0;
+    h.relNumber = 0;
+    h.toHash = 0;
+    h.textSize = 0;
+    h.controlLines.clear();
+    h.rfcLines.clear();
+    h.bodyLines.clear();
+    h.rawControl.clear();
+    h.readError = 0;
+}
+
+void parseFtsDate(std::string_view text, DateTime& dt) {
+    dt.day = numberAt(text, 0);
+    dt.month = 0;
+    if (text.size() >= 6) {
+        std::string_view name = text.substr(3, 3);
+        for (int m = 0; m < 12; ++m) {
+            if (equalsNoCase(name, kMonthNames[m])) {
+                dt.month = m;
+                break;
+            }
+        }
+    }
+    dt.year = yearFromTwoDigits(numberAt(text, 7));
+    dt.hours = numberAt(text, 11);
+    dt.minutes = numberAt(text, 14);
+    dt.seconds = numberAt(text, 17);
+}
+
+std::string formatFtsDate(const DateTime& dt) {
+    char buffer[64];
+    int month = (dt.month >= 0 && dt.month < 12) ? dt.month : 0;
+    std::snprintf(buffer, sizeof buffer, "%2.2u %3.3s %2.2u  %2.2u:%2.2u:%2.2u", unsigned(dt.day),
+                  kMonthNames[month], unsigned(dt.year % 100), unsigned(dt.hours),
+                  unsigned(dt.minutes), unsigned(dt.seconds));
+    return buffer;
+}
+
+uint32_t squishHash(std::string_view name) {
+    uint32_t h = 0;
+    for (char ch : name) {
+        h = (h << 4) + uint8_t(lowerAscii(ch));
+        uint32_t g = h & 0xF0000000u;
+        if (g != 0) {
+            h |= g >> 24;
+            h |= g;
+        }
+    }
+    return h & 0x7FFFFFFFu;
+}
+
+uint32_t nameCrc(std::string_view name) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (char ch : name) {
+        char lowered = lowerAscii(ch);
+        crc = crc32Update(crc, &lowered, 1);
+    }
+    return crc;
+}
+
+TextLines textToLines(std::string_view stored) {
+    TextLines lines;
+    std::string current;
+    bool pending = false;  // characters (or nothing) after the last CR
+    for (char ch : stored) {
+        uint8_t c = uint8_t(ch);
+        if (c == 13) {
+            current.push_back('\n');
+            lines.push_back(TextLine{std::move(current)});
+            current.clear();
+            pending = false;
+        } else if (c == 10 || c == 0 || c == 0x8D) {
+            continue;
+        } else {
+            current.push_back(ch);
+            pending = true;
+        }
+    }
+    if (pending) lines.push_back(TextLine{std::move(current)});
+    if (lines.empty()) lines.push_back(TextLine{});
+    return lines;
+}
+
+void appendLinesAsText(const TextLines& lines, std::string& out) {
+    for (const TextLine& line : lines) {
+        for (char ch : line.text) out.push_back(ch == '\n' ? '\r' : ch);
+    }
+}
+
+std::string headerText(const MsgHeader& header) {
+    std::string out;
+    appendLinesAsText(header.controlLines, out);
+    appendLinesAsText(header.rfcLines, out);
+    appendLinesAsText(header.bodyLines, out);
+    return out;
+}
+
+void markUnsent(MsgHeader& h) {
+    if ((h.attributes & AttrLocal) && !(h.attributes & (AttrSent | AttrReceived | AttrDeleted)))
+        h.attributes |= AttrUnsent;
+}
+
+int MsgBase::lockBase(int) { return 0; }
+
+int MsgBase::scanCounts(int* lastRead, int* messageCount) {
+    int opened = open();
+    if (opened == 1) {
+        *messageCount = count();
+        *lastRead = getLastRead();
+    }
+    close();
+    return opened;
+}
+
+int MsgBase::setAreaKind(int kind) {
+    areaKind = kind;
+    return 1;
+}
+
+int MsgBase::readRaw(int) { return 0; }
+
+int MsgBase::reserved() { return 0; }
+
+bool MsgBase::checkSelect(int rel) {
+    if (rel < 1 || rel > count()) {
+        lastError = ErrRange;
+        return false;
+    }
+    if (lockedIndex != 0 && rel == lockedIndex) unlockMessage();
+    return true;
+}
