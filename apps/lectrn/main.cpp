@@ -1,0 +1,54 @@
+// lectrn: the full-screen mail reader and editor.
+//
+// Start-up runs in a fixed order; each step is one function below so the
+// later pieces (language file, configuration, screen, top loop) slot in
+// where they belong.
+
+#include <signal.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "apps/lectrn/command_line.h"
+#include "apps/lectrn/startup_state.h"
+#include "foundation/memory.h"
+#include "foundation/paths.h"
+
+namespace {
+
+constexpr int kExitBadCommandLine = 255;  // -1 as a process exit code
+
+void prepareProcess() {
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    // Ctrl-C and Ctrl-\ are keys for this program, never signals.
+    signal(SIGINT, SIG_IGN);
+    signal(SIGQUIT, SIG_IGN);
+    setOutOfMemoryHandler([] {
+        std::fputs("Out of memory.\n", stdout);
+        std::_Exit(1);
+    });
+}
+
+void shutdown(const StartupState&) { std::fputs(bannerText().c_str(), stdout); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    prepareProcess();
+
+    StartupState state;
+    state.homeDirectory = programDirectory();
+    state.configPath = defaultConfigPath(state.homeDirectory);
+    if (parseCommandLine(argc, argv, state) == CommandLineResult::ShowUsage) {
+        std::fputs(usageText(state.configPath).c_str(), stdout);
+        return kExitBadCommandLine;
+    }
+
+    MsgIdCounter msgIds(std::time(nullptr));
+    state.shellPrompt = makeShellPrompt(std::getenv("PROMPT"));
+    (void)msgIds;
+
+    shutdown(state);
+    return state.exitCode.value();
+}

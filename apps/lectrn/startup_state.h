@@ -1,0 +1,48 @@
+#pragma once
+// Process-wide start-up state of the reader, owned by main and passed on.
+
+#include <cstdint>
+#include <string>
+
+inline constexpr const char* kProgramName = "Lectern/2 1.50.beta6";
+
+// Exit-code bits by the kind of area a message was saved into.
+class ExitCode {
+public:
+    // kind: 1 echomail, 2 netmail, 3 local, 4 e-mail, 5 news
+    void addKind(int kind);
+    int value() const { return value_; }
+
+private:
+    int value_ = 0;
+};
+
+// Serial base of message identifiers: seconds since 1970 times 32 at start;
+// each identifier takes the next value.
+class MsgIdCounter {
+public:
+    explicit MsgIdCounter(int64_t secondsSince1970) : counter_(uint32_t(secondsSince1970 * 32)) {}
+    uint32_t next() { return ++counter_; }
+    uint32_t current() const { return counter_; }
+
+private:
+    uint32_t counter_;
+};
+
+struct StartupState {
+    std::string homeDirectory;  // the program's directory, no trailing separator
+    std::string configPath;
+    int screenColumns = 80;
+    int screenRows = 25;
+    bool screenSizeGiven = false;  // -sw or -sh on the command line
+    bool writeAreaFileOnly = false;
+    bool noSession = false;
+    bool startupDone = false;
+    ExitCode exitCode;
+    std::string shellPrompt;
+};
+
+// "lectrn.cfg" in the current directory when it exists, else in the home directory.
+std::string defaultConfigPath(const std::string& homeDirectory);
+// The PROMPT entry prepared for the command shell.
+std::string makeShellPrompt(const char* currentPrompt);

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs the dependencies, then builds and runs every test: once in the normal
+# build, once with AddressSanitizer + UndefinedBehaviorSanitizer, and runs each
+# fuzz target briefly.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${LECTERN_BUILD:-$root/build}
+jobs=$(nproc)
+
+"$root/scripts/install-deps.sh"
+
+status=0
+run_suite() {
+  local dir=$1; shift
+  cmake -S "$root" -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+  ctest --test-dir "$dir" -j "$jobs" --output-on-failure || status=1
+}
+
+echo "== normal build =="
+run_suite "$build/normal"
+echo "== sanitizer build =="
+ASAN_OPTIONS=detect_leaks=0 run_suite "$build/sanitize" -DLECTERN_SANITIZE=ON
+
+echo "== fuzz targets (brief runs) =="
+fuzzdir="$build/fuzz"
+CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$fuzzdir" -G Ninja -DLECTERN_FUZZ=ON >/dev/null
+cmake --build "$fuzzdir" -j "$jobs" --target lectern_fuzz_all
+for target in $(cat "$fuzzdir/fuzz-targets.txt" 2>/dev/null); do
+  exe="$fuzzdir/bin/$target"
+  [ -x "$exe" ] || continue
+  if ! "$exe" -max_total_time=20 -rss_limit_mb=2048 >"$fuzzdir/$target.log" 2>&1; then
+    echo "fuzz target $target failed:"; tail -40 "$fuzzdir/$target.log"; status=1
+  else
+    echo "fuzz target $target: ok"
+  fi
+done
+exit $status
