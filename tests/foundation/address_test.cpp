@@ -12,6 +12,8 @@ struct ParseCase {
     FtnAddress expected;
 };
 
+void PrintTo(const ParseCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+
 class AddressParse : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(AddressParse, ParsesAgainstReference) {

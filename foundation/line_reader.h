@@ -1,0 +1,23 @@
+#pragma once
+// Reads a text file line by line the way a fixed line buffer would: a line
+// longer than the limit comes back in pieces of at most `limit` characters.
+// CR and LF at the end of a line are removed.
+
+#include <cstdio>
+#include <string>
+
+#include "foundation/shared_file.h"
+
+class LineReader {
+public:
+    LineReader(const std::string& path, size_t limit);
+    bool isOpen() const { return file_ != nullptr; }
+    // False at the end of the file.
+    bool next(std::string& line);
+    unsigned lineNumber() const { return lineNumber_; }
+
+private:
+    FilePtr file_;
+    size_t limit_;
+    unsigned lineNumber_ = 0;
+};
