@@ -1,0 +1,147 @@
+#pragma once
+// A Squish message base: `.sqd` (base header and the frame chains), `.sqi`
+// (12-byte index entries in message order) and `.sql` (last-read UMSGIDs).
+// Other programs (tossers, readers) use the same files at the same time; every
+// change is made under the lock on the first byte of `.sqd`.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "foundation/shared_file.h"
+#include "msgbase/msg_base.h"
+#include "msgbase/squish/squish_format.h"
+
+class SquishBase : public MsgBase {
+public:
+    SquishBase(std::string basePath, int userNumber);
+    ~SquishBase() override;
+
+    int open() override;
+    void close() override;
+    int uidToRel(int uid) override;
+    int relToUid(int rel) override;
+    int select(int rel) override;
+    int closeMessage() override;
+    int readRaw(int mode) override;
+    int read(int flags) override;
+    int write(int replace) override;
+    int lockMessage() override;
+    int unlockMessage() override;
+    int rewriteHeader() override;
+    int remove() override;
+    int count() override;
+    int getLastRead() override;
+    int setLastRead(int rel) override;
+
+    const std::string& basePath() const { return basePath_; }
+    bool isOpen() const { return isOpen_ != 0; }
+    int lockDepth() const { return lockDepth_; }
+    const squish::BaseValues& baseValues() const { return baseValues_; }
+
+private:
+    friend class SquishLock;
+
+    struct OpenFrame {
+        uint32_t position = 0;
+        squish::FrameHeader frame;
+    };
+
+    // Lock on byte 0 of .sqd, nested by lockDepth; see squish_base.cpp.
+    int lock();
+    int unlock();
+    int refreshAfterLock();
+    int flushChanges();
+
+    // Index cache.
+    int ensureIndex();
+    int loadIndex();
+    void touchIndex(size_t position);
+    int writeIndexChanges();
+    int positionOfUid(uint32_t uid) const;  // 1-based, 0 when absent
+
+    // Frames.
+    int readFrame(uint32_t position, squish::FrameHeader& frame);
+    int writeFrame(uint32_t position, const squish::FrameHeader& frame);
+    int readMessageFrame(uint32_t position, squish::FrameHeader& frame);
+    int openCurrent(OpenFrame& open);
+    int refreshFileSize();
+    int checkFrameBounds(uint32_t position, uint32_t frameLength);
+
+    // Changing operations, all with the lock held (squish_write.cpp).
+    struct Placement {
+        uint32_t position = 0;     // chosen frame
+        uint32_t frameLength = 0;  // its length (kept for a reused frame)
+        bool reused = false;       // taken from the free chain
+        bool atEnd = false;        // placed at the end of the file
+        bool oldFrame = false;     // replace: the message's own frame
+    };
+    int findPlacement(uint32_t needed, const OpenFrame* replacing, Placement& place);
+    int unlinkFree(uint32_t position, const squish::FrameHeader& frame);
+    int appendFree(uint32_t position, squish::FrameHeader frame);
+    int checkMessageLinks(uint32_t position, const squish::FrameHeader& frame);
+    int relinkMessage(const squish::FrameHeader& old, uint32_t newPosition);
+    int removeAt(size_t position);
+    int purgeForNew();
+    int resolveTarget(uint32_t uid, OpenFrame& open);
+    int waitOutReplacer(uint32_t uid, OpenFrame& open);
+    int writeMessageBytes(uint32_t position, const squish::FrameHeader& frame, const uint8_t* xmsg,
+                          const std::string& control, const std::string& text);
+    int writeNew(const std::string& control, const std::string& text);
+    int writeReplace(const std::string& control, const std::string& text);
+    int changeAttributes(uint32_t uid, uint32_t clearBits, uint32_t setBits, uint32_t* before);
+
+    // File access.
+    int readAt(int fd, uint64_t offset, void* data, size_t size);
+    int writeAt(int fd, uint64_t offset, const void* data, size_t size);
+    int createBase();
+    void closeFiles();
+
+    std::string basePath_;
+    int32_t isOpen_ = 0;
+    FilePtr sqd_;
+    FilePtr sqi_;
+    FilePtr sql_;
+    int sqdFd_ = -1;
+    int sqiFd_ = -1;
+    int sqlFd_ = -1;
+    uint64_t sqdSize_ = 0;  // last known size of .sqd, refreshed when a frame seems past it
+
+    squish::BaseValues baseValues_;
+    int16_t lockDepth_ = 0;
+
+    std::vector<squish::IndexEntry> index_;
+    bool indexLoaded_ = false;
+    size_t changedLow_ = SIZE_MAX;  // lowest and highest changed index positions
+    size_t changedHigh_ = 0;
+    bool indexCut_ = false;         // entries were removed: cut .sqi on release
+    int64_t sqiStamp_[3] = {};      // size and modification time of .sqi when last in step
+
+    int32_t messageOpen_ = 0;
+    uint8_t xmsg_[squish::kXmsgSize] = {};
+    uint32_t currentUid_ = 0;
+    uint32_t lockedUid_ = 0;
+};
+
+// Scoped base lock; `ok()` tells whether it was taken (lastError 9 when not).
+class SquishLock {
+public:
+    explicit SquishLock(SquishBase& base) : base_(base), held_(base.lock() == 1) {}
+    // A wait inside the operation may already have lost the lock (lockDepth 0).
+    ~SquishLock() {
+        if (held_ && base_.lockDepth_ > 0) base_.unlock();
+    }
+    SquishLock(const SquishLock&) = delete;
+    SquishLock& operator=(const SquishLock&) = delete;
+    bool ok() const { return held_; }
+    // Releases early and reports whether writing the changes back succeeded.
+    bool release() {
+        if (!held_) return true;
+        held_ = false;
+        return base_.lockDepth_ > 0 && base_.unlock() == 1;
+    }
+
+private:
+    SquishBase& base_;
+    bool held_;
+};
