@@ -97,14 +97,19 @@ TextLines textToLines(std::string_view stored) {
     TextLines lines;
     std::string current;
     bool pending = false;  // characters (or nothing) after the last CR
-    for (char ch : stored) {
+    for (size_t i = 0; i < stored.size(); ++i) {
+        char ch = stored[i];
         uint8_t c = uint8_t(ch);
         if (c == 13) {
             current.push_back('\n');
             lines.push_back(TextLine{std::move(current)});
             current.clear();
             pending = false;
-        } else if (c == 10 || c == 0 || c == 0x8D) {
+        } else if (c == 10 || c == 0) {
+            continue;
+        } else if (c == 0x8D && i + 1 < stored.size() && stored[i + 1] == '\n') {
+            // A soft return is 0x8D with its line feed. A lone 0x8D is text: it is
+            // the capital En of CP866, in nearly every Russian message.
             continue;
         } else {
             current.push_back(ch);

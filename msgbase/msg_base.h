@@ -146,7 +146,8 @@ uint32_t squishHash(std::string_view name);
 uint32_t nameCrc(std::string_view name);
 
 // The common text rules. Reading: CR ends a line (stored with '\n'), LF, NUL and
-// 0x8D are dropped, a last line without CR is kept, no text gives one empty line.
+// soft returns (0x8D followed by LF) are dropped, a last line without CR is kept,
+// no text gives one empty line.
 TextLines textToLines(std::string_view stored);
 // Writing: each list in turn, '\n' becomes CR, empty lines add nothing.
 void appendLinesAsText(const TextLines& lines, std::string& out);

@@ -1,0 +1,151 @@
+#include "msgbase/control_lines.h"
+
+#include <ctime>
+
+#include "foundation/text_utils.h"
+#include "msgbase/attributes.h"
+
+namespace {
+
+constexpr size_t kLineLimit = 255;   // longest control line looked at
+constexpr size_t kMaxArguments = 32;
+
+bool startsWithNoCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && equalsNoCase(text.substr(0, prefix.size()), prefix);
+}
+
+// " * Origin: text (2:5020/1.3)": the address is in the last pair of parentheses,
+// because the text itself may hold parentheses of its own.
+void applyOrigin(std::string_view line, MsgHeader& header, const FtnAddress& reference) {
+    size_t open = line.rfind('(');
+    if (open == std::string_view::npos) return;
+    size_t close = line.rfind(')');
+    if (close == std::string_view::npos || close < open) return;
+    std::string_view inside = line.substr(open + 1, close - open - 1);
+    if (isFullAddress(inside)) header.orig = parseFullAddress(inside, reference);
+}
+
+void applyKludge(std::string_view line, MsgHeader& header, const FtnAddress& reference) {
+    std::vector<std::string> args = splitArguments(line, kMaxArguments);
+    if (args.empty() || args[0].size() < 2) return;
+    std::string_view keyword = std::string_view(args[0]).substr(1);
+    switch (keyword[0]) {
+        case 'I':
+            if (equalsNoCase(keyword, "INTL") && args.size() >= 3) {
+                // INTL carries zone:net/node only; the points come from FMPT/TOPT.
+                int16_t origPoint = header.orig.point;
+                int16_t destPoint = header.dest.point;
+                if (isFullAddress(args[1])) header.dest = parseFullAddress(args[1], reference);
+                if (isFullAddress(args[2])) header.orig = parseFullAddress(args[2], reference);
+                header.orig.point = origPoint;
+                header.dest.point = destPoint;
+            }
+            break;
+        case 'M':
+            if (equalsNoCase(keyword, "MSGID:") && args.size() >= 2 && isFullAddress(args[1]))
+                header.orig = parseFullAddress(args[1], reference);
+            break;
+        case 'T':
+            if (equalsNoCase(keyword, "TOPT") && args.size() >= 2)
+                header.dest.point = int16_t(parseLong(args[1]));
+            break;
+        case 'F':
+            if (equalsNoCase(keyword, "FMPT") && args.size() >= 2) {
+                header.orig.point = int16_t(parseLong(args[1]));
+            } else if (equalsNoCase(keyword, "FLAGS")) {
+                for (size_t i = 1; i < args.size(); ++i) header.attributes |= wordsToAttributes(args[i]);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+void applyControlLine(std::string_view line, MsgHeader& header, const FtnAddress& reference) {
+    line = line.substr(0, kLineLimit);
+    if (startsWithNoCase(line, " * Origin:")) {
+        applyOrigin(line, header, reference);
+    } else if (!line.empty() && line[0] == '\x01') {
+        applyKludge(line, header, reference);
+    }
+}
+
+std::string replyPrefix(unsigned n) {
+    if (n > 1) return "Re^" + std::to_string(n) + ": ";
+    return "Re: ";
+}
+
+std::string stripReplyPrefix(std::string_view subject, int& count) {
+    count = 0;
+    if (startsWithNoCase(subject, "RE:")) {
+        count = 1;
+    } else if (startsWithNoCase(subject, "RE^")) {
+        count = int(parseLong(subject.substr(3)));
+    } else {
+        return std::string(subject);
+    }
+    size_t colon = subject.find(':');
+    if (colon == std::string_view::npos) return std::string(subject);
+    std::string_view rest = subject.substr(colon + 1);
+    if (!rest.empty() && rest[0] == ' ') rest.remove_prefix(1);
+    return std::string(rest);
+}
+
+bool isOwnIdentity(const ControlLineSettings& settings, std::optional<std::string_view> name,
+                   const FtnAddress* address) {
+    for (const OwnName& own : settings.userNames) {
+        if (name && equalsNoCase(*name, own.name)) return true;
+        if (address && sameAddress(*address, own.address)) return true;
+    }
+    if (address) {
+        for (const FtnAddress& aka : settings.addresses)
+            if (sameAddress(*address, aka)) return true;
+    }
+    return false;
+}
+
+bool isRobotName(const ControlLineSettings& settings, std::string_view name) {
+    for (const std::string& robot : settings.robotNames)
+        if (equalsNoCase(name, robot)) return true;
+    return false;
+}
+
+bool isKludgePrefix(const ControlLineSettings& settings, std::string_view line) {
+    for (const std::string& prefix : settings.kludges)
+        if (!prefix.empty() && startsWithNoCase(line, prefix)) return true;
+    return false;
+}
+
+bool matchAka(const ControlLineSettings& settings, FtnAddress& result, const FtnAddress& destination,
+              const FtnAddress& fallback) {
+    for (const AkaMatchRule& rule : settings.akaMatch) {
+        std::string printed = rule.pattern.find('@') != std::string::npos
+                                  ? formatAddressDomain(destination)
+                                  : formatAddress(destination);
+        if (wildcardMatch(printed, rule.pattern)) {
+            result = rule.address;
+            return true;
+        }
+    }
+    result = fallback;
+    return false;
+}
+
+bool akaMatchEnabled(int areaKind, uint8_t settingsByte) {
+    switch (areaKind) {
+        case KindEcho: return (settingsByte & kAkaMatchEchoBit) != 0;
+        case KindNet: return (settingsByte & kAkaMatchNetBit) != 0;
+        case KindLocal: return (settingsByte & kAkaMatchLocalBit) != 0;
+        default: return false;
+    }
+}
+
+std::string addressRelativeToArea(std::string_view text, const AreaDef& area) {
+    return formatAddress(parseAddress(text, area.address));
+}
+
+MsgIdSerial MsgIdSerial::fromClock() { return MsgIdSerial(uint32_t(std::time(nullptr)) << 5); }
+
+uint32_t nextMsgIdSerial(MsgIdSerial& serial) { return serial.next(); }
