@@ -1,0 +1,848 @@
+#include "foundation/btree_index.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "foundation/little_endian.h"
+
+namespace {
+
+// Page layout: own position, used entry bytes, leftmost child, entries.
+constexpr int kPageUsed = 4;
+constexpr int kPageLeftmost = 6;
+constexpr int kPageEntries = 10;
+// Root area: the root page, then the free-list head and the height.
+constexpr int kRootFreeHead = kBtreePageSize;
+constexpr int kRootHeight = kBtreePageSize + 4;
+// Distance between the positions of two pages allocated one after the other.
+constexpr int64_t kPageStride = kBtreeHeaderSize + kBtreePageSize;
+
+inline int pageUsed(const uint8_t* page) { return le::getS16(page + kPageUsed); }
+inline void setPageUsed(uint8_t* page, int used) { le::put16(page + kPageUsed, uint16_t(used)); }
+inline int32_t pageLeftmost(const uint8_t* page) { return le::getS32(page + kPageLeftmost); }
+inline uint8_t* entryAt(uint8_t* page, int offset) { return page + kPageEntries + offset; }
+inline const uint8_t* entryAt(const uint8_t* page, int offset) { return page + kPageEntries + offset; }
+inline int entrySize(const uint8_t* e) { return kBtreeEntryHead + e[4] + e[5]; }
+inline int32_t entryChild(const uint8_t* e) { return le::getS32(e); }
+inline BtreeKey keyView(const uint8_t* e) { return BtreeKey{e + kBtreeEntryHead, e[4], e[5]}; }
+inline BtreeKey keyView(const BtreeEntry& e) { return BtreeKey{e.bytes, e.keyLength, e.dataLength}; }
+
+// A page that claims more than its entry area, or whose entries run past the used
+// bytes, would make every later scan read outside the page: such a page is damaged.
+bool pageIsSound(const uint8_t* page) {
+    int used = pageUsed(page);
+    if (used < 0 || used > kBtreeMaxUsed) return false;
+    int offset = 0;
+    while (offset < used) {
+        if (offset + kBtreeEntryHead > used) return false;
+        const uint8_t* e = entryAt(page, offset);
+        if (e[4] + e[5] > kBtreeEntryBytes) return false;
+        offset += entrySize(e);
+        if (offset > used) return false;
+    }
+    return true;
+}
+
+// Offset of the last entry that starts before `limit`, -1 when none does.
+int entryBefore(const uint8_t* page, int limit) {
+    int used = pageUsed(page);
+    int found = -1;
+    for (int offset = 0; offset < used && offset < limit; offset += entrySize(entryAt(page, offset)))
+        found = offset;
+    return found;
+}
+
+void writeEntry(uint8_t* at, const BtreeEntry& entry) {
+    le::put32(at, uint32_t(entry.child));
+    at[4] = entry.keyLength;
+    at[5] = entry.dataLength;
+    std::memcpy(at + kBtreeEntryHead, entry.bytes, size_t(entry.keyLength) + entry.dataLength);
+}
+
+void readEntry(const uint8_t* at, BtreeEntry& entry) {
+    entry.child = entryChild(at);
+    entry.keyLength = at[4];
+    entry.dataLength = at[5];
+    std::memcpy(entry.bytes, at + kBtreeEntryHead, size_t(entry.keyLength) + entry.dataLength);
+}
+
+// Inserts entry at byte `place` of a page holding `used` bytes; the caller made sure it fits.
+void putEntry(uint8_t* page, int used, int place, const BtreeEntry& entry) {
+    int size = entry.size();
+    uint8_t* at = entryAt(page, place);
+    std::memmove(at + size, at, size_t(used - place));
+    writeEntry(at, entry);
+    setPageUsed(page, used + size);
+}
+
+int defaultCompare(const BtreeKey& a, const BtreeKey& b) {
+    size_t n = std::min(a.keyLength, b.keyLength);
+    if (int c = std::memcmp(a.bytes, b.bytes, n)) return c;
+    return a.keyLength < b.keyLength ? -1 : (a.keyLength > b.keyLength ? 1 : 0);
+}
+
+IndexErrorHandler& errorHandler() {
+    static IndexErrorHandler handler;
+    return handler;
+}
+
+uint64_t pageReadCount = 0;
+
+bool readFully(int fd, uint8_t* buffer, size_t size, off_t offset) {
+    size_t done = 0;
+    while (done < size) {
+        ssize_t n = ::pread(fd, buffer + done, size - done, offset + off_t(done));
+        if (n <= 0) return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+bool writeFully(int fd, const uint8_t* buffer, size_t size, off_t offset) {
+    size_t done = 0;
+    while (done < size) {
+        ssize_t n = ::pwrite(fd, buffer + done, size - done, offset + off_t(done));
+        if (n <= 0) return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+const char* indexErrorText(int code) {
+    switch (code) {
+        case kBtreeOpenClose: return "Cannot open/close index.";
+        case kBtreeReadError: return "Error while reading index.";
+        case kBtreeWriteError: return "Error while writing index.";
+        case kBtreeBadRevision: return "Invalid revision, rebuild index.";
+        default: return "Error while reading index.";
+    }
+}
+
+void setIndexErrorHandler(IndexErrorHandler handler) { errorHandler() = std::move(handler); }
+
+// ---------------------------------------------------------------------------
+// Page cache
+
+struct BtreeSlot {
+    int fd = -1;
+    int32_t position = -1;
+    BtreeIndex* owner = nullptr;
+    bool changed = false;
+    bool referenced = false;
+    int pins = 0;
+    uint8_t bytes[kBtreePageSize + 2];
+};
+
+class BtreePageCache {
+public:
+    static BtreePageCache& instance() {
+        static BtreePageCache cache;
+        return cache;
+    }
+
+    BtreeSlot* find(int fd, int32_t position) {
+        auto it = index_.find(keyOf(fd, position));
+        if (it == index_.end()) return nullptr;
+        BtreeSlot* slot = slots_[it->second].get();
+        slot->referenced = true;
+        return slot;
+    }
+
+    // A slot for (fd, position), registered and referenced; its bytes are for the caller to fill.
+    BtreeSlot* claim(BtreeIndex* owner, int fd, int32_t position) {
+        uint32_t number = takeSlot();
+        BtreeSlot* slot = slots_[number].get();
+        slot->fd = fd;
+        slot->position = position;
+        slot->owner = owner;
+        slot->changed = false;
+        slot->referenced = true;
+        slot->pins = 0;
+        index_[keyOf(fd, position)] = number;
+        return slot;
+    }
+
+    void discard(BtreeSlot* slot) {
+        auto it = index_.find(keyOf(slot->fd, slot->position));
+        if (it != index_.end()) {
+            free_.push_back(it->second);
+            index_.erase(it);
+        }
+        slot->fd = -1;
+        slot->changed = false;
+        slot->owner = nullptr;
+    }
+
+    // Writes back every changed page of one file, in position order, joining
+    // neighbouring pages (and the zero bytes between them) into one write.
+    bool flush(int fd) {
+        std::vector<BtreeSlot*> dirty;
+        for (auto& slot : slots_)
+            if (slot->fd == fd && slot->changed) dirty.push_back(slot.get());
+        std::sort(dirty.begin(), dirty.end(),
+                  [](const BtreeSlot* a, const BtreeSlot* b) { return a->position < b->position; });
+        constexpr size_t kRunPages = 64;
+        std::vector<uint8_t> run;
+        size_t i = 0;
+        while (i < dirty.size()) {
+            size_t j = i + 1;
+            while (j < dirty.size() && j - i < kRunPages &&
+                   int64_t(dirty[j]->position) == int64_t(dirty[j - 1]->position) + kPageStride)
+                ++j;
+            run.assign(size_t((j - i) * kPageStride - kBtreeHeaderSize), 0);
+            for (size_t k = i; k < j; ++k)
+                std::memcpy(run.data() + (k - i) * kPageStride, dirty[k]->bytes, kBtreePageSize);
+            if (!writeFully(fd, run.data(), run.size(), off_t(dirty[i]->position) + kBtreeHeaderSize)) {
+                dirty[i]->owner->fail(kBtreeWriteError, long(dirty[i]->position) + kBtreeHeaderSize);
+                return false;
+            }
+            for (size_t k = i; k < j; ++k) dirty[k]->changed = false;
+            i = j;
+        }
+        return true;
+    }
+
+    void drop(int fd) {
+        for (uint32_t n = 0; n < slots_.size(); ++n) {
+            BtreeSlot* slot = slots_[n].get();
+            if (slot->fd != fd) continue;
+            index_.erase(keyOf(fd, slot->position));
+            slot->fd = -1;
+            slot->changed = false;
+            slot->owner = nullptr;
+            free_.push_back(n);
+        }
+    }
+
+    void release() {
+        std::vector<int> files;
+        for (auto& slot : slots_)
+            if (slot->fd >= 0 && slot->changed && !slot->owner->failed()) files.push_back(slot->fd);
+        std::sort(files.begin(), files.end());
+        files.erase(std::unique(files.begin(), files.end()), files.end());
+        for (int fd : files) flush(fd);
+        slots_.clear();
+        index_.clear();
+        free_.clear();
+        hand_ = 0;
+    }
+
+    void setCapacity(size_t pages) {
+        release();
+        capacity_ = std::max<size_t>(pages, kBtreeMaxLevels);
+    }
+
+private:
+    static uint64_t keyOf(int fd, int32_t position) {
+        return (uint64_t(uint32_t(fd)) << 32) | uint32_t(position);
+    }
+
+    uint32_t takeSlot() {
+        if (!free_.empty()) {
+            uint32_t n = free_.back();
+            free_.pop_back();
+            return n;
+        }
+        if (slots_.size() < capacity_) return addSlot();
+        // Second-chance sweep: a page used since the hand last passed gets another round;
+        // pinned pages are in use by the operation running now and are never taken.
+        for (size_t tries = 0; tries < 2 * slots_.size(); ++tries) {
+            uint32_t n = uint32_t(hand_);
+            hand_ = (hand_ + 1) % slots_.size();
+            BtreeSlot* slot = slots_[n].get();
+            if (slot->pins > 0) continue;
+            if (slot->referenced) {
+                slot->referenced = false;
+                continue;
+            }
+            if (slot->changed && !slot->owner->failed() &&
+                !writeFully(slot->fd, slot->bytes, kBtreePageSize, off_t(slot->position) + kBtreeHeaderSize))
+                slot->owner->fail(kBtreeWriteError, long(slot->position) + kBtreeHeaderSize);
+            index_.erase(keyOf(slot->fd, slot->position));
+            slot->fd = -1;
+            slot->changed = false;
+            return n;
+        }
+        return addSlot();  // everything pinned: cannot happen with the few pins an insert holds
+    }
+
+    uint32_t addSlot() {
+        slots_.push_back(std::make_unique<BtreeSlot>());
+        return uint32_t(slots_.size() - 1);
+    }
+
+    std::vector<std::unique_ptr<BtreeSlot>> slots_;
+    std::unordered_map<uint64_t, uint32_t> index_;
+    std::vector<uint32_t> free_;
+    size_t hand_ = 0;
+    size_t capacity_ = kBtreeDefaultCachePages;
+};
+
+void setBtreeCachePages(size_t pages) { BtreePageCache::instance().setCapacity(pages); }
+void releaseBtreeCache() { BtreePageCache::instance().release(); }
+uint64_t btreePageReads() { return pageReadCount; }
+
+// Keeps a cached page from being reused while an operation works on it.
+class BtreeIndex::PageUse {
+public:
+    PageUse() = default;
+    PageUse(const PageUse&) = delete;
+    PageUse& operator=(const PageUse&) = delete;
+    ~PageUse() {
+        if (slot_) --slot_->pins;
+    }
+    void hold(BtreeSlot* slot) {
+        slot_ = slot;
+        ++slot_->pins;
+    }
+    BtreeSlot* slot() const { return slot_; }
+
+private:
+    BtreeSlot* slot_ = nullptr;
+};
+
+// ---------------------------------------------------------------------------
+// Entries
+
+void setKey(BtreeEntry& entry, const void* bytes, size_t length) {
+    if (length > size_t(kBtreeEntryBytes)) length = kBtreeEntryBytes;
+    entry.keyLength = uint8_t(length);
+    entry.dataLength = 0;
+    if (length) std::memcpy(entry.bytes, bytes, length);
+}
+
+void setData(BtreeEntry& entry, const void* bytes, size_t length) {
+    size_t room = size_t(kBtreeEntryBytes) - entry.keyLength;
+    if (length > room) length = room;
+    entry.dataLength = uint8_t(length);
+    if (length) std::memcpy(entry.bytes + entry.keyLength, bytes, length);
+}
+
+std::string getKey(const BtreeEntry& entry) {
+    const char* key = reinterpret_cast<const char*>(entry.bytes);
+    const void* nul = std::memchr(key, 0, entry.keyLength);
+    size_t n = nul ? size_t(static_cast<const char*>(nul) - key) : entry.keyLength;
+    return std::string(key, n);
+}
+
+size_t getData(const BtreeEntry& entry, void* destination) {
+    size_t n = std::min<size_t>(entry.dataLength, size_t(kBtreeEntryBytes) - entry.keyLength);
+    if (n) std::memcpy(destination, entry.bytes + entry.keyLength, n);
+    return n;
+}
+
+// ---------------------------------------------------------------------------
+// Opening and closing
+
+BtreeIndex::~BtreeIndex() { close(); }
+
+void BtreeIndex::fail(int code, long record) {
+    failed_ = true;
+    if (errorHandler()) {
+        errorHandler()(code, record);
+        return;
+    }
+    if (record >= 0)
+        std::fprintf(stderr, "\nFATAL ERROR!\n%s - Record Number %ld\n\n", indexErrorText(code), record);
+    else
+        std::fprintf(stderr, "\nFATAL ERROR!\n%s\n\n", indexErrorText(code));
+    std::exit(1);
+}
+
+void BtreeIndex::resetCursor() {
+    level_ = 0;
+    for (Level& l : path_) l = Level{};
+}
+
+int BtreeIndex::create(const std::string& fileName, bool duplicatesAllowed) {
+    close();
+    failed_ = false;
+    duplicates_ = duplicatesAllowed;
+    compare_ = defaultCompare;
+    resetCursor();
+    fd_ = ::open(fileName.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0666);
+    if (fd_ < 0) {
+        fail(kBtreeOpenClose, -1);
+        return 0;
+    }
+    std::memset(root_, 0, sizeof root_);
+    le::put32(root_, 0);
+    setPageUsed(root_, 0);
+    le::put32(root_ + kPageLeftmost, uint32_t(-1));
+    le::put32(root_ + kRootFreeHead, uint32_t(-1));
+    le::put16(root_ + kRootHeight, 1);
+    uint8_t header[kBtreeHeaderSize] = {'B', 't', 'r', 'e', 'e', '+', 0x1A, 0, 0, 0, 0};
+    le::put16(header + 8, uint16_t(kBtreeRevision));
+    if (!writeFully(fd_, header, sizeof header, 0)) {
+        fail(kBtreeWriteError, -1);
+        return 0;
+    }
+    rootChanged_ = false;
+    writeRootArea();
+    fileLength_ = kBtreeHeaderSize + kBtreeRootAreaSize;
+    return failed_ ? 0 : 1;
+}
+
+int BtreeIndex::open(const std::string& fileName, bool duplicatesAllowed) {
+    close();
+    failed_ = false;
+    duplicates_ = duplicatesAllowed;
+    compare_ = defaultCompare;
+    resetCursor();
+    fd_ = ::open(fileName.c_str(), O_RDWR);
+    if (fd_ < 0) {
+        fail(kBtreeOpenClose, -1);
+        return 0;
+    }
+    uint8_t header[kBtreeHeaderSize];
+    if (!readFully(fd_, header, sizeof header, 0)) {
+        fail(kBtreeReadError, -1);
+        return 0;
+    }
+    if (le::getS16(header + 8) != kBtreeRevision) {
+        fail(kBtreeBadRevision, -1);
+        return 0;
+    }
+    std::memset(root_, 0, sizeof root_);
+    if (!readFully(fd_, root_, kBtreeRootAreaSize, kBtreeHeaderSize) || !pageIsSound(root_)) {
+        fail(kBtreeReadError, kBtreeHeaderSize);
+        return 0;
+    }
+    struct stat st {};
+    fileLength_ = ::fstat(fd_, &st) == 0 ? int64_t(st.st_size) : kBtreeHeaderSize + kBtreeRootAreaSize;
+    rootChanged_ = false;
+    return 1;
+}
+
+void BtreeIndex::writeRootArea() {
+    if (!writeFully(fd_, root_, kBtreeRootAreaSize, kBtreeHeaderSize)) {
+        fail(kBtreeWriteError, kBtreeHeaderSize);
+        return;
+    }
+    rootChanged_ = false;
+}
+
+void BtreeIndex::close() {
+    if (fd_ < 0) return;
+    BtreePageCache& cache = BtreePageCache::instance();
+    if (!failed_) {
+        if (rootChanged_) writeRootArea();
+        if (!failed_) cache.flush(fd_);
+    }
+    cache.drop(fd_);
+    int rc = ::close(fd_);
+    fd_ = -1;
+    if (rc != 0 && !failed_) fail(kBtreeWriteError, -1);
+}
+
+int BtreeIndex::height() const { return le::getS16(root_ + kRootHeight); }
+int32_t BtreeIndex::freeListHead() const { return le::getS32(root_ + kRootFreeHead); }
+
+// ---------------------------------------------------------------------------
+// Page access
+
+uint8_t* BtreeIndex::loadPage(int32_t position, PageUse& use) {
+    if (position == 0) return root_;
+    if (position < 0) {
+        fail(kBtreeReadError, -1);
+        return nullptr;
+    }
+    BtreePageCache& cache = BtreePageCache::instance();
+    BtreeSlot* slot = cache.find(fd_, position);
+    if (!slot) {
+        slot = cache.claim(this, fd_, position);
+        ++pageReadCount;
+        if (!readFully(fd_, slot->bytes, kBtreePageSize, off_t(position) + kBtreeHeaderSize) ||
+            !pageIsSound(slot->bytes)) {
+            cache.discard(slot);
+            fail(kBtreeReadError, long(position) + kBtreeHeaderSize);
+            return nullptr;
+        }
+    }
+    use.hold(slot);
+    return slot->bytes;
+}
+
+// A fresh zeroed page, from the free list when it has one, else at the end of the file.
+int32_t BtreeIndex::allocatePage(PageUse& use, uint8_t*& page) {
+    int32_t position;
+    int32_t head = freeListHead();
+    if (head != -1) {
+        page = loadPage(head, use);
+        if (!page) return -1;
+        le::put32(root_ + kRootFreeHead, le::get32(page));
+        rootChanged_ = true;
+        position = head;
+    } else {
+        if (fileLength_ > INT32_MAX - kPageStride) {
+            fail(kBtreeWriteError, long(fileLength_));
+            return -1;
+        }
+        position = int32_t(fileLength_);
+        // Only the logical end moves now; the page reaches the file on write-back,
+        // which puts it at the same place.
+        fileLength_ += kPageStride;
+        BtreeSlot* slot = BtreePageCache::instance().claim(this, fd_, position);
+        use.hold(slot);
+        page = slot->bytes;
+    }
+    std::memset(page, 0, kBtreePageSize);
+    le::put32(page, uint32_t(position));
+    use.slot()->changed = true;
+    return position;
+}
+
+// ---------------------------------------------------------------------------
+// Search and insertion
+
+bool BtreeIndex::searchKey(const BtreeKey& key, Search& result) {
+    result = Search{};
+    int32_t position = 0;
+    for (int level = 0;; ++level) {
+        if (level >= kBtreeMaxLevels) {
+            fail(kBtreeReadError, long(position) + kBtreeHeaderSize);
+            return false;
+        }
+        PageUse use;
+        const uint8_t* page = loadPage(position, use);
+        if (!page) return false;
+        int used = pageUsed(page);
+        int offset = 0;
+        int before = -1;
+        int equal = -1;
+        while (offset < used) {
+            const uint8_t* e = entryAt(page, offset);
+            int c = compare_(key, keyView(e));
+            if (c > 0) {
+                before = offset;
+                offset += entrySize(e);
+                continue;
+            }
+            if (c == 0) equal = offset;
+            break;
+        }
+        path_[level] = Level{position, before};
+        if (equal >= 0) {
+            result.found = true;
+            result.matchLevel = level;
+            result.matchOffset = equal;
+            if (!duplicates_) {
+                result.leafLevel = level;
+                return true;
+            }
+        }
+        // With duplicates the search goes on left of an equal entry, so that it ends
+        // on the leftmost of them and an insertion lands in a leaf.
+        int32_t child = before < 0 ? pageLeftmost(page) : entryChild(entryAt(page, before));
+        if (child == -1) {
+            result.leafLevel = level;
+            return true;
+        }
+        position = child;
+    }
+}
+
+int BtreeIndex::insert(const BtreeEntry& entry) {
+    if (fd_ < 0 || failed_) return 0;
+    BtreeEntry e = entry;
+    e.child = -1;
+    if (e.keyLength + e.dataLength > kBtreeEntryBytes) e.dataLength = uint8_t(kBtreeEntryBytes - e.keyLength);
+    const BtreeKey key = keyView(entry);
+    Search s;
+    if (!searchKey(key, s)) return 0;
+    if (s.found && !duplicates_) return 0;
+
+    bool split = false;
+    for (int level = s.leafLevel;; --level) {
+        PageUse use;
+        uint8_t* page = loadPage(path_[level].position, use);
+        if (!page) return 0;
+        int used = pageUsed(page);
+        int cursor = path_[level].offset;
+        int place = cursor < 0 ? 0 : cursor + entrySize(entryAt(page, cursor));
+        if (used + e.size() <= kBtreeMaxUsed) {
+            putEntry(page, used, place, e);
+            if (use.slot()) use.slot()->changed = true; else rootChanged_ = true;
+            if (!split) {
+                level_ = level;
+                path_[level].offset = place;
+            }
+            break;
+        }
+
+        // Split: the entries from the split point on go to a new right page, and one
+        // entry moves up to the parent with the new page as its child.
+        split = true;
+        if (level == 0 && height() >= kBtreeMaxLevels) {
+            fail(kBtreeWriteError, kBtreeHeaderSize);  // the cursor path cannot hold another level
+            return 0;
+        }
+        int splitStart = entryBefore(page, used / 2 + 4);
+        if (splitStart < 0) splitStart = 0;
+        PageUse rightUse;
+        uint8_t* right = nullptr;
+        int32_t rightPosition = allocatePage(rightUse, right);
+        if (rightPosition < 0) return 0;
+        BtreeEntry up;
+        const bool newMovesUp = place == splitStart;
+        int rightFrom = splitStart;
+        if (newMovesUp) {
+            up = e;
+        } else {
+            readEntry(entryAt(page, splitStart), up);
+            rightFrom = splitStart + up.size();
+        }
+        le::put32(right + kPageLeftmost, uint32_t(up.child));
+        std::memcpy(entryAt(right, 0), entryAt(page, rightFrom), size_t(used - rightFrom));
+        setPageUsed(right, used - rightFrom);
+        std::memset(entryAt(page, splitStart), 0, size_t(used - splitStart));
+        setPageUsed(page, splitStart);
+        if (!newMovesUp) {
+            if (place < splitStart)
+                putEntry(page, splitStart, place, e);
+            else
+                putEntry(right, used - rightFrom, place - rightFrom, e);
+        }
+        up.child = rightPosition;
+        if (use.slot()) use.slot()->changed = true; else rootChanged_ = true;
+
+        if (level == 0) {
+            // Root split: the old root moves to a page of its own and the root keeps
+            // only the entry that moved up.
+            PageUse copyUse;
+            uint8_t* copy = nullptr;
+            int32_t copyPosition = allocatePage(copyUse, copy);
+            if (copyPosition < 0) return 0;
+            std::memcpy(copy + kPageUsed, root_ + kPageUsed, kBtreePageSize - kPageUsed);
+            std::memset(root_ + kPageUsed, 0, kBtreePageSize - kPageUsed);
+            le::put32(root_ + kPageLeftmost, uint32_t(copyPosition));
+            putEntry(root_, 0, 0, up);
+            le::put16(root_ + kRootHeight, uint16_t(height() + 1));
+            rootChanged_ = true;
+            break;
+        }
+        e = up;
+    }
+    if (split) {
+        // Pages moved under the cursor path: set it again on the new entry.
+        if (!searchKey(key, s)) return 0;
+        level_ = s.found ? s.matchLevel : s.leafLevel;
+        if (s.found) path_[level_].offset = s.matchOffset;
+    }
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Cursor
+
+int BtreeIndex::copyCurrent(BtreeEntry& entry) {
+    PageUse use;
+    const uint8_t* page = loadPage(path_[level_].position, use);
+    if (!page) return -2;
+    int offset = path_[level_].offset;
+    if (offset < 0 || offset >= pageUsed(page)) return -2;
+    readEntry(entryAt(page, offset), entry);
+    return 1;
+}
+
+int BtreeIndex::stepNext() {
+    Level saved[kBtreeMaxLevels];
+    std::copy(std::begin(path_), std::end(path_), saved);
+    const int savedLevel = level_;
+    int level = level_;
+    {
+        PageUse use;
+        const uint8_t* page = loadPage(path_[level].position, use);
+        if (!page) return -2;
+        int offset = path_[level].offset;
+        int32_t child = -1;
+        if (offset < 0)
+            child = pageLeftmost(page);
+        else if (offset < pageUsed(page))
+            child = entryChild(entryAt(page, offset));
+        // Into the subtree right of the current entry, down its leftmost side.
+        while (child != -1) {
+            if (level + 1 >= kBtreeMaxLevels) {
+                fail(kBtreeReadError, long(child) + kBtreeHeaderSize);
+                return -2;
+            }
+            ++level;
+            path_[level] = Level{child, -1};
+            PageUse childUse;
+            const uint8_t* childPage = loadPage(child, childUse);
+            if (!childPage) return -2;
+            child = pageLeftmost(childPage);
+        }
+    }
+    for (;;) {
+        PageUse use;
+        const uint8_t* page = loadPage(path_[level].position, use);
+        if (!page) return -2;
+        int used = pageUsed(page);
+        int offset = path_[level].offset;
+        int nextOffset = offset < 0 ? 0 : (offset < used ? offset + entrySize(entryAt(page, offset)) : used);
+        if (nextOffset < used) {
+            path_[level].offset = nextOffset;
+            level_ = level;
+            return 1;
+        }
+        if (level == 0) {
+            std::copy(std::begin(saved), std::end(saved), path_);
+            level_ = savedLevel;
+            return -2;
+        }
+        --level;
+    }
+}
+
+// Down the right side of the subtree at child, from the page at `level`; the
+// cursor ends on the last entry of the leaf reached (-1 there when it is empty).
+bool BtreeIndex::descendRight(int level, int32_t child) {
+    while (child != -1) {
+        if (level + 1 >= kBtreeMaxLevels) {
+            fail(kBtreeReadError, long(child) + kBtreeHeaderSize);
+            return false;
+        }
+        ++level;
+        PageUse use;
+        const uint8_t* page = loadPage(child, use);
+        if (!page) return false;
+        int lastOffset = entryBefore(page, kBtreeMaxUsed + 1);
+        path_[level] = Level{child, lastOffset};
+        child = lastOffset < 0 ? pageLeftmost(page) : entryChild(entryAt(page, lastOffset));
+    }
+    level_ = level;
+    return true;
+}
+
+int BtreeIndex::stepPrevious() {
+    Level saved[kBtreeMaxLevels];
+    std::copy(std::begin(path_), std::end(path_), saved);
+    const int savedLevel = level_;
+    int level = level_;
+    {
+        PageUse use;
+        const uint8_t* page = loadPage(path_[level].position, use);
+        if (!page) return -2;
+        int offset = path_[level].offset;
+        if (offset >= 0) {
+            int before = entryBefore(page, offset);
+            int32_t child = before < 0 ? pageLeftmost(page) : entryChild(entryAt(page, before));
+            if (child != -1) {
+                // The entry before this one is the last of the subtree on its left.
+                path_[level].offset = before;
+                if (!descendRight(level, child)) return -2;
+                level = level_;
+                if (path_[level].offset >= 0) return 1;
+                // An empty leaf (only in a damaged tree): go on upwards from it.
+            } else if (before >= 0) {
+                path_[level].offset = before;
+                level_ = level;
+                return 1;
+            }
+        }
+    }
+    while (level > 0) {
+        --level;
+        if (path_[level].offset >= 0) {
+            level_ = level;
+            return 1;
+        }
+    }
+    std::copy(std::begin(saved), std::end(saved), path_);
+    level_ = savedLevel;
+    return -2;
+}
+
+int BtreeIndex::find(BtreeEntry& entry) {
+    if (fd_ < 0 || failed_) return -2;
+    Search s;
+    if (!searchKey(keyView(entry), s)) return -2;
+    if (s.found) {
+        level_ = s.matchLevel;
+        path_[level_].offset = s.matchOffset;
+        return copyCurrent(entry) == 1 ? 1 : -2;
+    }
+    // The cursor stands on the last smaller entry; the answer is the one after it.
+    level_ = s.leafLevel;
+    if (stepNext() != 1) return -2;
+    return copyCurrent(entry) == 1 ? 0 : -2;
+}
+
+int BtreeIndex::first(BtreeEntry& entry) {
+    if (fd_ < 0 || failed_) return -2;
+    Level saved[kBtreeMaxLevels];
+    std::copy(std::begin(path_), std::end(path_), saved);
+    const int savedLevel = level_;
+    int32_t position = 0;
+    int level = 0;
+    for (;;) {
+        path_[level] = Level{position, -1};
+        PageUse use;
+        const uint8_t* page = loadPage(position, use);
+        if (!page) return -2;
+        int32_t child = pageLeftmost(page);
+        if (child == -1) break;
+        if (level + 1 >= kBtreeMaxLevels) {
+            fail(kBtreeReadError, long(child) + kBtreeHeaderSize);
+            return -2;
+        }
+        position = child;
+        ++level;
+    }
+    level_ = level;
+    if (stepNext() == 1 && copyCurrent(entry) == 1) return 1;
+    std::copy(std::begin(saved), std::end(saved), path_);
+    level_ = savedLevel;
+    return -2;
+}
+
+int BtreeIndex::last(BtreeEntry& entry) {
+    if (fd_ < 0 || failed_) return -2;
+    Level saved[kBtreeMaxLevels];
+    std::copy(std::begin(path_), std::end(path_), saved);
+    const int savedLevel = level_;
+    {
+        PageUse use;
+        const uint8_t* page = loadPage(0, use);
+        int lastOffset = entryBefore(page, kBtreeMaxUsed + 1);
+        path_[0] = Level{0, lastOffset};
+        int32_t child = lastOffset < 0 ? pageLeftmost(page) : entryChild(entryAt(page, lastOffset));
+        if (!descendRight(0, child)) return -2;
+    }
+    // Stand just past the last entry of the leaf, then step back onto it.
+    {
+        PageUse use;
+        const uint8_t* page = loadPage(path_[level_].position, use);
+        if (!page) return -2;
+        path_[level_].offset = pageUsed(page);
+    }
+    if (stepPrevious() == 1 && copyCurrent(entry) == 1) return 1;
+    std::copy(std::begin(saved), std::end(saved), path_);
+    level_ = savedLevel;
+    return -2;
+}
+
+int BtreeIndex::next(BtreeEntry& entry) {
+    if (fd_ < 0 || failed_) return -2;
+    if (stepNext() != 1) return -2;
+    return copyCurrent(entry);
+}
+
+int BtreeIndex::previous(BtreeEntry& entry) {
+    if (fd_ < 0 || failed_) return -2;
+    if (stepPrevious() != 1) return -2;
+    return copyCurrent(entry);
+}
