@@ -1,0 +1,439 @@
+#include "platform/curses_terminal.h"
+
+#define NCURSES_WIDECHAR 1
+#include <fcntl.h>
+#include <langinfo.h>
+#include <ncursesw/curses.h>
+#include <ncursesw/term.h>
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+
+#include "platform/code_pages.h"
+
+// curses' term.h defines names like "lines" and "columns" as macros.
+#undef columns
+#undef lines
+
+namespace {
+
+// Everything a signal handler needs to give the terminal back, prepared while
+// it is safe to allocate; handlers only use write, tcsetattr, dup2 and friends.
+struct SignalState {
+    volatile sig_atomic_t active = 0;
+    volatile sig_atomic_t resumed = 0;
+    int inFd = -1;
+    int outFd = -1;
+    termios original{};
+    termios program{};
+    char leave[256] = {};
+    size_t leaveLength = 0;
+    char enter[128] = {};
+    size_t enterLength = 0;
+    int savedStderr = -1;
+    int heldStderr = -1;
+};
+SignalState gSignal;
+
+const int kFatalSignals[] = {SIGTERM, SIGHUP, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+struct sigaction gPrevious[sizeof kFatalSignals / sizeof kFatalSignals[0] + 1];
+
+void writeAll(int fd, const char* data, size_t length) {
+    while (length > 0) {
+        ssize_t n = ::write(fd, data, length);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        data += n;
+        length -= size_t(n);
+    }
+}
+
+void leaveTerminalNow() {
+    writeAll(gSignal.outFd, gSignal.leave, gSignal.leaveLength);
+    tcsetattr(gSignal.inFd, TCSAFLUSH, &gSignal.original);
+}
+
+void showHeldStandardErrorNow() {
+    if (gSignal.heldStderr < 0 || gSignal.savedStderr < 0) return;
+    dup2(gSignal.savedStderr, 2);
+    lseek(gSignal.heldStderr, 0, SEEK_SET);
+    char buffer[1024];
+    ssize_t n;
+    while ((n = ::read(gSignal.heldStderr, buffer, sizeof buffer)) > 0) writeAll(2, buffer, size_t(n));
+    gSignal.heldStderr = -1;
+}
+
+void onFatalSignal(int sig) {
+    if (gSignal.active) {
+        gSignal.active = 0;
+        leaveTerminalNow();
+        showHeldStandardErrorNow();
+    }
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+void onStop(int) {
+    if (!gSignal.active) {
+        signal(SIGTSTP, SIG_DFL);
+        raise(SIGTSTP);
+        return;
+    }
+    int savedErrno = errno;
+    leaveTerminalNow();
+    // Stop for real, with our handler out of the way; we continue right here.
+    signal(SIGTSTP, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    raise(SIGTSTP);
+    sigprocmask(SIG_BLOCK, &set, nullptr);
+    struct sigaction action {};
+    action.sa_handler = onStop;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTSTP, &action, nullptr);
+    tcsetattr(gSignal.inFd, TCSAFLUSH, &gSignal.program);
+    writeAll(gSignal.outFd, gSignal.enter, gSignal.enterLength);
+    gSignal.resumed = 1;
+    errno = savedErrno;
+}
+
+void appendCapability(char* out, size_t& length, size_t size, const char* name) {
+    char* value = tigetstr(name);
+    if (!value || value == reinterpret_cast<char*>(-1)) return;
+    size_t n = std::strlen(value);
+    if (length + n >= size) return;
+    std::memcpy(out + length, value, n);
+    length += n;
+}
+
+// VGA colour numbers (blue = 1, red = 4) to curses' (red = 1, blue = 4).
+constexpr short kVgaToCurses[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
+                                   COLOR_RED, COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+bool utf8Locale() {
+    const char* codeset = nl_langinfo(CODESET);
+    return codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+}
+
+}  // namespace
+
+CursesTerminal::CursesTerminal(CursesOptions options)
+    : options_(std::move(options)), decoder_(options_.codePage) {}
+
+CursesTerminal::~CursesTerminal() { close(); }
+
+void CursesTerminal::setCodePage(int codePage) {
+    options_.codePage = codePage;
+    decoder_.setCodePage(codePage);
+    markAllDirty();
+}
+
+bool CursesTerminal::open() {
+    if (open_) return true;
+    error_.clear();
+    inFd_ = options_.inputFd;
+    outFd_ = options_.outputFd;
+    if (inFd_ < 0 && isatty(0)) inFd_ = 0;
+    if (outFd_ < 0 && isatty(1)) outFd_ = 1;
+    if (inFd_ < 0 || outFd_ < 0) {
+        ttyFd_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (ttyFd_ < 0) {
+            error_ = "no terminal to open the screen on";
+            return false;
+        }
+        if (inFd_ < 0) inFd_ = ttyFd_;
+        if (outFd_ < 0) outFd_ = ttyFd_;
+    }
+
+    // The cells go out as UTF-8 whatever the environment says.
+    const char* current = std::setlocale(LC_CTYPE, nullptr);
+    oldLocale_ = current ? current : "C";
+    std::setlocale(LC_CTYPE, "");
+    if (!utf8Locale()) std::setlocale(LC_CTYPE, "C.UTF-8");
+
+    std::string type = options_.termType;
+    if (type.empty()) type = std::getenv("TERM") ? std::getenv("TERM") : "";
+    int status = 0;
+    if (type.empty() || setupterm(type.c_str(), outFd_, &status) != OK) {
+        error_ = "unknown terminal type \"" + type + "\"";
+        std::setlocale(LC_CTYPE, oldLocale_.c_str());
+        if (ttyFd_ >= 0) ::close(ttyFd_), ttyFd_ = -1;
+        return false;
+    }
+    del_curterm(cur_term);
+
+    tcgetattr(inFd_, &gSignal.original);
+    FILE* in = fdopen(dup(inFd_), "r");
+    FILE* out = fdopen(dup(outFd_), "w");
+    SCREEN* screen = in && out ? newterm(type.c_str(), out, in) : nullptr;
+    if (!screen) {
+        error_ = "cannot start curses on the terminal";
+        if (in) std::fclose(in);
+        if (out) std::fclose(out);
+        std::setlocale(LC_CTYPE, oldLocale_.c_str());
+        if (ttyFd_ >= 0) ::close(ttyFd_), ttyFd_ = -1;
+        return false;
+    }
+    screen_ = screen;
+    inFile_ = in;
+    outFile_ = out;
+    set_term(screen);
+    raw();
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    keypad(stdscr, FALSE);
+    leaveok(stdscr, FALSE);
+    scrollok(stdscr, FALSE);
+
+    // Every key is ours: no signals, no flow control, no line editing.
+    termios mode{};
+    tcgetattr(inFd_, &mode);
+    mode.c_iflag &= ~tcflag_t(IXON | IXOFF | IXANY | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT);
+    mode.c_lflag &= ~tcflag_t(ISIG | ICANON | ECHO | IEXTEN);
+    mode.c_cc[VMIN] = 1;
+    mode.c_cc[VTIME] = 0;
+    tcsetattr(inFd_, TCSANOW, &mode);
+    gSignal.program = mode;
+    def_prog_mode();
+
+    setupColours();
+    loadKeySequences();
+    resize(COLS, LINES);
+    open_ = true;
+
+    gSignal.inFd = inFd_;
+    gSignal.outFd = outFd_;
+    gSignal.leaveLength = 0;
+    appendCapability(gSignal.leave, gSignal.leaveLength, sizeof gSignal.leave, "sgr0");
+    appendCapability(gSignal.leave, gSignal.leaveLength, sizeof gSignal.leave, "cnorm");
+    appendCapability(gSignal.leave, gSignal.leaveLength, sizeof gSignal.leave, "rmcup");
+    gSignal.enterLength = 0;
+    appendCapability(gSignal.enter, gSignal.enterLength, sizeof gSignal.enter, "smcup");
+    if (options_.holdStandardError) holdStandardError();
+    if (options_.handleSignals) {
+        struct sigaction action {};
+        action.sa_handler = onFatalSignal;
+        sigemptyset(&action.sa_mask);
+        size_t i = 0;
+        for (int sig : kFatalSignals) sigaction(sig, &action, &gPrevious[i++]);
+        action.sa_handler = onStop;
+        sigaction(SIGTSTP, &action, &gPrevious[i]);
+    }
+    gSignal.resumed = 0;
+    gSignal.active = 1;
+    return true;
+}
+
+void CursesTerminal::close() {
+    if (!open_) return;
+    gSignal.active = 0;
+    if (options_.handleSignals) {
+        size_t i = 0;
+        for (int sig : kFatalSignals) sigaction(sig, &gPrevious[i++], nullptr);
+        sigaction(SIGTSTP, &gPrevious[i], nullptr);
+    }
+    if (suspended_) resume();
+    curs_set(1);
+    endwin();
+    tcsetattr(inFd_, TCSAFLUSH, &gSignal.original);
+    delscreen(static_cast<SCREEN*>(screen_));
+    std::fclose(static_cast<FILE*>(inFile_));
+    std::fclose(static_cast<FILE*>(outFile_));
+    screen_ = inFile_ = outFile_ = nullptr;
+    releaseStandardError(true);
+    if (ttyFd_ >= 0) ::close(ttyFd_);
+    ttyFd_ = -1;
+    std::setlocale(LC_CTYPE, oldLocale_.c_str());
+    keys_.clear();
+    open_ = false;
+}
+
+void CursesTerminal::setupColours() {
+    colourMode_ = 0;
+    if (!has_colors() || start_color() != OK) return;
+    assume_default_colors(COLOR_BLACK, COLOR_BLACK);
+    if (COLORS >= 16 && COLOR_PAIRS >= 256) {
+        colourMode_ = 16;
+        for (int pair = 1; pair < 256; ++pair) {
+            int fg = pair & 15, bg = pair >> 4;
+            init_pair(short(pair), short(kVgaToCurses[fg & 7] + (fg & 8)), short(kVgaToCurses[bg & 7] + (bg & 8)));
+        }
+    } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
+        colourMode_ = 8;  // bright foregrounds become bold, bright backgrounds dark
+        for (int pair = 1; pair < 64; ++pair)
+            init_pair(short(pair), kVgaToCurses[pair & 7], kVgaToCurses[pair >> 3]);
+    }
+}
+
+void CursesTerminal::loadKeySequences() {
+    for (const KeyDecoder::Capability& cap : KeyDecoder::capabilities()) {
+        char* value = tigetstr(cap.name.c_str());
+        if (value && value != reinterpret_cast<char*>(-1)) decoder_.addSequence(value, cap.code);
+    }
+}
+
+void CursesTerminal::holdStandardError() {
+    char path[] = "/tmp/lectrn-stderr-XXXXXX";
+    int fd = mkstemp(path);
+    if (fd < 0) return;
+    unlink(path);
+    std::fflush(stderr);
+    savedStderr_ = dup(2);
+    if (savedStderr_ < 0) {
+        ::close(fd);
+        return;
+    }
+    dup2(fd, 2);
+    heldStderr_ = fd;
+    gSignal.savedStderr = savedStderr_;
+    gSignal.heldStderr = heldStderr_;
+}
+
+void CursesTerminal::releaseStandardError(bool showHeld) {
+    if (heldStderr_ < 0) return;
+    std::fflush(stderr);
+    dup2(savedStderr_, 2);
+    if (showHeld) {
+        lseek(heldStderr_, 0, SEEK_SET);
+        char buffer[4096];
+        ssize_t n;
+        while ((n = ::read(heldStderr_, buffer, sizeof buffer)) > 0) writeAll(2, buffer, size_t(n));
+        ::close(heldStderr_);
+        ::close(savedStderr_);
+        heldStderr_ = savedStderr_ = -1;
+        gSignal.heldStderr = gSignal.savedStderr = -1;
+    }
+}
+
+void CursesTerminal::present() {
+    if (!open_ || suspended_) return;
+    const char32_t* glyphs = codePageToUnicode(options_.codePage);
+    std::vector<cchar_t> line(static_cast<size_t>(Terminal::columns()));
+    for (int y = 0; y < rows(); ++y) {
+        if (!rowDirty(y)) continue;
+        const Cell* cells = rowCells(y);
+        for (int x = 0; x < columns(); ++x) {
+            unsigned char ch = cellChar(cells[x]), attr = cellAttr(cells[x]);
+            wchar_t wc[2] = {wchar_t(glyphs[ch]), 0};
+            // Never a control character, never a glyph that takes two columns.
+            if (wc[0] < 0x20 || (wc[0] >= 0x7F && wc[0] < 0xA0) || wcwidth(wc[0]) != 1) wc[0] = L'?';
+            int fg = attr & 15, bg = attr >> 4;
+            attr_t attrs = A_NORMAL;
+            short pair = 0;
+            if (colourMode_ == 16) {
+                pair = short(attr);
+            } else if (colourMode_ == 8) {
+                pair = short((fg & 7) + 8 * (bg & 7));
+                if (fg & 8) attrs |= A_BOLD;
+            } else {
+                if (bg != 0) attrs |= A_REVERSE;
+                if (fg & 8) attrs |= A_BOLD;
+            }
+            setcchar(&line[size_t(x)], wc, attrs, pair, nullptr);
+        }
+        mvadd_wchnstr(y, 0, line.data(), columns());
+    }
+    int x = cursorX(), y = cursorY();
+    if (x < 0 || x >= columns() || y < 0 || y >= rows() || cursorShape() == CursorHidden) {
+        curs_set(0);
+    } else {
+        curs_set(cursorShape() == CursorBlock ? 2 : 1);
+        move(y, x);
+    }
+    refresh();
+    clearDirty();
+}
+
+bool CursesTerminal::readInput(int timeoutMs) {
+    pollfd fd{inFd_, POLLIN, 0};
+    int ready = ::poll(&fd, 1, timeoutMs);
+    if (ready <= 0) return false;
+    if (!(fd.revents & POLLIN)) {
+        // The terminal went away: end the way a hang-up does, not by spinning.
+        if (options_.handleSignals) raise(SIGHUP);
+        usleep(useconds_t(timeoutMs) * 1000);
+        return false;
+    }
+    char buffer[512];
+    ssize_t n = ::read(inFd_, buffer, sizeof buffer);
+    if (n == 0) {
+        if (options_.handleSignals) raise(SIGHUP);
+        usleep(useconds_t(timeoutMs) * 1000);
+        return false;
+    }
+    if (n < 0) return false;
+    decoder_.feed(std::string_view(buffer, size_t(n)));
+    return true;
+}
+
+void CursesTerminal::decodeAvailable(bool idle) {
+    for (;;) {
+        KeyCode code = 0;
+        KeyDecoder::Result result = decoder_.next(code, idle);
+        if (result == KeyDecoder::Result::Key) {
+            keys_.push_back(code);
+            idle = false;
+        } else if (result == KeyDecoder::Result::Empty) {
+            return;
+        } else if (!readInput(options_.escapeDelayMs)) {
+            idle = true;  // the rest of the sequence did not come: take it as it is
+        }
+    }
+}
+
+void CursesTerminal::redrawAfterStop() {
+    gSignal.resumed = 0;
+    clearok(curscr, TRUE);
+    markAllDirty();
+    present();
+}
+
+bool CursesTerminal::waitKey(int timeoutMs) {
+    if (!open_) return false;
+    if (gSignal.resumed) redrawAfterStop();
+    if (!keys_.empty()) return true;
+    if (needsPresent()) present();
+    if (readInput(timeoutMs)) decodeAvailable(false);
+    return !keys_.empty();
+}
+
+bool CursesTerminal::readKey(KeyInput& key) {
+    if (keys_.empty() && !waitKey(0)) return false;
+    key = KeyInput{};
+    key.code = keys_.front();
+    keys_.pop_front();
+    return true;
+}
+
+void CursesTerminal::suspend() {
+    if (!open_ || suspended_) return;
+    gSignal.active = 0;
+    endwin();
+    releaseStandardError(false);
+    suspended_ = true;
+}
+
+void CursesTerminal::resume() {
+    if (!open_ || !suspended_) return;
+    suspended_ = false;
+    if (heldStderr_ >= 0) {
+        std::fflush(stderr);
+        dup2(heldStderr_, 2);
+    }
+    tcsetattr(inFd_, TCSANOW, &gSignal.program);
+    reset_prog_mode();
+    clearok(curscr, TRUE);
+    markAllDirty();
+    present();
+    gSignal.active = 1;
+}

@@ -1,0 +1,78 @@
+#pragma once
+// The terminal on ncursesw.
+//
+// Cells become Unicode through the 256-entry table of the code page in use and
+// are written as UTF-8, so no byte of a message can ever reach the terminal as
+// a control sequence. Keys are read from the terminal's file descriptor and
+// decoded by KeyDecoder (curses' own key handling is not used: it cannot tell
+// Alt keys and it hides bytes from poll()).
+//
+// While the screen is up: raw mode with flow control off (Ctrl-C, Ctrl-S,
+// Ctrl-Q, Ctrl-Z are keys), standard error held back in a temporary file and
+// shown after close; the terminal is given back on close, on SIGTERM, SIGHUP,
+// SIGSEGV and SIGABRT; SIGTSTP stops the program with the terminal restored,
+// and the screen is drawn again when it continues. When standard input (or
+// output) is not a terminal the screen opens on /dev/tty.
+
+#include <deque>
+#include <string>
+
+#include "platform/key_decoder.h"
+#include "platform/terminal.h"
+
+struct CursesOptions {
+    int inputFd = -1;              // -1: standard input if a terminal, else /dev/tty
+    int outputFd = -1;             // -1: standard output if a terminal, else /dev/tty
+    std::string termType;          // empty: $TERM
+    int codePage = 437;
+    int escapeDelayMs = 25;        // how long ESC waits for the rest of a key
+    bool holdStandardError = true;
+    bool handleSignals = true;
+};
+
+class CursesTerminal : public Terminal {
+public:
+    explicit CursesTerminal(CursesOptions options = {});
+    ~CursesTerminal() override;
+    CursesTerminal(const CursesTerminal&) = delete;
+    CursesTerminal& operator=(const CursesTerminal&) = delete;
+
+    bool open() override;
+    void close() override;
+    void present() override;
+    bool waitKey(int timeoutMs) override;
+    bool readKey(KeyInput& key) override;
+    void suspend() override;
+    void resume() override;
+
+    void setCodePage(int codePage);
+    // Number of colours the terminal shows (0 monochrome, 8, or 16 and more).
+    int colourCount() const { return colourMode_; }
+    // What went wrong in open().
+    const std::string& lastError() const { return error_; }
+
+private:
+    void decodeAvailable(bool idle);
+    bool readInput(int timeoutMs);
+    void redrawAfterStop();
+    void setupColours();
+    void loadKeySequences();
+    void holdStandardError();
+    void releaseStandardError(bool showHeld);
+
+    CursesOptions options_;
+    KeyDecoder decoder_;
+    std::deque<KeyCode> keys_;
+    std::string error_;
+    void* screen_ = nullptr;  // SCREEN*
+    void* inFile_ = nullptr;  // FILE*
+    void* outFile_ = nullptr;
+    int inFd_ = -1;
+    int outFd_ = -1;
+    int ttyFd_ = -1;          // /dev/tty when we opened it
+    int colourMode_ = 0;
+    int savedStderr_ = -1;
+    int heldStderr_ = -1;
+    bool suspended_ = false;
+    std::string oldLocale_;
+};

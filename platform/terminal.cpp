@@ -1,0 +1,56 @@
+#include "platform/terminal.h"
+
+#include <algorithm>
+
+void Terminal::resize(int columns, int rows) {
+    columns_ = std::max(columns, 1);
+    rows_ = std::max(rows, 1);
+    cells_.assign(size_t(columns_) * size_t(rows_), makeCell(' ', 0x07));
+    dirty_.assign(size_t(rows_), 1);
+    changed_ = true;
+}
+
+void Terminal::writeCells(int x, int y, const Cell* cells, int count) {
+    if (y < 0 || y >= rows_ || count <= 0) return;
+    int first = std::max(x, 0);
+    int last = std::min(x + count, columns_);  // one past
+    if (first >= last) return;
+    Cell* row = &cells_[size_t(y) * size_t(columns_)];
+    const Cell* from = cells + (first - x);
+    if (!std::equal(from, from + (last - first), row + first)) {
+        std::copy(from, from + (last - first), row + first);
+        dirty_[size_t(y)] = 1;
+        changed_ = true;
+    }
+}
+
+void Terminal::readCells(int x, int y, Cell* cells, int count) const {
+    for (int i = 0; i < count; ++i) cells[i] = cellAt(x + i, y);
+}
+
+Cell Terminal::cellAt(int x, int y) const {
+    if (x < 0 || y < 0 || x >= columns_ || y >= rows_) return makeCell(' ', 0x07);
+    return cells_[size_t(y) * size_t(columns_) + size_t(x)];
+}
+
+void Terminal::setCursor(int x, int y) {
+    if (x != cursorX_ || y != cursorY_) changed_ = true;
+    cursorX_ = x;
+    cursorY_ = y;
+}
+
+void Terminal::setCursorShape(int shape) {
+    if (shape < CursorHidden || shape > CursorBlock) shape = CursorNormal;
+    if (shape != cursorShape_) changed_ = true;
+    cursorShape_ = shape;
+}
+
+void Terminal::markAllDirty() {
+    std::fill(dirty_.begin(), dirty_.end(), 1);
+    changed_ = true;
+}
+
+void Terminal::clearDirty() {
+    std::fill(dirty_.begin(), dirty_.end(), 0);
+    changed_ = false;
+}

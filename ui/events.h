@@ -1,0 +1,52 @@
+#pragma once
+// Events, command codes and the event source of the modal loops.
+
+#include <cstdint>
+#include <functional>
+
+// Event kinds (also the bits of a view's eventMask).
+enum EventKind : int32_t { EventNothing = 1, EventCommand = 2, EventKey = 4 };
+
+// Command codes shared by all modal loops.
+enum CommandCode : int32_t {
+    CommandOpenReader = 152,
+    CommandOpenList = 153,
+    CommandOpenReplyTree = 154,
+    CommandItemChosen = 1001,
+    CommandReject = 32752,
+    CommandAccept = 32753,
+    CommandQuit = 32756,
+    CommandHelp = 32757,
+};
+
+struct UiEvent {
+    int32_t kind = EventNothing;
+    int32_t code = 0;   // key code of a key event, number of a command event
+    intptr_t info = 0;  // a number or a pointer that goes with a command
+
+    void clear() { kind = EventNothing; }
+    // Clears, then takes a key from the key stack or else reads the keyboard
+    // (waiting at most a millisecond); a key makes this a key event. Every read
+    // of the keyboard is followed by the idle tick; keys from the stack are not.
+    void poll();
+    void setKey(int32_t key) { kind = EventKey, code = key; }
+    void setCommand(int32_t command, intptr_t with = 0) { kind = EventCommand, code = command, info = with; }
+    bool isKey(int32_t key) const { return kind == EventKey && code == key; }
+};
+
+// The idle tick: runs after every poll of the keyboard (the rescan check and
+// the status-row clock hang here). Null removes it.
+void setIdleHook(std::function<void()> hook);
+void runIdleTick();
+
+// The source of events for modal loops: the key bindings install theirs
+// (which turns keys into commands by context: 'A', 'L', 'R', 'E'; '*' for
+// dialogs, which get keys untranslated). Without one, nextUiEvent is one poll.
+using EventSource = std::function<void(UiEvent& event, char context)>;
+void setEventSource(EventSource source);
+void nextUiEvent(UiEvent& event, char context);
+
+// Set while a dialog or menu waits for an event, so that the key bindings
+// know a dialog is reading.
+void setDialogReading(bool reading);
+bool dialogReading();

@@ -1,0 +1,92 @@
+#pragma once
+// The screen and the keyboard as the views see them.
+//
+// One screen is open at a time, on a Terminal backend (curses for real use, a
+// MemoryTerminal in tests). Drawing goes through the line buffer: an operation
+// fills cells from some index (normally 0) and flushRows copies the first
+// cells to one or more rows of the screen. Saved regions are read back from
+// the screen's cells.
+//
+// The layout size (screenColumns x screenRows) starts as the terminal's size;
+// limitScreenSize (the -sw/-sh options) confines it to a smaller top-left part.
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/key_codes.h"
+#include "platform/terminal.h"
+#include "ui/colours.h"
+
+// Opens the screen on a terminal that is already open; the terminal must
+// outlive the screen. Opening again replaces the previous screen.
+void screenOpen(Terminal& terminal);
+// Shows the normal cursor and lets go of the terminal (which stays open).
+void screenClose();
+bool screenIsOpen();
+Terminal* screenTerminal();
+
+// Size of the layout. 0 when no screen is open.
+int screenColumns();
+int screenRows();
+// Confines the layout to columns x rows; a value of 0 or less keeps that
+// dimension, a value larger than the terminal is limited to the terminal.
+void limitScreenSize(int columns, int rows);
+
+// The colour table in use (a default one until the program binds its own).
+UiColours& screenColours();
+// Attribute of a colour reference: low byte = attribute of slot (ref & 255);
+// for ref >= 255 the high byte = attribute of slot ref / 255.
+uint16_t colourOf(int reference);
+
+// Drawing.
+void clearScreen();
+void fillCells(int index, int count, unsigned char ch, unsigned char attr);
+void putText(int index, const char* text, unsigned char attr);
+// As putText; the character 08 is not drawn but switches between the low and the
+// high byte of pair (low first).
+void putMarkedText(int index, const char* text, uint16_t pair);
+void flushRows(int x, int y, int count, int rows);
+void drawBox(int x, int y, int width, int height, unsigned char attr, int style);
+// Cells of the line buffer (for tests and for views that compose a row there).
+Cell* lineBuffer();
+int lineBufferSize();
+
+// Saved regions: height rows of width cells, row after row.
+void saveRegion(int x, int y, int width, int height, Cell* cells);
+void restoreRegion(int x, int y, int width, int height, const Cell* cells);
+std::vector<Cell> saveRegion(int x, int y, int width, int height);
+
+// Rows y+1..y+height-1 one up / rows y..y+height-2 one down; the uncovered row
+// keeps its old contents.
+void scrollRegionUp(int x, int y, int width, int height);
+void scrollRegionDown(int x, int y, int width, int height);
+
+// Shows what was drawn now; the keyboard calls do it before they wait.
+void updateScreen();
+
+// Cursor.
+struct CursorState {
+    int32_t column = 0;
+    int32_t row = 0;
+    int32_t startLine = 0;
+    int32_t endLine = 0;
+    int32_t width = 0;
+    int32_t attribute = 0;  // -1 hidden
+};
+void setCursorPos(int x, int y);
+// 0 hidden, 1 the normal shape, 2 block (overwrite mode).
+void setCursorShape(int shape);
+void saveCursor(CursorState& state);
+void restoreCursor(const CursorState& state);
+
+// Keyboard.
+void keyboardOpen();
+bool keyReady();
+// The next key code, or 0 after waiting a millisecond without one. Raw keys
+// go through the E0 rules of the PC keyboard (the separate cursor block is
+// reported like its keypad twin).
+KeyCode readKey();
+// Keys delivered before the keyboard's, last pushed first.
+void pushKey(int code);
+int popKey();  // -1 when empty
+bool hasPendingKeys();
