@@ -1,0 +1,127 @@
+// Dates, name hashes, the header reset and the common text rules that every
+// message format shares.
+
+#include <gtest/gtest.h>
+
+#include "msgbase/msg_base.h"
+
+namespace {
+
+std::vector<std::string> texts(const TextLines& lines) {
+    std::vector<std::string> out;
+    for (const TextLine& l : lines) out.push_back(l.text);
+    return out;
+}
+
+TEST(FtsDate, ParsesAndFormats) {
+    struct Case {
+        const char* text;
+        DateTime expected;
+        const char* formatted;
+    };
+    const Case cases[] = {
+        {"05 Jan 05  13:14:15", {15, 14, 13, 5, 0, 105}, "05 Jan 05  13:14:15"},
+        {"31 dec 99  23:59:58", {58, 59, 23, 31, 11, 99}, "31 Dec 99  23:59:58"},
+        {"01 Foo 80  00:00:00", {0, 0, 0, 1, 0, 80}, "01 Jan 80  00:00:00"},  // unknown month: January
+        {" 7 Aug 26  1:02:03x", {3, 2, 1, 7, 7, 126}, "07 Aug 26  01:02:03"},  // a non-digit ends a number
+        {"12 Mar", {0, 0, 0, 12, 2, 100}, "12 Mar 00  00:00:00"},                // short text
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        DateTime dt;
+        parseFtsDate(c.text, dt);
+        EXPECT_EQ(dt, c.expected);
+        EXPECT_EQ(formatFtsDate(dt), c.formatted);
+    }
+}
+
+TEST(NameHashes, MatchTheFormatsOwnValues) {
+    // Values computed with a separate implementation of each algorithm.
+    EXPECT_EQ(squishHash("a"), 0x61u);
+    EXPECT_EQ(squishHash("All"), 0x682Cu);
+    EXPECT_EQ(squishHash("Sysop"), 0x7B0A60u);
+    EXPECT_EQ(squishHash("John Q. Public"), 0x17FC0AF3u);
+    EXPECT_EQ(squishHash("JOHN Q. PUBLIC"), squishHash("john q. public"));
+    EXPECT_EQ(nameCrc(""), 0xFFFFFFFFu);
+    EXPECT_EQ(nameCrc("a"), 0x174841BCu);
+    EXPECT_EQ(nameCrc("Sysop"), 0x754FADB6u);
+    EXPECT_EQ(nameCrc("John Q. Public"), 0x74636929u);
+}
+
+TEST(TextRules, StoredTextBecomesLines) {
+    struct Case {
+        const char* name;
+        std::string stored;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"no text at all", "", {""}},
+        {"only a NUL", std::string("\0", 1), {""}},
+        {"no carriage return", "one line", {"one line"}},
+        {"line feeds after carriage returns", "a\r\nb\r\n", {"a\n", "b\n"}},
+        {"form feed and vertical tab are kept", "\x0b\x0c\r", {"\x0b\x0c\n"}},
+        {"NUL inside is dropped", std::string("a\0b\r", 4), {"ab\n"}},
+        {"empty lines", "\r\r", {"\n", "\n"}},
+        {"soft return with its line feed", "joined\x8d\nhere\r", {"joinedhere\n"}},
+        {"a lone 0x8D is text (CP866 En)", "\x8d\xa0\xe1\xe2\xef\r", {"\x8d\xa0\xe1\xe2\xef\n"}},
+        {"0x8D before a carriage return stays", "\x8d\r\n", {"\x8d\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(texts(textToLines(c.stored)), c.lines);
+    }
+}
+
+TEST(TextRules, HeaderTextWritesTheListsInOrder) {
+    MsgHeader h;
+    h.controlLines = {TextLine{"\x01MSGID: 1:2/3 4\n"}, TextLine{""}};
+    h.rfcLines = {TextLine{""}, TextLine{"To: x@y\n"}};
+    h.bodyLines = {TextLine{"body\n"}, TextLine{"\n"}, TextLine{"tail"}};
+    EXPECT_EQ(headerText(h), "\x01MSGID: 1:2/3 4\rTo: x@y\rbody\r\rtail");
+    // What a format writes reads back as the same lines.
+    EXPECT_EQ(texts(textToLines(headerText(h))),
+              (std::vector<std::string>{"\x01MSGID: 1:2/3 4\n", "To: x@y\n", "body\n", "\n", "tail"}));
+}
+
+TEST(Header, ClearKeepsTheReaderFieldsAndUnsentNeedsLocal) {
+    MsgHeader h;
+    h.from = "a";
+    h.subject = "s";
+    h.orig.zone = 2;
+    h.attributes = AttrPrivate;
+    h.replies[63] = 5;
+    h.bodyLines = {TextLine{"x\n"}};
+    h.rawControl = "c";
+    h.rawText = "t";
+    h.msgId = "1:2/3 4";
+    h.charset = "CP866 2";
+    h.readError = 2;
+    clearHeader(h);
+    EXPECT_TRUE(h.from.empty());
+    EXPECT_TRUE(h.subject.empty());
+    EXPECT_EQ(h.orig.zone, 0);
+    EXPECT_EQ(h.attributes, 0u);
+    EXPECT_EQ(h.replies[63], 0);
+    EXPECT_TRUE(h.bodyLines.empty());
+    EXPECT_TRUE(h.rawControl.empty());
+    EXPECT_EQ(h.readError, 0);
+    EXPECT_EQ(h.rawText, "t");
+    EXPECT_EQ(h.msgId, "1:2/3 4");
+    EXPECT_EQ(h.charset, "CP866 2");
+
+    const std::pair<uint32_t, bool> cases[] = {
+        {AttrLocal, true},
+        {AttrLocal | AttrPrivate, true},
+        {AttrLocal | AttrSent, false},
+        {AttrLocal | AttrReceived, false},
+        {AttrLocal | AttrDeleted, false},
+        {AttrPrivate, false},
+    };
+    for (auto [bits, unsent] : cases) {
+        h.attributes = bits;
+        markUnsent(h);
+        EXPECT_EQ(hasAttribute(h, AttrUnsent), unsent) << bits;
+    }
+}
+
+}  // namespace
