@@ -102,10 +102,14 @@ void applyLevel2(const CharMap& map, std::string& text, size_t limit) {
 // UTF-8 into the code page; a character without a counterpart, and every
 // malformed sequence (its longest valid start counted once), becomes "?".
 void applyUtf8(std::string& text, int codePage) {
+    size_t first = 0;
+    while (first < text.size() && static_cast<uint8_t>(text[first]) < 0x80) ++first;
+    if (first == text.size()) return;  // plain ASCII, the common line
     std::string out;
     out.reserve(text.size());
+    out.append(text, 0, first);
     const size_t n = text.size();
-    size_t i = 0;
+    size_t i = first;
     while (i < n) {
         auto lead = static_cast<uint8_t>(text[i]);
         if (lead < 0x80) {
