@@ -1,0 +1,42 @@
+#pragma once
+// A fresh screen on a memory terminal for every test.
+
+#include <gtest/gtest.h>
+
+#include "platform/memory_terminal.h"
+#include "ui/events.h"
+#include "ui/screen.h"
+
+class UiTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        terminal.setStarvationLimit(1000);
+        terminal.open();
+        screenOpen(terminal);
+        setEventSource(nullptr);
+        setIdleHook(nullptr);
+    }
+    void TearDown() override {
+        screenClose();
+        setEventSource(nullptr);
+        setIdleHook(nullptr);
+    }
+
+    // Covers the screen with a pattern of characters and colours, so that a
+    // restored region shows exactly where it came from.
+    void fillPattern() {
+        for (int y = 0; y < terminal.rows(); ++y)
+            for (int x = 0; x < terminal.columns(); ++x) {
+                Cell cell = makeCell((unsigned char)('A' + (x + y) % 26), (unsigned char)((x * 7 + y) & 0x7F));
+                terminal.writeCells(x, y, &cell, 1);
+            }
+    }
+    std::vector<Cell> allCells() const {
+        std::vector<Cell> cells;
+        for (int y = 0; y < terminal.rows(); ++y)
+            for (int x = 0; x < terminal.columns(); ++x) cells.push_back(terminal.cellAt(x, y));
+        return cells;
+    }
+
+    MemoryTerminal terminal{80, 25};
+};
