@@ -1,0 +1,525 @@
+#include "msgbase/jam/jam_base.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <ctime>
+#include <vector>
+
+#include "foundation/little_endian.h"
+#include "foundation/paths.h"
+
+using namespace jam;
+
+namespace {
+
+const char* const kExtensions[4] = {".jdx", ".jhr", ".jdt", ".jlr"};
+
+int32_t clampToInt(int64_t value) {
+    if (value > INT32_MAX) return INT32_MAX;
+    if (value < INT32_MIN) return INT32_MIN;
+    return int32_t(value);
+}
+
+// A window over a file region, so that walking subfields reads a few kilobytes
+// at a time however large the stated lengths are.
+class FileWindow {
+public:
+    explicit FileWindow(int fd) : fd_(fd) {}
+    // n bytes at offset (n <= kSize), or nothing when the file ends first.
+    const uint8_t* bytes(uint64_t offset, size_t n) {
+        if (n > kSize) return nullptr;
+        if (valid_ && offset >= start_ && offset + n <= start_ + length_) return data_ + (offset - start_);
+        ssize_t got;
+        do {
+            got = ::pread(fd_, data_, kSize, off_t(offset));
+        } while (got < 0 && errno == EINTR);
+        valid_ = got > 0;
+        start_ = offset;
+        length_ = valid_ ? size_t(got) : 0;
+        return (valid_ && n <= length_) ? data_ : nullptr;
+    }
+
+private:
+    static constexpr size_t kSize = 4096;
+    int fd_;
+    uint8_t data_[kSize];
+    uint64_t start_ = 0;
+    size_t length_ = 0;
+    bool valid_ = false;
+};
+
+std::string textUpToNul(const uint8_t* data, size_t length, size_t limit) {
+    return le::getText(data, std::min(length, limit));
+}
+
+}  // namespace
+
+JamBase::JamBase(std::string basePath, uint32_t userKey) : basePath_(std::move(basePath)) {
+    userNumber = int32_t(userKey);
+}
+
+JamBase::~JamBase() { close(); }
+
+// ---------------------------------------------------------------------------
+// File access
+
+int JamBase::readAt(FileId file, uint64_t offset, void* data, size_t size) {
+    int fd = fds_[file];
+    if (fd < 0) return 0;
+    auto* p = static_cast<uint8_t*>(data);
+    while (size > 0) {
+        ssize_t got = ::pread(fd, p, size, off_t(offset));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return 0;
+        p += got;
+        offset += uint64_t(got);
+        size -= size_t(got);
+    }
+    return 1;
+}
+
+int JamBase::writeAt(FileId file, uint64_t offset, const void* data, size_t size) {
+    int fd = fds_[file];
+    if (fd < 0) return 0;
+    auto* p = static_cast<const uint8_t*>(data);
+    while (size > 0) {
+        ssize_t put = ::pwrite(fd, p, size, off_t(offset));
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return 0;
+        p += put;
+        offset += uint64_t(put);
+        size -= size_t(put);
+    }
+    return 1;
+}
+
+int64_t JamBase::fileLength(FileId file) {
+    struct stat st {};
+    if (fds_[file] < 0 || ::fstat(fds_[file], &st) != 0) return -1;
+    return int64_t(st.st_size);
+}
+
+// ---------------------------------------------------------------------------
+// Opening and closing
+
+int JamBase::openFiles(bool& anyExisted, bool& allOpened) {
+    anyExisted = false;
+    allOpened = true;
+    for (int i = Jdx; i <= Jdt; ++i) {
+        std::optional<std::string> found = findFileNoCase(basePath_ + kExtensions[i]);
+        if (found) {
+            anyExisted = true;
+            files_[i].reset(openShared(*found, "r+b"));
+        }
+        if (files_[i]) fds_[i] = fileno(files_[i].get());
+        else allOpened = false;
+    }
+    return allOpened ? 1 : 0;
+}
+
+int JamBase::createBase() {
+    // A file another program created meanwhile is used as it is, never truncated.
+    for (int i = 0; i < FileCount; ++i) {
+        if (files_[i]) continue;
+        std::string name = basePath_ + kExtensions[i];
+        int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0) return 0;
+        ::close(fd);
+        files_[i].reset(openShared(name, "r+b"));
+        if (!files_[i]) return 0;
+        fds_[i] = fileno(files_[i].get());
+    }
+    if (!lockStream(files_[Jhr].get(), 0, 1)) return 0;
+    int ok = 1;
+    if (fileLength(Jhr) == 0) {
+        BaseHeader fresh;
+        fresh.created = uint32_t(std::time(nullptr));
+        fresh.modCounter = 0;
+        fresh.activeCount = 0;
+        fresh.passwordCrc = kNone;
+        fresh.baseNumber = 1;
+        uint8_t bytes[kBaseHeaderSize];
+        encodeBaseHeader(fresh, bytes);
+        ok = writeAt(Jhr, 0, bytes, sizeof bytes);
+    }
+    unlockStream(files_[Jhr].get(), 0, 1);
+    return ok;
+}
+
+void JamBase::closeFiles() {
+    if (baseLocked && files_[Jhr]) unlockStream(files_[Jhr].get(), 0, 1);
+    baseLocked = 0;
+    lockDepth_ = 0;
+    for (int i = 0; i < FileCount; ++i) {
+        files_[i].reset();
+        fds_[i] = -1;
+    }
+}
+
+int JamBase::open() {
+    if (basePath_.empty()) return fail(ErrNoPath);
+    if (open_) close();
+    bool anyExisted = false;
+    bool allOpened = false;
+    openFiles(anyExisted, allOpened);
+    if (!allOpened) {
+        if (anyExisted) {
+            closeFiles();
+            return fail(ErrMissing);
+        }
+        for (int i = Jdx; i <= Jdt; ++i) {
+            files_[i].reset();
+            fds_[i] = -1;
+        }
+    }
+    if (!files_[Jlr]) {
+        std::optional<std::string> found = findFileNoCase(basePath_ + kExtensions[Jlr]);
+        if (found) files_[Jlr].reset(openShared(*found, "r+b"));
+        if (files_[Jlr]) fds_[Jlr] = fileno(files_[Jlr].get());
+    }
+    if (!allOpened || !files_[Jlr]) {
+        if (!createBase()) {
+            closeFiles();
+            return fail(ErrWrite);
+        }
+    }
+    if (!readBaseHeader(baseHeader_) || !scanIndex()) {
+        closeFiles();
+        return 0;
+    }
+    open_ = true;
+    current = 0;
+    currentUid_ = 0;
+    lastReadSlot_ = 0;
+    lastReadSlotKnown_ = false;
+    lockedUid_ = 0;
+    lockedIndex = 0;
+    return 1;
+}
+
+void JamBase::close() {
+    closeFiles();
+    holes_.clear();
+    open_ = false;
+    liveCount_ = 0;
+    highestNumber_ = 0;
+    indexEntries_ = 0;
+}
+
+int JamBase::readBaseHeader(BaseHeader& into) {
+    uint8_t bytes[kBaseHeaderSize];
+    if (!readAt(Jhr, 0, bytes, sizeof bytes)) return fail(ErrOpen);
+    if (!decodeBaseHeader(bytes, into)) return fail(ErrOpen);
+    return 1;
+}
+
+int JamBase::writeBaseHeader() {
+    // Only the fields: the reserved area stays as whoever made the base left it.
+    uint8_t bytes[kBaseHeaderSize];
+    encodeBaseHeader(baseHeader_, bytes);
+    return writeAt(Jhr, 0, bytes, 24);
+}
+
+int JamBase::scanIndex() {
+    holes_.clear();
+    liveCount_ = 0;
+    highestNumber_ = 0;
+    int64_t length = fileLength(Jdx);
+    if (length < 0) return fail(ErrOpen);
+    const int64_t entries = length / int64_t(kIndexEntrySize);
+    const int64_t base = baseHeader_.baseNumber;
+    // Every number must stay a positive 32-bit value, as the interface carries them.
+    if (entries > 0 && base + entries - 1 > INT32_MAX) return fail(ErrOpen);
+
+    constexpr int64_t kChunk = 8192;
+    std::vector<uint8_t> buffer(size_t(std::min(entries, kChunk)) * kIndexEntrySize);
+    for (int64_t first = 0; first < entries; first += kChunk) {
+        int64_t n = std::min(kChunk, entries - first);
+        if (!readAt(Jdx, uint64_t(first) * kIndexEntrySize, buffer.data(), size_t(n) * kIndexEntrySize))
+            return fail(ErrOpen);
+        for (int64_t k = 0; k < n; ++k) {
+            const uint8_t* p = buffer.data() + k * kIndexEntrySize;
+            if (le::get32(p + 4) == kNone) {
+                holes_.appendAscending(base + first + k);
+            } else {
+                ++liveCount_;
+                highestNumber_ = int32_t(base + first + k);
+            }
+        }
+    }
+    indexEntries_ = entries;
+    return 1;
+}
+
+int JamBase::refreshUnderLock() {
+    BaseHeader fresh;
+    if (!readBaseHeader(fresh)) return 0;
+    int64_t length = fileLength(Jdx);
+    if (length < 0) return fail(ErrOpen);
+    bool changed = fresh.modCounter != baseHeader_.modCounter ||
+                   fresh.baseNumber != baseHeader_.baseNumber ||
+                   length / int64_t(kIndexEntrySize) != indexEntries_;
+    baseHeader_ = fresh;
+    if (!changed) return 1;
+    if (!scanIndex()) return 0;
+    // Relative numbers may have moved under us; the absolute ones did not.
+    auto follow = [this](int32_t uid, int32_t& rel) {
+        if (uid != 0 && uid >= int64_t(baseHeader_.baseNumber) && !holes_.contains(uid) &&
+            uid <= highestNumber_)
+            rel = uidToRel(uid);
+    };
+    follow(currentUid_, current);
+    follow(lockedUid_, lockedIndex);
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Numbers
+
+int JamBase::count() { return liveCount_; }
+
+int JamBase::uidToRel(int uid) {
+    if (uid == 0) return 0;
+    int64_t rel = int64_t(uid) - int64_t(baseHeader_.baseNumber) + 1 - holes_.countUpTo(uid);
+    return clampToInt(rel);
+}
+
+int JamBase::relToUid(int rel) {
+    if (rel <= 0 || rel > count()) return 0;
+    return clampToInt(holes_.relToUid(rel, baseHeader_.baseNumber));
+}
+
+int JamBase::select(int rel) {
+    if (!checkSelect(rel)) return 0;
+    current = rel;
+    currentUid_ = relToUid(rel);
+    return 1;
+}
+
+int JamBase::closeMessage() { return 1; }
+
+// ---------------------------------------------------------------------------
+// Reading
+
+int JamBase::readIndexEntry(int64_t uid, IndexEntry& entry) {
+    int64_t position = uid - int64_t(baseHeader_.baseNumber);
+    if (position < 0) return fail(ErrOpen);
+    uint8_t bytes[kIndexEntrySize];
+    if (!readAt(Jdx, uint64_t(position) * kIndexEntrySize, bytes, sizeof bytes)) return fail(ErrOpen);
+    entry = decodeIndexEntry(bytes);
+    return 1;
+}
+
+int JamBase::writeIndexEntry(int64_t uid, const IndexEntry& entry) {
+    int64_t position = uid - int64_t(baseHeader_.baseNumber);
+    if (position < 0) return fail(ErrWrite);
+    uint8_t bytes[kIndexEntrySize];
+    encodeIndexEntry(entry, bytes);
+    return writeAt(Jdx, uint64_t(position) * kIndexEntrySize, bytes, sizeof bytes) ? 1 : fail(ErrWrite);
+}
+
+int JamBase::readMessageHeader(uint32_t offset, MessageHeader& stored) {
+    uint8_t bytes[kMessageHeaderSize];
+    if (!readAt(Jhr, offset, bytes, sizeof bytes)) return fail(ErrOpen);
+    if (!decodeMessageHeader(bytes, stored)) return fail(ErrOpen);
+    return 1;
+}
+
+int JamBase::readEntryAndHeader(int64_t uid, IndexEntry& entry, MessageHeader& stored) {
+    if (!readIndexEntry(uid, entry)) return 0;
+    if (entry.deleted()) return fail(ErrMissing);
+    return readMessageHeader(entry.headerOffset, stored);
+}
+
+void JamBase::followReplyChain(const MessageHeader& stored) {
+    int filled = 0;
+    if (stored.firstReply != 0) header.replies[filled++] = int32_t(stored.firstReply);
+    uint32_t next = stored.firstReply;
+    // Siblings of the first reply; a loop in the links ends at 63 entries.
+    while (next != 0 && filled < kMaxReplies - 1) {
+        IndexEntry entry;
+        MessageHeader reply;
+        int32_t saved = lastError;
+        bool ok = readEntryAndHeader(next, entry, reply);
+        lastError = saved;  // a broken link ends the chain; it is not this read's failure
+        if (!ok) break;
+        next = reply.nextReply;
+        if (next == 0) break;
+        header.replies[filled++] = int32_t(next);
+    }
+}
+
+void JamBase::readSubfields(uint32_t headerOffset, const MessageHeader& stored, int flags,
+                            TextLines& top, TextLines& bottom) {
+    const uint64_t start = uint64_t(headerOffset) + kMessageHeaderSize;
+    int64_t fileEnd = fileLength(Jhr);
+    if (fileEnd < 0 || uint64_t(fileEnd) <= start) return;
+    // Neither the stated length nor the end of the file is ever passed; some
+    // writers overstate the length, so a subfield that does not fit ends the loop.
+    const uint64_t limit = std::min<uint64_t>(stored.subfieldLength, uint64_t(fileEnd) - start);
+    const bool wantLines = (flags & ReadText) != 0;
+    const bool headerOnly = (flags & ReadHeader) != 0;
+    bool gotFrom = false, gotTo = false, gotSubject = false;
+
+    FileWindow window(fds_[Jhr]);
+    uint64_t pos = 0;
+    while (pos + kSubfieldHeaderSize <= limit) {
+        const uint8_t* head = window.bytes(start + pos, kSubfieldHeaderSize);
+        if (!head) break;
+        uint16_t id = le::get16(head);
+        uint32_t length = le::get32(head + 4);
+        if (length > limit - pos - kSubfieldHeaderSize) break;
+        size_t wanted = std::min<size_t>(length, kSubfieldTextLimit);
+        const uint8_t* data = wanted ? window.bytes(start + pos + kSubfieldHeaderSize, wanted)
+                                     : reinterpret_cast<const uint8_t*>("");
+        if (!data) break;
+        pos += kSubfieldHeaderSize + length;
+
+        switch (id) {
+            case SubOrigAddress:
+                header.orig = parseFullAddress(textUpToNul(data, wanted, kAddressReadLimit), FtnAddress{});
+                break;
+            case SubDestAddress:
+                header.dest = parseFullAddress(textUpToNul(data, wanted, kAddressReadLimit), FtnAddress{});
+                break;
+            case SubSenderName:
+                header.from = textUpToNul(data, wanted, kNameLimit);
+                gotFrom = true;
+                break;
+            case SubReceiverName:
+                header.to = textUpToNul(data, wanted, kNameLimit);
+                gotTo = true;
+                break;
+            case SubSubject:
+                header.subject = textUpToNul(data, wanted, kSubjectLimit);
+                gotSubject = true;
+                break;
+            default:
+                if (wantLines) {
+                    SubfieldLine line = subfieldToLine(
+                        id, std::string_view(reinterpret_cast<const char*>(data), wanted));
+                    (line.placement == Placement::Bottom ? bottom : top).push_back(TextLine{std::move(line.text)});
+                }
+                break;
+        }
+        if (headerOnly && gotFrom && gotTo && gotSubject) break;
+    }
+}
+
+int JamBase::readText(const MessageHeader& stored, TextLines& lines) {
+    int64_t length = fileLength(Jdt);
+    uint64_t end = uint64_t(stored.textOffset) + stored.textLength;
+    if (length < 0 || (stored.textLength > 0 && end > uint64_t(length))) return fail(ErrOpen);
+    std::string text(stored.textLength, '\0');
+    if (stored.textLength > 0 && !readAt(Jdt, stored.textOffset, text.data(), text.size()))
+        return fail(ErrOpen);
+    lines = textToLines(text);
+    return 1;
+}
+
+int JamBase::read(int flags) {
+    if (!open_) return fail(ErrOpen);
+    if (currentUid_ == 0) return fail(ErrRange);
+    IndexEntry entry;
+    if (!readIndexEntry(currentUid_, entry)) return 0;
+    if (entry.deleted()) return fail(ErrMissing);
+    if (flags & ReadToHash) {
+        header.toHash = int32_t(entry.toCrc);
+        return 1;
+    }
+    MessageHeader stored;
+    if (!readMessageHeader(entry.headerOffset, stored)) return 0;
+
+    clearHeader(header);
+    header.replyTo = int32_t(stored.replyTo);
+    header.number = currentUid_;
+    header.relNumber = current;
+    if (flags & ReadReplyChain) {
+        followReplyChain(stored);
+    } else if (stored.firstReply != 0) {
+        header.replies[0] = int32_t(stored.firstReply);
+    }
+    // This message's next sibling goes behind the replies, and nextReplyPos says
+    // where, so that rewriting the header keeps the link.
+    if (stored.nextReply != 0) {
+        int filled = 0;
+        while (filled < kMaxReplies && header.replies[filled] != 0) ++filled;
+        if (filled < kMaxReplies) {
+            header.replies[filled] = int32_t(stored.nextReply);
+            header.nextReplyPos = filled + 1;
+        }
+    }
+    if (flags == ReadReplyChain) return 1;
+
+    TextLines top;
+    TextLines bottom;
+    readSubfields(entry.headerOffset, stored, flags, top, bottom);
+
+    if (stored.dateWritten != 0) header.written = fromUnixTime(stored.dateWritten);
+    uint32_t arrived = stored.dateReceived != 0 ? stored.dateReceived : stored.dateProcessed;
+    if (arrived != 0) {
+        header.arrived = fromUnixTime(arrived);
+        header.arrivedValid = 1;
+    }
+    header.timesRead = uint16_t(stored.timesRead);
+    header.attributes = fromJamAttributes(stored.attribute);
+    markUnsent(header);
+
+    const bool headerOnly = (flags & ReadHeader) != 0 || flags == ReadReplyChain;
+    if (!headerOnly) {
+        TextLines text;
+        if (!readText(stored, text)) return 0;
+        header.bodyLines.splice(header.bodyLines.end(), top);
+        header.bodyLines.splice(header.bodyLines.end(), text);
+        header.bodyLines.splice(header.bodyLines.end(), bottom);
+        header.textSize = clampToInt(int64_t(stored.textLength) + stored.subfieldLength);
+    }
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Last read
+
+int JamBase::findLastRead(LastReadRecord& record, bool& found) {
+    found = false;
+    int64_t length = fileLength(Jlr);
+    if (length < 0) return fail(ErrOpen);
+    const int64_t records = length / int64_t(kLastReadSize);
+    constexpr int64_t kChunk = 1024;
+    std::vector<uint8_t> buffer(size_t(std::min(records, kChunk)) * kLastReadSize);
+    for (int64_t first = 0; first < records; first += kChunk) {
+        int64_t n = std::min(kChunk, records - first);
+        if (!readAt(Jlr, uint64_t(first) * kLastReadSize, buffer.data(), size_t(n) * kLastReadSize))
+            return fail(ErrOpen);
+        for (int64_t k = 0; k < n; ++k) {
+            LastReadRecord candidate = decodeLastRead(buffer.data() + k * kLastReadSize);
+            if (candidate.userKey == uint32_t(userNumber)) {
+                record = candidate;
+                lastReadSlot_ = uint32_t(first + k);
+                lastReadSlotKnown_ = true;
+                found = true;
+                return 1;
+            }
+        }
+    }
+    lastReadSlot_ = uint32_t(records);
+    lastReadSlotKnown_ = true;
+    return 1;
+}
+
+int JamBase::getLastRead() {
+    if (!open_) return fail(ErrOpen);
+    LastReadRecord record;
+    bool found = false;
+    if (!findLastRead(record, found)) return 0;
+    if (!found) return count();
+    // A pointer left behind by a purge or renumbering still gives a message
+    // number the screens can select.
+    int rel = record.lastRead == 0 ? 0 : uidToRel(clampToInt(record.lastRead));
+    return std::clamp(rel, 0, count());
+}

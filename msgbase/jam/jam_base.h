@@ -1,0 +1,113 @@
+#pragma once
+// A JAM message base: `.jhr` (base header, then message headers with their
+// subfields), `.jdt` (texts), `.jdx` (one index entry per message number) and
+// `.jlr` (last-read records). Tossers and other readers use the same files at
+// the same time; every change is made under the lock on the first byte of
+// `.jhr`, and the base header is read again after the lock is taken.
+
+#include <cstdint>
+#include <string>
+
+#include "foundation/shared_file.h"
+#include "msgbase/jam/jam_format.h"
+#include "msgbase/jam/jam_numbering.h"
+#include "msgbase/msg_base.h"
+
+class JamBase : public MsgBase {
+public:
+    // basePath without extension; userKey is nameCrc of the user's name.
+    JamBase(std::string basePath, uint32_t userKey);
+    ~JamBase() override;
+
+    int lockBase(int on) override;
+    int open() override;
+    void close() override;
+    int uidToRel(int uid) override;
+    int relToUid(int rel) override;
+    int select(int rel) override;
+    int closeMessage() override;
+    int read(int flags) override;
+    int write(int replace) override;
+    int lockMessage() override;
+    int unlockMessage() override;
+    int rewriteHeader() override;
+    int remove() override;
+    int count() override;
+    int getLastRead() override;
+    int setLastRead(int rel) override;
+
+    const std::string& basePath() const { return basePath_; }
+    bool isOpen() const { return open_; }
+    int32_t highestNumber() const { return highestNumber_; }
+    int32_t currentUid() const { return currentUid_; }
+    uint32_t lastReadSlot() const { return lastReadSlot_; }
+    const jam::BaseHeader& baseHeader() const { return baseHeader_; }
+
+private:
+    friend class JamLock;
+
+    enum FileId { Jdx, Jhr, Jdt, Jlr, FileCount };
+
+    int openFiles(bool& anyExisted, bool& allOpened);
+    int createBase();
+    void closeFiles();
+    // Reads the base header (error 2 when short or wrong) into `into`.
+    int readBaseHeader(jam::BaseHeader& into);
+    int writeBaseHeader();
+    // Builds holes, liveCount and highestNumber from the whole index.
+    int scanIndex();
+    // After taking the lock: the base header again, and the index again when
+    // another program changed the base since we last looked.
+    int refreshUnderLock();
+
+    int readIndexEntry(int64_t uid, jam::IndexEntry& entry);
+    int writeIndexEntry(int64_t uid, const jam::IndexEntry& entry);
+    int readMessageHeader(uint32_t offset, jam::MessageHeader& header);
+    // The index entry (error 2, error 5 when deleted) and header of a number.
+    int readEntryAndHeader(int64_t uid, jam::IndexEntry& entry, jam::MessageHeader& header);
+    void readSubfields(uint32_t headerOffset, const jam::MessageHeader& stored, int flags,
+                       TextLines& top, TextLines& bottom);
+    int readText(const jam::MessageHeader& stored, TextLines& lines);
+    void followReplyChain(const jam::MessageHeader& stored);
+    // Header fields taken from `header` on write and rewriteHeader.
+    void fillStoredFields(jam::MessageHeader& stored, uint32_t number, uint32_t oldAttribute) const;
+    int changeLockBits(int64_t uid, bool local, bool locked, int32_t* before);
+    // The record of this user in .jlr: its slot, or the number of records.
+    int findLastRead(jam::LastReadRecord& record, bool& found);
+
+    int readAt(FileId file, uint64_t offset, void* data, size_t size);
+    int writeAt(FileId file, uint64_t offset, const void* data, size_t size);
+    int64_t fileLength(FileId file);
+
+    std::string basePath_;
+    FilePtr files_[FileCount];
+    int fds_[FileCount] = {-1, -1, -1, -1};
+    bool open_ = false;
+    int lockDepth_ = 0;
+
+    jam::BaseHeader baseHeader_;
+    int64_t indexEntries_ = 0;  // entries of .jdx when the index was last scanned
+    int32_t highestNumber_ = 0;
+    int32_t liveCount_ = 0;
+    jam::HoleTable holes_;
+    int32_t currentUid_ = 0;
+    uint32_t lastReadSlot_ = 0;
+    bool lastReadSlotKnown_ = false;
+    int32_t lockedUid_ = 0;
+};
+
+// Holds the base lock for one change. Nested use (the caller already holds the
+// lock through lockBase) neither takes nor drops it again.
+class JamLock {
+public:
+    explicit JamLock(JamBase& base);
+    ~JamLock();
+    JamLock(const JamLock&) = delete;
+    JamLock& operator=(const JamLock&) = delete;
+    bool ok() const { return ok_; }
+
+private:
+    JamBase& base_;
+    bool ok_ = false;
+    bool took_ = false;
+};
