@@ -1,0 +1,190 @@
+#include "config/text_format.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kFieldLimit = 1024;  // widths and precisions beyond this are cut
+
+struct Spec {
+    std::string flags;
+    int width = -1;      // -1 none
+    int precision = -1;  // -1 none
+    bool widthStar = false;
+    bool precisionStar = false;
+    int lengthH = 0;     // number of 'h'
+    int lengthL = 0;     // number of 'l'
+    char conversion = 0;
+    size_t length = 0;   // characters of the specification after '%'
+};
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+int readNumber(std::string_view s, size_t& i) {
+    long value = 0;
+    while (i < s.size() && isDigit(s[i])) {
+        if (value < kFieldLimit) value = value * 10 + (s[i] - '0');
+        ++i;
+    }
+    return int(value > kFieldLimit ? kFieldLimit : value);
+}
+
+// Parses the specification that follows a '%' at s[0]; conversion 0 when it is not one.
+Spec parseSpec(std::string_view s) {
+    Spec spec;
+    size_t i = 0;
+    while (i < s.size() && std::string_view("-+ #0").find(s[i]) != std::string_view::npos)
+        spec.flags.push_back(s[i++]);
+    if (i < s.size() && s[i] == '*') {
+        spec.widthStar = true;
+        ++i;
+    } else if (i < s.size() && isDigit(s[i])) {
+        spec.width = readNumber(s, i);
+    }
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        if (i < s.size() && s[i] == '*') {
+            spec.precisionStar = true;
+            ++i;
+        } else {
+            spec.precision = readNumber(s, i);
+        }
+    }
+    while (i < s.size() && (s[i] == 'h' || s[i] == 'l' || s[i] == 'L' || s[i] == 'z' || s[i] == 'j' ||
+                            s[i] == 't' || s[i] == 'q')) {
+        if (s[i] == 'h') ++spec.lengthH;
+        if (s[i] == 'l' || s[i] == 'q' || s[i] == 'L') ++spec.lengthL;
+        ++i;
+    }
+    if (i < s.size() && std::string_view("diouxXcsn%").find(s[i]) != std::string_view::npos) {
+        spec.conversion = s[i];
+        spec.length = i + 1;
+    }
+    return spec;
+}
+
+int64_t narrowSigned(int64_t v, const Spec& spec) {
+    if (spec.lengthH >= 2) return int8_t(v);
+    if (spec.lengthH == 1) return int16_t(v);
+    if (spec.lengthL >= 2) return v;
+    return int32_t(v);
+}
+
+uint64_t narrowUnsigned(int64_t v, const Spec& spec) {
+    if (spec.lengthH >= 2) return uint8_t(v);
+    if (spec.lengthH == 1) return uint16_t(v);
+    if (spec.lengthL >= 2) return uint64_t(v);
+    return uint32_t(v);
+}
+
+std::string numberFormat(const Spec& spec, const char* length, char conversion) {
+    std::string f = "%" + spec.flags;
+    if (spec.width >= 0) f += std::to_string(spec.width);
+    if (spec.precision >= 0) f += "." + std::to_string(spec.precision);
+    return f + length + conversion;
+}
+
+std::string runFormat(const std::string& f, auto value) {
+    char small[64];
+    int n = std::snprintf(small, sizeof small, f.c_str(), value);
+    if (n < 0) return {};
+    if (size_t(n) < sizeof small) return std::string(small, size_t(n));
+    std::string big(size_t(n) + 1, '\0');
+    std::snprintf(big.data(), big.size(), f.c_str(), value);
+    big.resize(size_t(n));
+    return big;
+}
+
+}  // namespace
+
+std::string formatText(std::string_view format, std::span<const TextArg> args) {
+    std::string out;
+    size_t next = 0;
+    auto take = [&]() -> const TextArg* { return next < args.size() ? &args[next++] : nullptr; };
+    auto takeNumber = [&]() -> int64_t {
+        const TextArg* a = take();
+        return a && a->kind == TextArg::Integer ? a->number : 0;
+    };
+
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%') {
+            out.push_back(format[i]);
+            continue;
+        }
+        Spec spec = parseSpec(format.substr(i + 1));
+        if (spec.conversion == 0) {  // not a conversion: shown as written
+            out.push_back('%');
+            continue;
+        }
+        i += spec.length;
+        if (spec.conversion == '%') {
+            out.push_back('%');
+            continue;
+        }
+        if (spec.widthStar) {
+            int64_t w = takeNumber();
+            if (w < 0) {
+                spec.flags += '-';
+                w = -w;
+            }
+            spec.width = int(w > kFieldLimit ? kFieldLimit : w);
+        }
+        if (spec.precisionStar) {
+            int64_t p = takeNumber();
+            spec.precision = p < 0 ? -1 : int(p > kFieldLimit ? kFieldLimit : p);
+        }
+        const TextArg* arg = take();
+        switch (spec.conversion) {
+        case 'n':
+            break;  // never writes through a pointer
+        case 's': {
+            std::string text;
+            if (arg && arg->kind == TextArg::Text) text = std::string(arg->text);
+            else if (arg) text = std::to_string(arg->number);
+            out += runFormat(numberFormat(spec, "", 's'), text.c_str());
+            break;
+        }
+        case 'c': {
+            int c = arg && arg->kind == TextArg::Integer ? int(uint8_t(arg->number))
+                    : (arg && !arg->text.empty()) ? int(uint8_t(arg->text[0]))
+                                                  : ' ';
+            if (c == 0) c = ' ';  // a NUL would end the text early
+            out += runFormat(numberFormat(spec, "", 'c'), c);
+            break;
+        }
+        case 'd':
+        case 'i': {
+            int64_t v = arg && arg->kind == TextArg::Integer ? arg->number : 0;
+            out += runFormat(numberFormat(spec, "ll", 'd'), (long long)narrowSigned(v, spec));
+            break;
+        }
+        default: {  // o u x X
+            int64_t v = arg && arg->kind == TextArg::Integer ? arg->number : 0;
+            out += runFormat(numberFormat(spec, "ll", spec.conversion),
+                             (unsigned long long)narrowUnsigned(v, spec));
+            break;
+        }
+        }
+    }
+    return out;
+}
+
+std::string conversionKinds(std::string_view format) {
+    std::string kinds;
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%') continue;
+        Spec spec = parseSpec(format.substr(i + 1));
+        if (spec.conversion == 0) continue;
+        i += spec.length;
+        if (spec.conversion == '%') continue;
+        if (spec.widthStar) kinds += 'd';
+        if (spec.precisionStar) kinds += 'd';
+        switch (spec.conversion) {
+        case 's': kinds += 's'; break;
+        case 'c': kinds += 'c'; break;
+        case 'n': kinds += 'n'; break;
+        default: kinds += 'd'; break;
+        }
+    }
+    return kinds;
+}
