@@ -87,10 +87,15 @@ std::string FidoBase::messagePath(int32_t uid) const {
     return canonicalPath(uid);
 }
 
-std::string FidoBase::lastReadPath() const {
-    std::string path = dirPath + "/" + lastReadName;
-    std::optional<std::string> found = findFileNoCase(path);
-    return found ? *found : path;
+std::string FidoBase::lastReadPath() {
+    // Looked up once per open: a missing file would otherwise cost a scan of the
+    // whole directory on every call.
+    if (lastReadFile.empty()) {
+        std::string path = dirPath + "/" + lastReadName;
+        std::optional<std::string> found = findFileNoCase(path);
+        lastReadFile = found ? *found : path;
+    }
+    return lastReadFile;
 }
 
 int FidoBase::open() {
@@ -140,6 +145,7 @@ bool FidoBase::scanDirectory() {
 
 void FidoBase::close() {
     messageFile.reset();
+    lastReadFile.clear();
     numbers.clear();
     oddNames.clear();
     oddTaken.clear();

@@ -53,7 +53,7 @@ public:
 
 private:
     bool scanDirectory();
-    std::string lastReadPath() const;
+    std::string lastReadPath();
     std::string canonicalPath(int32_t uid) const;
     // Next free number for a new message: above every message, at least 2.
     bool nameTaken(int32_t uid) const;
@@ -64,6 +64,7 @@ private:
 
     std::string dirPath;
     std::string lastReadName;
+    std::string lastReadFile;  // its path as found, once per open
     NumberTable numbers;
     // Numbers whose file is not spelled "N.msg" (N.MSG, 007.msg ...): the name
     // of the file counted for that number.
