@@ -8,19 +8,29 @@
 namespace {
 
 TEST(AttributeWords, TableOrderAndRoundTrip) {
+    // The 28 words in the order attributeWords prints them.
+    const std::pair<const char*, uint32_t> table[] = {
+        {"PVT", AttrPrivate},     {"CRA", AttrCrash},      {"RCV", AttrReceived},  {"SNT", AttrSent},
+        {"FIL", AttrFileAttach},  {"FWD", AttrForward},    {"ORP", AttrOrphan},    {"K/S", AttrKillSent},
+        {"LOC", AttrLocal},       {"HLD", AttrHold},       {"DIR", AttrDirect},    {"FRQ", AttrFileRequest},
+        {"RRQ", AttrReturnReq},   {"RRC", AttrIsReturn},   {"CFM", AttrConfirmReq}, {"ARQ", AttrAuditReq},
+        {"URQ", AttrUpdateReq},   {"TRS", AttrTransit},    {"LOK", AttrLocked},    {"KFS", AttrKillFile},
+        {"TFS", AttrTruncFile},   {"A/S", AttrArchiveSent}, {"IMM", AttrImmediate}, {"UNS", AttrUnsent},
+        {"DEL", AttrDeleted},     {"XMA", AttrXma},        {"HUB", AttrHub},       {"ZON", AttrZoneGate},
+    };
+    uint32_t all = 0;
+    std::string allWords;
+    for (auto [word, bit] : table) {
+        EXPECT_EQ(wordsToAttributes(word), bit) << word;
+        EXPECT_EQ(attributeWords(bit), std::string(word) + " ");
+        all |= bit;
+        allWords += std::string(word) + " ";
+    }
+    EXPECT_EQ(attributeWords(all), allWords);
+    EXPECT_EQ(wordsToAttributes(allWords), all);
     EXPECT_EQ(attributeWords(AttrLocal | AttrPrivate | AttrZoneGate), "PVT LOC ZON ");
     EXPECT_EQ(attributeWords(0), "");
-    // Every word of the table, printed and read back, gives its bits again.
-    uint32_t all = 0;
-    for (const AttributeWord& w : kAttributeWords) {
-        EXPECT_EQ(wordsToAttributes(w.word), w.bit) << w.word;
-        EXPECT_EQ(attributeWords(w.bit), std::string(w.word) + " ");
-        EXPECT_EQ(all & w.bit, 0u) << "bit used twice: " << w.word;
-        all |= w.bit;
-    }
-    EXPECT_EQ(wordsToAttributes(attributeWords(all)), all);
-    EXPECT_EQ(all & AttrScanned, 0u);  // the Squish-only bit has no word
-    EXPECT_EQ(attributeWords(AttrScanned), "");
+    EXPECT_EQ(attributeWords(AttrScanned), "");  // the Squish-only bit has no word
 }
 
 TEST(AttributeWords, WordsAreFoundInsideTokensWithoutCase) {
