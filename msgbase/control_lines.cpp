@@ -93,9 +93,8 @@ std::string stripReplyPrefix(std::string_view subject, int& count) {
     return std::string(rest);
 }
 
-bool isOwnIdentity(const ControlLineSettings& settings, std::optional<std::string_view> name,
-                   const FtnAddress* address) {
-    for (const OwnName& own : settings.userNames) {
+bool isOwnIdentity(const Settings& settings, std::optional<std::string_view> name, const FtnAddress* address) {
+    for (const UserName& own : settings.userNames) {
         if (name && equalsNoCase(*name, own.name)) return true;
         if (address && sameAddress(*address, own.address)) return true;
     }
@@ -106,21 +105,21 @@ bool isOwnIdentity(const ControlLineSettings& settings, std::optional<std::strin
     return false;
 }
 
-bool isRobotName(const ControlLineSettings& settings, std::string_view name) {
+bool isRobotName(const Settings& settings, std::string_view name) {
     for (const std::string& robot : settings.robotNames)
         if (equalsNoCase(name, robot)) return true;
     return false;
 }
 
-bool isKludgePrefix(const ControlLineSettings& settings, std::string_view line) {
+bool isKludgePrefix(const Settings& settings, std::string_view line) {
     for (const std::string& prefix : settings.kludges)
         if (!prefix.empty() && startsWithNoCase(line, prefix)) return true;
     return false;
 }
 
-bool matchAka(const ControlLineSettings& settings, FtnAddress& result, const FtnAddress& destination,
+bool matchAka(const Settings& settings, FtnAddress& result, const FtnAddress& destination,
               const FtnAddress& fallback) {
-    for (const AkaMatchRule& rule : settings.akaMatch) {
+    for (const AkaMatch& rule : settings.akaMatches) {
         std::string printed = rule.pattern.find('@') != std::string::npos
                                   ? formatAddressDomain(destination)
                                   : formatAddress(destination);
@@ -133,11 +132,13 @@ bool matchAka(const ControlLineSettings& settings, FtnAddress& result, const Ftn
     return false;
 }
 
-bool akaMatchEnabled(int areaKind, uint8_t settingsByte) {
-    switch (areaKind) {
-        case KindEcho: return (settingsByte & kAkaMatchEchoBit) != 0;
-        case KindNet: return (settingsByte & kAkaMatchNetBit) != 0;
-        case KindLocal: return (settingsByte & kAkaMatchLocalBit) != 0;
+bool akaMatchEnabled(const AreaDef& area) {
+    static const AreaSettings kDefaults;
+    const AreaSettings& s = area.settings ? *area.settings : kDefaults;
+    switch (area.kind()) {
+        case KindEcho: return s.akaMatchEcho;
+        case KindNet: return s.akaMatchNet;
+        case KindLocal: return s.akaMatchLocal;
         default: return false;
     }
 }

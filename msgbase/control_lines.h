@@ -10,30 +10,9 @@
 #include <vector>
 
 #include "config/area_def.h"
+#include "config/settings.h"
 #include "foundation/ftn_address.h"
 #include "msgbase/msg_base.h"
-
-// A configured user name with its optional address (zone 0 when none was given).
-struct OwnName {
-    std::string name;
-    FtnAddress address;
-};
-
-// "area pattern, address": the sender address chosen when the destination matches.
-struct AkaMatchRule {
-    std::string pattern;
-    FtnAddress address;
-};
-
-// The configuration lists these routines read. The configuration fills one
-// record for the whole run; tests build their own.
-struct ControlLineSettings {
-    std::vector<OwnName> userNames;       // USERNAME outside groups
-    std::vector<FtnAddress> addresses;    // ADDRESS and AKA
-    std::vector<AkaMatchRule> akaMatch;   // AKAMATCH, configuration order
-    std::vector<std::string> kludges;     // KLUDGE prefixes
-    std::vector<std::string> robotNames;  // ROBOTNAME
-};
 
 // Completes header from one line of message text (origin line, INTL, MSGID:,
 // TOPT, FMPT, FLAGS); other lines change nothing. Lines are applied in text
@@ -50,23 +29,22 @@ std::string stripReplyPrefix(std::string_view subject, int& count);
 
 // The name equals a user name, or the address equals a user-name address or one
 // of our addresses. Either may be missing; an address with zone 0 never matches.
-bool isOwnIdentity(const ControlLineSettings& settings, std::optional<std::string_view> name,
-                   const FtnAddress* address);
-bool isRobotName(const ControlLineSettings& settings, std::string_view name);
-// The line starts with one of the configured kludge prefixes (no case).
-bool isKludgePrefix(const ControlLineSettings& settings, std::string_view line);
+// (USERNAME entries, ADDRESS/AKA addresses of the settings.)
+bool isOwnIdentity(const Settings& settings, std::optional<std::string_view> name, const FtnAddress* address);
+// The name is one of the ROBOTNAME entries (no case).
+bool isRobotName(const Settings& settings, std::string_view name);
+// The line starts with one of the KLUDGE prefixes (no case).
+bool isKludgePrefix(const Settings& settings, std::string_view line);
 
 // The first AKAMATCH rule whose pattern matches the destination copies its
 // address to result (true); otherwise result = fallback (false).
-bool matchAka(const ControlLineSettings& settings, FtnAddress& result, const FtnAddress& destination,
+bool matchAka(const Settings& settings, FtnAddress& result, const FtnAddress& destination,
               const FtnAddress& fallback);
 
-// Bits of the area's first settings byte (AKAMATCHECHO, AKAMATCHLOCAL, AKAMATCHNET).
-constexpr uint8_t kAkaMatchEchoBit = 0x01;
-constexpr uint8_t kAkaMatchLocalBit = 0x02;
-constexpr uint8_t kAkaMatchNetBit = 0x04;
-// Whether the sender address is matched to the recipient in an area of this kind.
-bool akaMatchEnabled(int areaKind, uint8_t settingsByte);
+// Whether the sender address is matched to the recipient in this area: the
+// AKAMATCHECHO, AKAMATCHNET or AKAMATCHLOCAL switch of its settings by the
+// area's kind; never for e-mail and news areas.
+bool akaMatchEnabled(const AreaDef& area);
 
 // A typed address completed from the area's own address, printed 4D.
 std::string addressRelativeToArea(std::string_view text, const AreaDef& area);

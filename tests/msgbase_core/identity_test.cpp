@@ -36,19 +36,18 @@ TEST(ReplySubject, PrefixAndStrip) {
     }
 }
 
-ControlLineSettings sampleSettings() {
-    ControlLineSettings s;
-    s.userNames = {OwnName{"John Doe", addr(2, 5020, 1, 3)}, OwnName{"Sysop", FtnAddress{}}};
+Settings sampleSettings() {
+    Settings s = Settings::defaults("/home", 80);
+    s.userNames = {UserName{"John Doe", addr(2, 5020, 1, 3)}, UserName{"Sysop", FtnAddress{}}};
     s.addresses = {addr(2, 5020, 1), addr(2, 5020, 2)};
-    s.robotNames = {"AreaFix", "FileFix"};
-    s.kludges = {"SEEN-BY", "\x01Via", "X-"};
-    s.akaMatch = {AkaMatchRule{"1:*", addr(1, 1, 1)}, AkaMatchRule{"2:*", addr(2, 5020, 2)},
-                  AkaMatchRule{"*@othernet", addr(99, 1, 1)}};
+    s.kludges.push_back("X-");
+    s.akaMatches = {AkaMatch{"1:*", addr(1, 1, 1)}, AkaMatch{"2:*", addr(2, 5020, 2)},
+                    AkaMatch{"*@othernet", addr(99, 1, 1)}};
     return s;
 }
 
 TEST(Identity, OwnNamesAndAddresses) {
-    ControlLineSettings s = sampleSettings();
+    Settings s = sampleSettings();
     FtnAddress userAddress = addr(2, 5020, 1, 3);
     FtnAddress aka = addr(2, 5020, 2);
     FtnAddress stranger = addr(2, 5020, 9);
@@ -68,8 +67,9 @@ TEST(Identity, OwnNamesAndAddresses) {
 }
 
 TEST(Identity, RobotsAndKludgePrefixes) {
-    ControlLineSettings s = sampleSettings();
+    Settings s = sampleSettings();
     EXPECT_TRUE(isRobotName(s, "areafix"));
+    EXPECT_TRUE(isRobotName(s, "GECHO"));
     EXPECT_FALSE(isRobotName(s, "AreaFixer"));
     EXPECT_TRUE(isKludgePrefix(s, "SEEN-BY: 5020/1\n"));
     EXPECT_TRUE(isKludgePrefix(s, "seen-by: 5020/1\n"));
@@ -79,7 +79,7 @@ TEST(Identity, RobotsAndKludgePrefixes) {
 }
 
 TEST(AkaMatch, FirstMatchingRuleOrTheDefault) {
-    ControlLineSettings s = sampleSettings();
+    Settings s = sampleSettings();
     FtnAddress fallback = addr(2, 5020, 1);
     FtnAddress result;
     EXPECT_TRUE(matchAka(s, result, addr(2, 5020, 7), fallback));
@@ -91,23 +91,37 @@ TEST(AkaMatch, FirstMatchingRuleOrTheDefault) {
     // A pattern with "@" is matched against the address with its domain.
     EXPECT_TRUE(matchAka(s, result, addr(5, 1, 1, 0, "othernet"), fallback));
     EXPECT_EQ(result, addr(99, 1, 1));
-    EXPECT_FALSE(matchAka(ControlLineSettings{}, result, addr(2, 5020, 7), fallback));
+    EXPECT_FALSE(matchAka(Settings{}, result, addr(2, 5020, 7), fallback));
     EXPECT_EQ(result, fallback);
 }
 
 TEST(AkaMatch, SwitchPerAreaKind) {
+    AreaSettings group;
+    group.akaMatchEcho = true;
+    group.akaMatchNet = false;
+    group.akaMatchLocal = false;
     struct Case {
         int kind;
-        uint8_t byte;
+        const AreaSettings* settings;
         bool enabled;
     };
+    const AreaSettings defaults;  // echo off, local off, netmail on
     const Case cases[] = {
-        {KindEcho, kAkaMatchEchoBit, true},  {KindEcho, kAkaMatchNetBit | kAkaMatchLocalBit, false},
-        {KindNet, kAkaMatchNetBit, true},    {KindNet, kAkaMatchEchoBit, false},
-        {KindLocal, kAkaMatchLocalBit, true}, {KindLocal, kAkaMatchNetBit, false},
-        {KindEmail, 0xFF, false},            {KindNews, 0xFF, false},
+        {KindEcho, &group, true},     {KindNet, &group, false},     {KindLocal, &group, false},
+        {KindEcho, &defaults, false}, {KindNet, &defaults, true},   {KindLocal, &defaults, false},
+        {KindEmail, &group, false},   {KindNews, &defaults, false}, {KindNet, nullptr, true},
     };
-    for (const Case& c : cases) EXPECT_EQ(akaMatchEnabled(c.kind, c.byte), c.enabled) << c.kind << " " << int(c.byte);
+    for (const Case& c : cases) {
+        AreaDef area;
+        area.setType(FormatFido, c.kind);
+        area.settings = c.settings;
+        EXPECT_EQ(akaMatchEnabled(area), c.enabled) << c.kind;
+    }
+    group.akaMatchLocal = true;
+    AreaDef local;
+    local.setType(FormatJam, KindLocal);
+    local.settings = &group;
+    EXPECT_TRUE(akaMatchEnabled(local));
 }
 
 TEST(AddressRelativeToArea, MissingPartsFromTheAreaAddress) {
