@@ -200,6 +200,8 @@ TEST(FidoBadInput, DamagedMessagesFailReadAndKeepTheHeader) {
 
 TEST(FidoBadInput, ReadOnlyDirectoryRefusesWritesAndCreatesNothing) {
     TempDir d("lectrn-fido-ro");
+    if (!ordinaryUserCanReach(d.path()))
+        GTEST_SKIP() << "running as root and " << d.path() << " is not reachable by an unprivileged user";
     const std::string area = d / "area";
     ASSERT_EQ(::mkdir(area.c_str(), 0755), 0);
     writeRawMsg(area, "2.msg", RawMsg{});

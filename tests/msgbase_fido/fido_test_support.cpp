@@ -66,14 +66,25 @@ std::vector<std::string> directoryNames(const std::string& dir) {
     return names;
 }
 
-bool asOrdinaryUser(const std::string& treeToOpen, const std::function<bool()>& check) {
-    if (::geteuid() != 0) return check();
-    // The ordinary user must be able to reach the test directory.
-    for (std::string p = treeToOpen; p.size() > 1; p = p.substr(0, p.rfind('/'))) {
+bool ordinaryUserCanReach(const std::string& tree) {
+    if (::geteuid() != 0) return true;
+    // Every directory above the tree must let others through; the test does not
+    // change directories outside its own tree.
+    std::string p = tree;
+    while (true) {
+        size_t slash = p.rfind('/');
+        if (slash == std::string::npos || slash == 0) break;
+        p = p.substr(0, slash);
         struct stat st {};
-        if (::stat(p.c_str(), &st) == 0) ::chmod(p.c_str(), st.st_mode | S_IXOTH | S_IROTH);
-        if (p.rfind('/') == 0 || p.rfind('/') == std::string::npos) break;
+        if (::stat(p.c_str(), &st) != 0 || !(st.st_mode & S_IXOTH)) return false;
     }
+    return true;
+}
+
+bool asOrdinaryUser(const std::string& tree, const std::function<bool()>& check) {
+    if (::geteuid() != 0) return check();
+    struct stat st {};
+    if (::stat(tree.c_str(), &st) == 0) ::chmod(tree.c_str(), (st.st_mode & 07777) | S_IXOTH | S_IROTH);
     pid_t child = ::fork();
     if (child == 0) {
         if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);

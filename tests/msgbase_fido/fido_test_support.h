@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 struct RawMsg {
     std::string from = "Alice Sender";
@@ -35,5 +36,8 @@ uint16_t word16(const std::string& bytes, size_t offset);
 // Names in the directory (sorted, hidden ones included).
 std::vector<std::string> directoryNames(const std::string& dir);
 // Runs check as an unprivileged user when the test runs as root (so that file
-// permissions apply), else directly; true when check returned true.
-bool asOrdinaryUser(const std::string& treeToOpen, const std::function<bool()>& check);
+// permissions apply), else directly; true when check returned true. The tree
+// is opened to others for that; ordinaryUserCanReach tells whether the
+// directories above it let such a user through at all.
+bool ordinaryUserCanReach(const std::string& tree);
+bool asOrdinaryUser(const std::string& tree, const std::function<bool()>& check);
