@@ -362,11 +362,8 @@ int FidoBase::setLastRead(int rel) {
     const long offset = long(userNumber) * 2;
     long length = streamLength(f.get());
     if (length < 0) return fail(ErrWrite);
-    if (length < offset + 2) {
-        std::fseek(f.get(), 0, SEEK_END);
-        std::vector<char> zeros(size_t(offset + 2 - length), 0);
-        if (std::fwrite(zeros.data(), 1, zeros.size(), f.get()) != zeros.size()) return fail(ErrWrite);
-    }
+    // Growing by truncation fills with zeros without holding them in memory.
+    if (length < offset + 2 && ::ftruncate(::fileno(f.get()), off_t(offset) + 2) != 0) return fail(ErrWrite);
     // Numbers above the 16-bit field are kept as its highest value rather than
     // wrapping around to an old message.
     int32_t uid = numbers.at(rel);
