@@ -223,6 +223,9 @@ SubfieldLine subfieldToLine(uint16_t id, std::string_view data) {
         case SubSeenBy: prefix = "SEEN-BY: "; line.placement = Placement::Bottom; break;
         case SubPath: prefix = "\x01PATH: "; line.placement = Placement::Bottom; break;
         case SubFlags: prefix = "\x01" "FLAGS "; line.placement = Placement::Bottom; break;
+        // Other readers keep the time zone in its own subfield; shown as the
+        // control line it stands for, not as a bare "0300".
+        case SubTzutc: prefix = "\x01TZUTC: "; break;
         default: break;  // 2000 and every id this program does not know: a kludge at the top
     }
     line.text.reserve(prefix.size() + data.size() + 1);

@@ -39,6 +39,7 @@ enum SubfieldId : uint16_t {
     SubSeenBy = 2001,
     SubPath = 2002,
     SubFlags = 2003,
+    SubTzutc = 2004,  // the writer's offset from UTC, e.g. "0300"
 };
 
 struct BaseHeader {

@@ -120,6 +120,7 @@ TEST(JamSubfields, SubfieldsToLines) {
         {SubReplyId, "2:5020/2 2", Placement::Top, "\x01REPLY: 2:5020/2 2\n"},
         {SubPid, "x", Placement::Top, "\x01PID: x\n"},
         {SubKludge, "TZUTC: 0300", Placement::Top, "\x01TZUTC: 0300\n"},
+        {SubTzutc, "0400", Placement::Top, "\x01TZUTC: 0400\n"},
         {1000, "binary", Placement::Top, "\x01" "binary\n"},  // ids this program does not know
         {SubTrace, "2:5020/1", Placement::Bottom, "\x01Via 2:5020/1\n"},
         {SubSeenBy, "5020/1", Placement::Bottom, "SEEN-BY: 5020/1\n"},
