@@ -388,8 +388,7 @@ int SquishBase::writeFrame(uint32_t position, const FrameHeader& frame) {
 }
 
 // A frame that holds a message: its sizes must fit inside one another.
-int SquishBase::readMessageFrame(uint32_t position, FrameHeader& frame) {
-    if (!readFrame(position, frame)) return 0;
+int SquishBase::checkMessageSizes(const FrameHeader& frame) {
     if (frame.type != FrameMessage && frame.type != FrameReplacing) return fail(ErrOpen);
     if (frame.messageLength < kXmsgSize || frame.messageLength > frame.frameLength ||
         frame.messageLength > uint32_t(INT32_MAX) ||
@@ -398,11 +397,36 @@ int SquishBase::readMessageFrame(uint32_t position, FrameHeader& frame) {
     return 1;
 }
 
-int SquishBase::openCurrent(OpenFrame& open) {
+int SquishBase::readMessageFrame(uint32_t position, FrameHeader& frame) {
+    return readFrame(position, frame) && checkMessageSizes(frame);
+}
+
+// Reads the frame of the current message into readBuffer_: its header and the
+// message header, with `whole` also control information and text. Sequential
+// reading of a big area is mostly this, so the frame header and the first
+// kilobytes come in one read and only long messages need a second one.
+int SquishBase::loadCurrent(OpenFrame& open, bool whole) {
+    constexpr size_t kFirstRead = 8192;
     if (!ensureIndex()) return 0;
     if (current < 1 || size_t(current) > index_.size()) return fail(ErrRange);
-    open.position = index_[current - 1].frame;
-    return readMessageFrame(open.position, open.frame);
+    const uint32_t position = index_[current - 1].frame;
+    open.position = position;
+    if (position < kBaseHeaderSize || position < baseValues_.headerLength) return fail(ErrRange);
+    if (!checkFrameBounds(position, 0)) return 0;
+    const size_t first = size_t(std::min<uint64_t>(whole ? kFirstRead : kFrameHeaderSize + kXmsgSize,
+                                                   sqdSize_ - position));
+    readBuffer_.resize(first);
+    if (!readAt(sqdFd_, position, readBuffer_.data(), first)) return fail(ErrOpen);
+    parseFrameHeader(readBuffer_.data(), open.frame);
+    if (open.frame.id != kFrameId) return fail(ErrOpen);
+    if (!checkFrameBounds(position, open.frame.frameLength) || !checkMessageSizes(open.frame)) return 0;
+    const size_t needed = kFrameHeaderSize + (whole ? open.frame.messageLength : kXmsgSize);
+    if (needed > first) {
+        readBuffer_.resize(needed);
+        if (!readAt(sqdFd_, uint64_t(position) + first, readBuffer_.data() + first, needed - first))
+            return fail(ErrOpen);
+    }
+    return 1;
 }
 
 // ---- numbering ------------------------------------------------------------------
@@ -450,27 +474,33 @@ int SquishBase::read(int flags) {
         return 1;
     }
     clearHeader(header);
-    OpenFrame open;
-    if (!openCurrent(open)) return 0;
     const bool withText = !(flags & ReadHeader) && flags != ReadReplyChain;
-    const uint32_t length = withText ? open.frame.messageLength : kXmsgSize;
-    std::vector<uint8_t> bytes(length);
-    if (!readAt(sqdFd_, uint64_t(open.position) + kFrameHeaderSize, bytes.data(), length))
-        return fail(ErrOpen);
-    std::memcpy(xmsg_, bytes.data(), kXmsgSize);
+    OpenFrame open;
+    if (!loadCurrent(open, withText)) return 0;
+    const uint8_t* message = readBuffer_.data() + kFrameHeaderSize;
+    std::memcpy(xmsg_, message, kXmsgSize);
     xmsgToHeader(xmsg_, header);
-    const IndexEntry& entry = index_[current - 1];
-    header.number = int32_t(entry.uid);
+    header.number = int32_t(index_[current - 1].uid);
     header.relNumber = current;
     const uint32_t control = open.frame.controlLength;
     const uint32_t textLength = open.frame.messageLength - kXmsgSize - control;
     header.textSize = int32_t(textLength + control);
     if (withText) {
         TextLines lines;
-        appendControlLines(bytes.data() + kXmsgSize, control, lines);
-        std::string text = effectiveText(bytes.data() + kXmsgSize + control, textLength);
+        appendControlLines(message + kXmsgSize, control, lines);
+        const uint8_t* text = message + kXmsgSize + control;
+        // Usually the only NUL is the final one, and the text can be taken as it is.
+        const void* nul = std::memchr(text, 0, textLength);
+        std::string cut;
+        std::string_view view(reinterpret_cast<const char*>(text), textLength);
+        if (nul && static_cast<const uint8_t*>(nul) != text + textLength - 1) {
+            cut = effectiveText(text, textLength);
+            view = cut;
+        } else if (nul) {
+            view.remove_suffix(1);
+        }
         // A message of control lines alone gets no empty text line behind them.
-        if (!(lines.size() > 0 && text.empty())) lines.splice(lines.end(), textToLines(text));
+        if (!(lines.size() > 0 && view.empty())) lines.splice(lines.end(), textToLines(view));
         header.bodyLines = std::move(lines);
     }
     messageOpen_ = 1;
@@ -480,18 +510,15 @@ int SquishBase::read(int flags) {
 int SquishBase::readRaw(int mode) {
     if (!isOpen_) return fail(ErrOpen);
     OpenFrame open;
-    if (!openCurrent(open)) return 0;
-    const uint32_t length = mode == 1 ? kXmsgSize : open.frame.messageLength;
-    std::vector<uint8_t> bytes(length);
-    if (!readAt(sqdFd_, uint64_t(open.position) + kFrameHeaderSize, bytes.data(), length))
-        return fail(ErrOpen);
-    std::memcpy(xmsg_, bytes.data(), kXmsgSize);
+    if (!loadCurrent(open, mode != 1)) return 0;
+    const uint8_t* message = readBuffer_.data() + kFrameHeaderSize;
+    std::memcpy(xmsg_, message, kXmsgSize);
     messageOpen_ = 1;
     if (mode == 1) return 1;
     const uint32_t control = open.frame.controlLength;
-    const char* p = reinterpret_cast<const char*>(bytes.data()) + kXmsgSize;
+    const char* p = reinterpret_cast<const char*>(message) + kXmsgSize;
     header.rawControl.assign(p, control);
-    header.rawText.assign(p + control, length - kXmsgSize - control);
+    header.rawText.assign(p + control, open.frame.messageLength - kXmsgSize - control);
     return 1;
 }
 

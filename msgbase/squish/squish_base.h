@@ -64,7 +64,8 @@ private:
     int readFrame(uint32_t position, squish::FrameHeader& frame);
     int writeFrame(uint32_t position, const squish::FrameHeader& frame);
     int readMessageFrame(uint32_t position, squish::FrameHeader& frame);
-    int openCurrent(OpenFrame& open);
+    int checkMessageSizes(const squish::FrameHeader& frame);
+    int loadCurrent(OpenFrame& open, bool whole);
     int refreshFileSize();
     int checkFrameBounds(uint32_t position, uint32_t frameLength);
 
@@ -119,6 +120,7 @@ private:
 
     int32_t messageOpen_ = 0;
     uint8_t xmsg_[squish::kXmsgSize] = {};
+    std::vector<uint8_t> readBuffer_;  // frame of the message last read
     uint32_t currentUid_ = 0;
     uint32_t lockedUid_ = 0;
 };
