@@ -42,10 +42,10 @@ HudsonScanTable hudsonFastScan(const std::string& baseDirectory, const std::stri
         for (size_t i = 0; i < n; ++i) {
             const uint8_t* p = chunk.data() + i * kIndexRecordSize;
             uint16_t number = le::get16(p);
-            int board = p[2];
-            if (number == kDeletedNumber || board < 1 || board > kBoards) continue;
-            ++table.messages[size_t(board - 1)];
-            if (number <= lastRead[size_t(board - 1)]) ++table.read[size_t(board - 1)];
+            unsigned slot = unsigned(p[2]) - 1u;  // board 0 wraps to a large value
+            if (number == kDeletedNumber || slot >= unsigned(kBoards)) continue;
+            ++table.messages[slot];
+            table.read[slot] += number <= lastRead[slot] ? 1 : 0;
         }
         if (got != want) break;  // the file shrank under us: count what was there
         first += n;
