@@ -50,10 +50,9 @@ Spec parseSpec(std::string_view s) {
             spec.precision = readNumber(s, i);
         }
     }
-    while (i < s.size() && (s[i] == 'h' || s[i] == 'l' || s[i] == 'L' || s[i] == 'z' || s[i] == 'j' ||
-                            s[i] == 't' || s[i] == 'q')) {
+    while (i < s.size() && (s[i] == 'h' || s[i] == 'l' || s[i] == 'z' || s[i] == 'j' || s[i] == 't')) {
         if (s[i] == 'h') ++spec.lengthH;
-        if (s[i] == 'l' || s[i] == 'q' || s[i] == 'L') ++spec.lengthL;
+        if (s[i] == 'l') ++spec.lengthL;
         ++i;
     }
     if (i < s.size() && std::string_view("diouxXcsn%").find(s[i]) != std::string_view::npos) {

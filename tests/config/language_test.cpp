@@ -103,9 +103,11 @@ TEST(Language, EveryCitedTextTakesExactlyTheArgumentsItsCallerPasses) {
         EXPECT_EQ(conversionKinds(text), "") << "text " << number << ": " << text;
     }
     // No other text expects arguments that nobody passes.
-    for (size_t n = 0; n < l.texts.size(); ++n)
-        if (l.texts.text(int(n)) && !kCitations.count(int(n)))
+    for (size_t n = 0; n < l.texts.size(); ++n) {
+        if (l.texts.text(int(n)) && !kCitations.count(int(n))) {
             EXPECT_EQ(conversionKinds(l.texts.text(int(n))), "") << "text " << n;
+        }
+    }
 }
 
 TEST(Language, BuiltFileCarriesTheColourTable) {
@@ -183,7 +185,6 @@ void loadInto(const std::string& home) {
 }
 
 TEST(LanguageDeathTest, LoaderFailuresEndTheProgramWithExitCode1) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     TempDir home, elsewhere;
     ScopedCwd cwd(elsewhere.path());
     EXPECT_EXIT(loadInto(home.path()), ::testing::ExitedWithCode(1),
