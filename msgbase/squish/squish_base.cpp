@@ -541,10 +541,8 @@ int SquishBase::setLastRead(int rel) {
     const uint64_t offset = uint64_t(userNumber) * 4;
     struct stat st {};
     if (::fstat(sqlFd_, &st) != 0) return fail(ErrWrite);
-    if (uint64_t(st.st_size) < offset) {
-        std::vector<uint8_t> zeros(offset - uint64_t(st.st_size), 0);
-        if (!writeAt(sqlFd_, uint64_t(st.st_size), zeros.data(), zeros.size())) return fail(ErrWrite);
-    }
+    // Entries of the users before this one read as 0 (none).
+    if (uint64_t(st.st_size) < offset && ::ftruncate(sqlFd_, off_t(offset)) != 0) return fail(ErrWrite);
     uint8_t bytes[4];
     le::put32(bytes, uint32_t(relToUid(rel)));
     return writeAt(sqlFd_, offset, bytes, sizeof bytes) ? 1 : fail(ErrWrite);

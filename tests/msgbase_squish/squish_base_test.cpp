@@ -247,6 +247,24 @@ TEST_F(SquishBaseTest, PurgeKeepsSkippedMessagesAndRemovesFromTheNextOne) {
     EXPECT_EQ(readFile(path() + ".sqi").size(), 36u);
 }
 
+TEST_F(SquishBaseTest, IndexLongerThanItsCountIsCutOnClose) {
+    {
+        SquishBase base(path(), 0);
+        ASSERT_EQ(base.open(), 1);
+        addMessage(base, "A", "one\n");
+        addMessage(base, "B", "two\n");
+    }
+    writeFile(path() + ".sqi", readFile(path() + ".sqi") + std::string(24, '\x7f'));
+    SquishBase base(path(), 0);
+    ASSERT_EQ(base.open(), 1);
+    ASSERT_EQ(base.count(), 2);
+    ASSERT_EQ(base.select(2), 1);
+    EXPECT_EQ(readBody(base), "two\n");
+    base.close();
+    EXPECT_EQ(readFile(path() + ".sqi").size(), 24u);
+    EXPECT_EQ(squish::checkBase(path()), "");
+}
+
 TEST_F(SquishBaseTest, FreedFrameIsReusedBySmallerMessageLargerGoesToTheEnd) {
     SquishBase base(path(), 0);
     ASSERT_EQ(base.open(), 1);
