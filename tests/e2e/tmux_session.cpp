@@ -1,0 +1,173 @@
+#include "tmux_session.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+// Runs a program with arguments, no shell; its standard output is collected
+// when output is given, else thrown away (a tmux server started by the
+// command would otherwise keep the pipe open for ever).
+int runProgram(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv,
+               std::string* output) {
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0) return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (output) posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+    else posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        bool replaced = false;
+        for (const std::string& extra : extraEnv) {
+            size_t eq = extra.find('=');
+            if (std::strncmp(*e, extra.c_str(), eq + 1) == 0) replaced = true;
+        }
+        if (!replaced) env.push_back(*e);
+    }
+    for (const std::string& extra : extraEnv) env.push_back(extra);
+    std::vector<char*> envp, args;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> argCopy = argv;
+    for (std::string& a : argCopy) args.push_back(a.data());
+    args.push_back(nullptr);
+
+    pid_t pid = 0;
+    int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    if (rc != 0) {
+        close(pipeFds[0]);
+        return -1;
+    }
+    char buffer[4096];
+    ssize_t n;
+    std::string out;
+    while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0) out.append(buffer, size_t(n));
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (output) *output = out;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+const std::vector<std::string> kUtf8Env = {"LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
+
+}  // namespace
+
+TmuxSession::TmuxSession() {
+    char pattern[] = "/tmp/lectern-e2e-XXXXXX";
+    if (mkdtemp(pattern)) directory_ = pattern;
+    socket_ = directory_ + "/tmux.sock";
+    config_ = directory_ + "/tmux.conf";
+}
+
+TmuxSession::~TmuxSession() {
+    if (started_) tmux({"kill-server"});
+    if (!directory_.empty()) {
+        unlink(socket_.c_str());
+        unlink(config_.c_str());
+        rmdir(directory_.c_str());
+    }
+}
+
+bool TmuxSession::available() {
+    std::string out;
+    return runProgram({"tmux", "-V"}, {}, &out) == 0 && out.rfind("tmux", 0) == 0;
+}
+
+bool TmuxSession::tmux(const std::vector<std::string>& args, std::string* output) {
+    std::vector<std::string> argv = {"tmux", "-u", "-S", socket_, "-f", config_};
+    argv.insert(argv.end(), args.begin(), args.end());
+    int rc = runProgram(argv, kUtf8Env, output);
+    if (rc != 0) error_ = "tmux " + (args.empty() ? std::string() : args[0]) + " failed";
+    return rc == 0;
+}
+
+bool TmuxSession::start(const std::vector<std::string>& argv, int columns, int rows,
+                        const std::string& termType, const std::vector<std::string>& environment) {
+    if (directory_.empty()) {
+        error_ = "no temporary folder";
+        return false;
+    }
+    std::vector<std::string> args = {"new-session", "-d", "-s", "e2e", "-x", std::to_string(columns),
+                                     "-y", std::to_string(rows), "-e", "TERM=" + termType};
+    for (const std::string& e : environment) {
+        args.push_back("-e");
+        args.push_back(e);
+    }
+    args.insert(args.end(), argv.begin(), argv.end());
+    {
+        // The program's TERM, and keep the pane when it ends so its last screen can be read.
+        std::ofstream conf(config_);
+        conf << "set -g default-terminal \"" << termType << "\"\n"
+             << "set -g remain-on-exit on\n"
+             << "set -g status off\n";
+    }
+    started_ = true;  // a failed start may still have left a server
+    return tmux(args);
+}
+
+bool TmuxSession::sendKeys(const std::vector<std::string>& keys) {
+    std::vector<std::string> args = {"send-keys", "-t", target_};
+    args.insert(args.end(), keys.begin(), keys.end());
+    return tmux(args);
+}
+
+bool TmuxSession::sendText(const std::string& text) { return tmux({"send-keys", "-t", target_, "-l", text}); }
+
+std::string TmuxSession::capture() {
+    std::string out;
+    tmux({"capture-pane", "-p", "-t", target_}, &out);
+    return out;
+}
+
+std::string TmuxSession::captureWithHistory() {
+    std::string out;
+    tmux({"capture-pane", "-p", "-S", "-", "-t", target_}, &out);
+    return out;
+}
+
+bool TmuxSession::waitForText(const std::string& text, int timeoutMs) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    do {
+        if (capture().find(text) != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while (std::chrono::steady_clock::now() < end);
+    return false;
+}
+
+bool TmuxSession::waitForNoText(const std::string& text, int timeoutMs) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    do {
+        if (capture().find(text) == std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while (std::chrono::steady_clock::now() < end);
+    return false;
+}
+
+int TmuxSession::waitForExit(int timeoutMs) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    do {
+        std::string out;
+        if (tmux({"display-message", "-p", "-t", target_, "#{pane_dead} #{pane_dead_status}"}, &out) &&
+            out.rfind("1 ", 0) == 0)
+            return std::atoi(out.c_str() + 2);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while (std::chrono::steady_clock::now() < end);
+    return -1;
+}

@@ -1,0 +1,54 @@
+#pragma once
+// Drives a program in a private tmux server for end-to-end tests: start it in
+// a pane of a given size, type keys, read the screen back.
+//
+// Each session has its own socket in a temporary folder, so tests never touch
+// a tmux the user runs, and the destructor ends that server only.
+
+#include <string>
+#include <vector>
+
+class TmuxSession {
+public:
+    TmuxSession();
+    ~TmuxSession();
+    TmuxSession(const TmuxSession&) = delete;
+    TmuxSession& operator=(const TmuxSession&) = delete;
+
+    // tmux can be run on this machine.
+    static bool available();
+
+    // Starts argv (no shell) in a new pane of columns x rows with TERM set to
+    // termType; extra environment entries are "NAME=value". The pane stays
+    // after the program ends so that its last screen can be read.
+    bool start(const std::vector<std::string>& argv, int columns = 80, int rows = 25,
+               const std::string& termType = "xterm-256color",
+               const std::vector<std::string>& environment = {});
+
+    // Keys by tmux's names ("Escape", "C-q", "M-a", "Up", "F10", "Enter").
+    bool sendKeys(const std::vector<std::string>& keys);
+    // Text typed as it is.
+    bool sendText(const std::string& text);
+
+    // The visible screen as UTF-8 text, one line per row.
+    std::string capture();
+    // The same with the lines that scrolled off the top.
+    std::string captureWithHistory();
+    // Waits (polling the screen) until it contains text; false after timeoutMs.
+    bool waitForText(const std::string& text, int timeoutMs = 5000);
+    bool waitForNoText(const std::string& text, int timeoutMs = 5000);
+    // Waits until the program has ended; its exit status, or -1 on time-out.
+    int waitForExit(int timeoutMs = 5000);
+
+    const std::string& lastError() const { return error_; }
+
+private:
+    bool tmux(const std::vector<std::string>& args, std::string* output = nullptr);
+
+    std::string directory_;
+    std::string socket_;
+    std::string config_;
+    std::string target_ = "e2e:0.0";
+    bool started_ = false;
+    std::string error_;
+};
