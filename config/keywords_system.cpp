@@ -1,4 +1,4 @@
-// Printing, files and screen: OUTPUTFILE, PRINT*, COLOR, STATUSLINE*,
+// Printing, files and screen: OUTPUTFILE, PRINT*, COLOR, CODEPAGE, STATUSLINE*,
 // LNG_MONTHS, KEYBDEFAULTS, LECTRNKEYS, RORIREVAVA, NODELISTLOOKUP,
 // NODEV7FLAGS/NODEV7TYPE, INCLUDE, REM and APP.
 
@@ -102,6 +102,13 @@ void v7Names(KeywordCall& c) {
     (c.settings().*Names)[size_t(bit)] = a[1];
 }
 
+// CODEPAGE: the IBM PC code page the screen shows and the texts are in.
+void codePage(KeywordCall& c) {
+    long page = parseLong(c.args);
+    if (page == 437 || page == 850 || page == 866) c.settings().codePage = int32_t(page);
+    else c.badValue(c.args);
+}
+
 void include(KeywordCall& c) { c.reader.readConfigFile(cfg::fileArgument(c.args)); }
 
 void ignored(KeywordCall&) {}
@@ -112,6 +119,7 @@ constexpr Keyword kKeywords[] = {
     {"PRINTRESET", printerString<&Settings::printReset>},
     {"PRINTFORMFEED", cfg::flag<&Settings::printFormFeed>},
     {"COLOR", colourKeyword},
+    {"CODEPAGE", codePage},
     {"STATUSLINECLOCK", cfg::flag<&Settings::statusLineClock>},
     {"STATUSLINELOGO", cfg::flag<&Settings::statusLineLogo>},
     {"LNG_MONTHS", monthNames},

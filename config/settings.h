@@ -146,6 +146,7 @@ struct Settings {
     std::array<std::optional<std::string>, kPrinterPorts> printInit;
     std::array<std::optional<std::string>, kPrinterPorts> printReset;
     bool printFormFeed = true;
+    int32_t codePage = 437;  // CODEPAGE: the IBM PC code page of the screen and the texts
     bool statusLineClock = true;
     bool statusLineLogo = true;
     std::array<std::string, 12> monthNames;

@@ -11,6 +11,7 @@
 #include <ctime>
 
 #include "apps/lectrn/command_line.h"
+#include "apps/lectrn/configuration_steps.h"
 #include "apps/lectrn/startup_state.h"
 #include "foundation/memory.h"
 #include "foundation/paths.h"
@@ -30,7 +31,10 @@ void prepareProcess() {
     });
 }
 
-void shutdown(const StartupState&) { std::fputs(bannerText().c_str(), stdout); }
+void shutdown(const StartupState& state, const ProgramData& data) {
+    writeLastReadStoreAtShutdown(state, data);
+    std::fputs(bannerText().c_str(), stdout);
+}
 
 }  // namespace
 
@@ -45,10 +49,19 @@ int main(int argc, char** argv) {
         return kExitBadCommandLine;
     }
 
+    ProgramData data;
+    loadLanguageFile(state, data);
+
     MsgIdCounter msgIds(std::time(nullptr));
     state.shellPrompt = makeShellPrompt(std::getenv("PROMPT"));
     (void)msgIds;
 
-    shutdown(state);
+    // Until the screen exists, configuration messages are lines on standard error.
+    StreamReporter reporter(&data.texts);
+    readConfiguration(state, data, reporter);
+    writeAreaFileIfAsked(state, data, reporter);
+    // With noSession set the program ends here, after start-up.
+
+    shutdown(state, data);
     return state.exitCode.value();
 }

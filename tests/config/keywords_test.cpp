@@ -90,7 +90,7 @@ TEST(Keywords, EveryKeywordLoadsWithoutMessages) {
         "INVALIDATE ORIGIN \" * Orig:\"\nINVALIDATE TEARLINE \"---- \"\nINVALIDATE SEENBY SEEN_BY\n"
         "TIMEZONEOFFSET -130\nXLATEXPORT LATIN-1\n"
         "OUTPUTFILE /tmp/print.out\nPRINTINIT LPT1 \\x1B@\nPRINTRESET lpt8: reset\nPRINTFORMFEED no\n"
-        "COLOR READER WINDOW White On Blue\nCOLOR AREA BTYPE Single\n"
+        "COLOR READER WINDOW White On Blue\nCOLOR AREA BTYPE Single\nCODEPAGE 866\n"
         "STATUSLINECLOCK no\nSTATUSLINELOGO no\n"
         "LNG_MONTHS January February March April May June July August September October November December\n"
         "KEYBDEFAULTS no\nLECTRNKEYS /etc/lectkeys.cfg\nRORIREVAVA /var/lectern/\n"
@@ -271,6 +271,7 @@ TEST(Keywords, EveryKeywordLoadsWithoutMessages) {
     EXPECT_FALSE(s.printFormFeed);
     EXPECT_EQ(w.colours[93], 15 + 16 * 1);
     EXPECT_EQ(w.colours[BorderArea], 1);
+    EXPECT_EQ(s.codePage, 866);
     EXPECT_FALSE(s.statusLineClock || s.statusLineLogo);
     EXPECT_EQ(s.monthNames[0], "Jan");
     EXPECT_EQ(s.monthNames[4], "May");
@@ -371,6 +372,7 @@ TEST(Keywords, WrongValuesAndCountsAreReported) {
         {"SEMAPHORE NETSCAN a b", {25, {"F", "1"}}},
         {"SEMAPHORE SOMETIMES x", {24, {"F", "SOMETIMES", "1"}}},
         {"COLOR READER", {25, {"F", "1"}}},
+        {"CODEPAGE 1252", {24, {"F", "1252", "1"}}},
         {"COLOR KITCHEN WINDOW White On Blue", {24, {"F", "KITCHEN", "1"}}},
         {"COLOR READER DOOR White On Blue", {24, {"F", "DOOR", "1"}}},
         {"COLOR READER WINDOW White Blue", {24, {"F", "Blue", "1"}}},

@@ -1,0 +1,56 @@
+#include "apps/lectrn/configuration_steps.h"
+
+#include "config/area_file.h"
+#include "config/config_reader.h"
+#include "config/last_read_store.h"
+
+void loadLanguageFile(const StartupState& state, ProgramData& data) {
+    data.languagePath = loadLanguage(state.homeDirectory, data.texts, data.colours);
+}
+
+namespace {
+
+// The key bindings: the built-in ones when KEYBDEFAULTS is on, then the key
+// file. They arrive with the key-binding layer; until then every binding
+// counts as present, so no session is refused for want of keys.
+bool loadKeyBindings(const Configuration&, Reporter&) { return true; }
+
+void loadCharacterMaps(const StartupState& state, ProgramData& data) {
+    const Settings& s = data.config->settings;
+    loadMaps(CharsetSettings{s.codePage, s.rorirevava, state.homeDirectory}, data.charMaps);
+}
+
+}  // namespace
+
+void readConfiguration(StartupState& state, ProgramData& data, Reporter& reporter) {
+    // Whether "config.log" traces this run is decided before the defaults.
+    const bool trace = prepareConfigTrace();
+    data.config = std::make_unique<Configuration>(state.homeDirectory, state.screenColumns);
+    Configuration& config = *data.config;
+
+    ConfigReader reader(config, data.colours, reporter);
+    reader.setTrace(trace);
+    reader.readConfigFile(state.configPath);
+    reader.finish();
+
+    if (!loadKeyBindings(config, reporter)) state.noSession = true;
+    loadCharacterMaps(state, data);
+    if (checkConfiguration(config, reporter)) state.noSession = true;
+    arrangeAreas(config, reporter);
+
+    saveColours(data.languagePath, data.colours);
+}
+
+void writeAreaFileIfAsked(const StartupState& state, const ProgramData& data, Reporter& reporter) {
+    if (!state.writeAreaFileOnly) return;
+    reporter.report(261);
+    writeAreaFile(areaFilePath(data.config->settings), data.config->areas, reporter);
+}
+
+void writeLastReadStoreAtShutdown(const StartupState& state, const ProgramData& data) {
+    // Without a session nothing can have changed the counters; writing the
+    // store then would only lose the records of areas a broken configuration
+    // failed to define.
+    if (!data.config || state.noSession || !data.config->settings.areaKeepLast) return;
+    writeLastReadStore(lastReadStorePath(data.config->settings), data.config->areas);
+}
