@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -62,8 +63,8 @@ int entryBefore(const uint8_t* page, int limit) {
     return found;
 }
 
-void writeEntry(uint8_t* at, const BtreeEntry& entry) {
-    le::put32(at, uint32_t(entry.child));
+void writeEntry(uint8_t* at, const BtreeEntry& entry, int32_t child) {
+    le::put32(at, uint32_t(child));
     at[4] = entry.keyLength;
     at[5] = entry.dataLength;
     std::memcpy(at + kBtreeEntryHead, entry.bytes, size_t(entry.keyLength) + entry.dataLength);
@@ -77,11 +78,11 @@ void readEntry(const uint8_t* at, BtreeEntry& entry) {
 }
 
 // Inserts entry at byte `place` of a page holding `used` bytes; the caller made sure it fits.
-void putEntry(uint8_t* page, int used, int place, const BtreeEntry& entry) {
+void putEntry(uint8_t* page, int used, int place, const BtreeEntry& entry, int32_t child) {
     int size = entry.size();
     uint8_t* at = entryAt(page, place);
     std::memmove(at + size, at, size_t(used - place));
-    writeEntry(at, entry);
+    writeEntry(at, entry, child);
     setPageUsed(page, used + size);
 }
 
@@ -143,6 +144,7 @@ struct BtreeSlot {
     bool referenced = false;
     int pins = 0;
     uint8_t bytes[kBtreePageSize + 2];
+    BtreePageOffsets offsets;
 };
 
 class BtreePageCache {
@@ -170,6 +172,7 @@ public:
         slot->changed = false;
         slot->referenced = true;
         slot->pins = 0;
+        slot->offsets.count = -1;
         index_[keyOf(fd, position)] = number;
         return slot;
     }
@@ -237,7 +240,11 @@ public:
         index_.clear();
         free_.clear();
         hand_ = 0;
+        ++generation_;
     }
+
+    // Changes whenever slots are freed, so that no tree keeps a pointer to one.
+    uint64_t generation() const { return generation_; }
 
     void setCapacity(size_t pages) {
         release();
@@ -288,6 +295,7 @@ private:
     std::vector<uint32_t> free_;
     size_t hand_ = 0;
     size_t capacity_ = kBtreeDefaultCachePages;
+    uint64_t generation_ = 1;
 };
 
 void setBtreeCachePages(size_t pages) { BtreePageCache::instance().setCapacity(pages); }
@@ -306,11 +314,15 @@ public:
     void hold(BtreeSlot* slot) {
         slot_ = slot;
         ++slot_->pins;
+        offsets_ = &slot->offsets;
     }
+    void holdRoot(BtreePageOffsets* offsets) { offsets_ = offsets; }
     BtreeSlot* slot() const { return slot_; }
+    BtreePageOffsets* offsets() const { return offsets_; }
 
 private:
     BtreeSlot* slot_ = nullptr;
+    BtreePageOffsets* offsets_ = nullptr;
 };
 
 // ---------------------------------------------------------------------------
@@ -350,6 +362,10 @@ BtreeIndex::~BtreeIndex() { close(); }
 
 void BtreeIndex::fail(int code, long record) {
     failed_ = true;
+    reportIndexError(code, record);
+}
+
+void reportIndexError(int code, long record) {
     if (errorHandler()) {
         errorHandler()(code, record);
         return;
@@ -364,6 +380,7 @@ void BtreeIndex::fail(int code, long record) {
 void BtreeIndex::resetCursor() {
     level_ = 0;
     for (Level& l : path_) l = Level{};
+    fingerValid_ = false;
 }
 
 int BtreeIndex::create(const std::string& fileName, bool duplicatesAllowed) {
@@ -378,6 +395,7 @@ int BtreeIndex::create(const std::string& fileName, bool duplicatesAllowed) {
         return 0;
     }
     std::memset(root_, 0, sizeof root_);
+    rootOffsets_.count = -1;
     le::put32(root_, 0);
     setPageUsed(root_, 0);
     le::put32(root_ + kPageLeftmost, uint32_t(-1));
@@ -416,6 +434,7 @@ int BtreeIndex::open(const std::string& fileName, bool duplicatesAllowed) {
         return 0;
     }
     std::memset(root_, 0, sizeof root_);
+    rootOffsets_.count = -1;
     if (!readFully(fd_, root_, kBtreeRootAreaSize, kBtreeHeaderSize) || !pageIsSound(root_)) {
         fail(kBtreeReadError, kBtreeHeaderSize);
         return 0;
@@ -453,14 +472,33 @@ int32_t BtreeIndex::freeListHead() const { return le::getS32(root_ + kRootFreeHe
 // ---------------------------------------------------------------------------
 // Page access
 
+void BtreeIndex::markChanged(PageUse& use) {
+    if (use.slot()) {
+        use.slot()->changed = true;
+    } else {
+        rootChanged_ = true;
+    }
+    use.offsets()->count = -1;
+}
+
 uint8_t* BtreeIndex::loadPage(int32_t position, PageUse& use) {
-    if (position == 0) return root_;
+    if (position == 0) {
+        use.holdRoot(&rootOffsets_);
+        return root_;
+    }
     if (position < 0) {
         fail(kBtreeReadError, -1);
         return nullptr;
     }
     BtreePageCache& cache = BtreePageCache::instance();
-    BtreeSlot* slot = cache.find(fd_, position);
+    // The slot this tree last had the page in, checked before the shared table.
+    if (hintGeneration_ != cache.generation()) {
+        std::fill(std::begin(hints_), std::end(hints_), nullptr);
+        hintGeneration_ = cache.generation();
+    }
+    BtreeSlot*& hint = hints_[uint32_t(position) / kPageStride % kHintSlots];
+    BtreeSlot* slot = (hint && hint->fd == fd_ && hint->position == position) ? hint : cache.find(fd_, position);
+    if (slot) slot->referenced = true;
     if (!slot) {
         slot = cache.claim(this, fd_, position);
         ++pageReadCount;
@@ -471,6 +509,7 @@ uint8_t* BtreeIndex::loadPage(int32_t position, PageUse& use) {
             return nullptr;
         }
     }
+    hint = slot;
     use.hold(slot);
     return slot->bytes;
 }
@@ -500,15 +539,69 @@ int32_t BtreeIndex::allocatePage(PageUse& use, uint8_t*& page) {
     }
     std::memset(page, 0, kBtreePageSize);
     le::put32(page, uint32_t(position));
-    use.slot()->changed = true;
+    markChanged(use);
     return position;
 }
 
 // ---------------------------------------------------------------------------
 // Search and insertion
 
+// The entries of a page are scanned from the left while the key is greater than
+// the entry. The entries are in key order, so that point is found by bisection
+// over their offsets: the same entry the linear scan stops at, with far fewer
+// comparisons (a bulk build compares on every level of every insertion).
+void BtreeIndex::scanPage(const uint8_t* page, PageUse& use, const BtreeKey& key, int& before, int& equal,
+                          int* after) {
+    BtreePageOffsets& table = *use.offsets();
+    if (table.count < 0) {
+        int count = 0;
+        const int used = pageUsed(page);
+        for (int offset = 0; offset < used; offset += entrySize(entryAt(page, offset)))
+            table.at[count++] = uint16_t(offset);
+        table.count = count;
+    }
+    const uint16_t* offsets = table.at;
+    const int count = table.count;
+    int low = 0, high = count;  // entries below low are smaller than the key, from high on not
+    int atHigh = 1;             // the comparison with the entry at high, once there was one
+    while (low < high) {
+        int middle = (low + high) / 2;
+        int c = compare_(key, keyView(entryAt(page, offsets[middle])));
+        if (c > 0) {
+            low = middle + 1;
+        } else {
+            high = middle;
+            atHigh = c;
+        }
+    }
+    before = low > 0 ? offsets[low - 1] : -1;
+    equal = (low < count && atHigh == 0) ? offsets[low] : -1;
+    if (after) *after = low < count ? offsets[low] : -1;
+}
+
+void BtreeIndex::Bound::take(const uint8_t* e) {
+    set = true;
+    keyLength = e[4];
+    dataLength = e[5];
+    std::memcpy(bytes, e + kBtreeEntryHead, size_t(keyLength) + dataLength);
+}
+
+// Whether a descent for key would take the path of the last full search: it lies
+// strictly between the nearest entries left and right of that path in the inner
+// pages, so every inner page sends it the same way and none holds an equal entry.
+bool BtreeIndex::fingerHolds(const BtreeKey& key) const {
+    if (!fingerValid_) return false;
+    if (fingerLow_.set && compare_(key, BtreeKey{fingerLow_.bytes, fingerLow_.keyLength, fingerLow_.dataLength}) <= 0)
+        return false;
+    if (fingerHigh_.set && compare_(key, BtreeKey{fingerHigh_.bytes, fingerHigh_.keyLength, fingerHigh_.dataLength}) >= 0)
+        return false;
+    return true;
+}
+
 bool BtreeIndex::searchKey(const BtreeKey& key, Search& result) {
     result = Search{};
+    fingerValid_ = false;
+    fingerLow_.set = fingerHigh_.set = false;
     int32_t position = 0;
     for (int level = 0;; ++level) {
         if (level >= kBtreeMaxLevels) {
@@ -518,21 +611,10 @@ bool BtreeIndex::searchKey(const BtreeKey& key, Search& result) {
         PageUse use;
         const uint8_t* page = loadPage(position, use);
         if (!page) return false;
-        int used = pageUsed(page);
-        int offset = 0;
         int before = -1;
         int equal = -1;
-        while (offset < used) {
-            const uint8_t* e = entryAt(page, offset);
-            int c = compare_(key, keyView(e));
-            if (c > 0) {
-                before = offset;
-                offset += entrySize(e);
-                continue;
-            }
-            if (c == 0) equal = offset;
-            break;
-        }
+        int after = -1;
+        scanPage(page, use, key, before, equal, &after);
         path_[level] = Level{position, before};
         if (equal >= 0) {
             result.found = true;
@@ -548,21 +630,49 @@ bool BtreeIndex::searchKey(const BtreeKey& key, Search& result) {
         int32_t child = before < 0 ? pageLeftmost(page) : entryChild(entryAt(page, before));
         if (child == -1) {
             result.leafLevel = level;
+            fingerValid_ = true;
+            fingerLeaf_ = level;
+            std::copy(path_, path_ + level + 1, fingerPath_);
             return true;
         }
+        if (before >= 0) fingerLow_.take(entryAt(page, before));
+        if (after >= 0) fingerHigh_.take(entryAt(page, after));
         position = child;
     }
 }
 
 int BtreeIndex::insert(const BtreeEntry& entry) {
     if (fd_ < 0 || failed_) return 0;
-    BtreeEntry e = entry;
-    e.child = -1;
-    if (e.keyLength + e.dataLength > kBtreeEntryBytes) e.dataLength = uint8_t(kBtreeEntryBytes - e.keyLength);
-    const BtreeKey key = keyView(entry);
+    // The entry goes in as it is, with no child; only one whose lengths do not fit
+    // the entry area is copied and cut first.
+    std::optional<BtreeEntry> cut;
+    const BtreeEntry* e = &entry;
+    if (entry.keyLength + entry.dataLength > kBtreeEntryBytes) {
+        cut = entry;
+        cut->dataLength = uint8_t(kBtreeEntryBytes - cut->keyLength);
+        e = &*cut;
+    }
+    int32_t eChild = -1;
+    // The entry moving up from one split may be the one inserted by the next, so
+    // the two alternate between two buffers (made only when a page splits).
+    std::optional<BtreeEntry> ups[2];
+    int nextUp = 0;
+    const BtreeKey key = keyView(*e);
     Search s;
-    if (!searchKey(key, s)) return 0;
-    if (s.found && !duplicates_) return 0;
+    if (fingerHolds(key)) {
+        // Same leaf as the last insertion: only the leaf needs scanning.
+        std::copy(fingerPath_, fingerPath_ + fingerLeaf_ + 1, path_);
+        s.leafLevel = fingerLeaf_;
+        PageUse use;
+        const uint8_t* leaf = loadPage(path_[s.leafLevel].position, use);
+        if (!leaf) return 0;
+        int equal = -1;
+        scanPage(leaf, use, key, path_[s.leafLevel].offset, equal, nullptr);
+        if (equal >= 0 && !duplicates_) return 0;
+    } else {
+        if (!searchKey(key, s)) return 0;
+        if (s.found && !duplicates_) return 0;
+    }
 
     bool split = false;
     for (int level = s.leafLevel;; --level) {
@@ -572,9 +682,20 @@ int BtreeIndex::insert(const BtreeEntry& entry) {
         int used = pageUsed(page);
         int cursor = path_[level].offset;
         int place = cursor < 0 ? 0 : cursor + entrySize(entryAt(page, cursor));
-        if (used + e.size() <= kBtreeMaxUsed) {
-            putEntry(page, used, place, e);
-            if (use.slot()) use.slot()->changed = true; else rootChanged_ = true;
+        if (used + e->size() <= kBtreeMaxUsed) {
+            putEntry(page, used, place, *e, eChild);
+            // The offset table follows the insertion instead of being worked out again.
+            BtreePageOffsets& table = *use.offsets();
+            if (table.count >= 0) {
+                int i = int(std::lower_bound(table.at, table.at + table.count, uint16_t(place)) - table.at);
+                for (int j = table.count; j > i; --j) table.at[j] = uint16_t(table.at[j - 1] + e->size());
+                table.at[i] = uint16_t(place);
+                ++table.count;
+            }
+            if (use.slot())
+                use.slot()->changed = true;
+            else
+                rootChanged_ = true;
             if (!split) {
                 level_ = level;
                 path_[level].offset = place;
@@ -595,28 +716,33 @@ int BtreeIndex::insert(const BtreeEntry& entry) {
         uint8_t* right = nullptr;
         int32_t rightPosition = allocatePage(rightUse, right);
         if (rightPosition < 0) return 0;
-        BtreeEntry up;
         const bool newMovesUp = place == splitStart;
         int rightFrom = splitStart;
+        int32_t upChild;
+        if (!ups[nextUp]) ups[nextUp].emplace();
+        BtreeEntry& up = *ups[nextUp];
+        nextUp ^= 1;
         if (newMovesUp) {
-            up = e;
+            up = *e;
+            upChild = eChild;
         } else {
             readEntry(entryAt(page, splitStart), up);
+            upChild = up.child;
             rightFrom = splitStart + up.size();
         }
-        le::put32(right + kPageLeftmost, uint32_t(up.child));
+        le::put32(right + kPageLeftmost, uint32_t(upChild));
         std::memcpy(entryAt(right, 0), entryAt(page, rightFrom), size_t(used - rightFrom));
         setPageUsed(right, used - rightFrom);
         std::memset(entryAt(page, splitStart), 0, size_t(used - splitStart));
         setPageUsed(page, splitStart);
         if (!newMovesUp) {
             if (place < splitStart)
-                putEntry(page, splitStart, place, e);
+                putEntry(page, splitStart, place, *e, eChild);
             else
-                putEntry(right, used - rightFrom, place - rightFrom, e);
+                putEntry(right, used - rightFrom, place - rightFrom, *e, eChild);
         }
-        up.child = rightPosition;
-        if (use.slot()) use.slot()->changed = true; else rootChanged_ = true;
+        markChanged(use);
+        markChanged(rightUse);
 
         if (level == 0) {
             // Root split: the old root moves to a page of its own and the root keeps
@@ -628,12 +754,16 @@ int BtreeIndex::insert(const BtreeEntry& entry) {
             std::memcpy(copy + kPageUsed, root_ + kPageUsed, kBtreePageSize - kPageUsed);
             std::memset(root_ + kPageUsed, 0, kBtreePageSize - kPageUsed);
             le::put32(root_ + kPageLeftmost, uint32_t(copyPosition));
-            putEntry(root_, 0, 0, up);
+            putEntry(root_, 0, 0, up, rightPosition);
             le::put16(root_ + kRootHeight, uint16_t(height() + 1));
             rootChanged_ = true;
+            rootOffsets_.count = -1;
+            markChanged(copyUse);
             break;
         }
-        e = up;
+        // The entry moving up goes into the parent, pointing at the new page.
+        e = &up;
+        eChild = rightPosition;
     }
     if (split) {
         // Pages moved under the cursor path: set it again on the new entry.

@@ -42,6 +42,9 @@ const char* indexErrorText(int code);
 // to standard error and the process ends with exit code 1.
 using IndexErrorHandler = std::function<void(int code, long record)>;
 void setIndexErrorHandler(IndexErrorHandler handler);
+// Sends a fatal index error to the installed handler (or the default ending).
+// Also used for files that belong to an index set but are not trees themselves.
+void reportIndexError(int code, long record);
 
 // One entry as the caller sees it: the 6-byte head of the on-disk entry and the
 // 255-byte area that holds key and data back to back.
@@ -68,10 +71,19 @@ struct BtreeKey {
     size_t dataLength;
 };
 // Negative, zero or positive as a sorts before, with or after b. The first
-// argument is always the caller's entry, the second one from a page.
+// argument is always the caller's entry, the second one from a page. A routine
+// must order the entries consistently (a search may compare any entry of a page).
 using BtreeCompare = int (*)(const BtreeKey& a, const BtreeKey& b);
 
 class BtreePageCache;
+struct BtreeSlot;
+
+// Where each entry of a page starts, kept with the page while it does not change
+// (entries have different lengths, so finding them means walking the page).
+struct BtreePageOffsets {
+    int count = -1;  // -1: not worked out yet
+    uint16_t at[kBtreeMaxUsed / kBtreeEntryHead + 1];
+};
 
 class BtreeIndex {
 public:
@@ -87,7 +99,10 @@ public:
     bool isOpen() const { return fd_ >= 0; }
     bool failed() const { return failed_; }
 
-    void setCompare(BtreeCompare compare) { compare_ = compare; }
+    void setCompare(BtreeCompare compare) {
+        compare_ = compare;
+        fingerValid_ = false;
+    }
 
     // 1 inserted, 0 when the key exists in a tree without duplicates (or on failure).
     int insert(const BtreeEntry& entry);
@@ -120,6 +135,9 @@ private:
     uint8_t* rootPage() { return root_; }
     uint8_t* loadPage(int32_t position, PageUse& use);
     bool searchKey(const BtreeKey& key, Search& result);
+    void scanPage(const uint8_t* page, PageUse& use, const BtreeKey& key, int& before, int& equal, int* after);
+    bool fingerHolds(const BtreeKey& key) const;
+    void markChanged(PageUse& use);
     int32_t allocatePage(PageUse& use, uint8_t*& page);
     bool insertAtLevel(BtreeEntry entry, int level);
     int copyCurrent(BtreeEntry& entry);
@@ -139,6 +157,26 @@ private:
     BtreeCompare compare_ = nullptr;
     int64_t fileLength_ = 0;  // where the next new page goes (its position)
     uint8_t root_[kBtreeRootAreaSize + 2] = {};
+    BtreePageOffsets rootOffsets_;
+    // The path of the last full search and the inner entries that bound it. Only
+    // splits change inner pages, and a split is always followed by a full search.
+    struct Bound {
+        bool set = false;
+        uint8_t keyLength = 0;
+        uint8_t dataLength = 0;
+        uint8_t bytes[kBtreeEntryBytes];
+        void take(const uint8_t* entry);
+    };
+    bool fingerValid_ = false;
+    int fingerLeaf_ = 0;
+    Level fingerPath_[kBtreeMaxLevels];
+    Bound fingerLow_;
+    Bound fingerHigh_;
+    // Where this tree last found some of its pages in the shared cache; only a
+    // guess, checked on use, and dropped whenever the cache lets its pages go.
+    static constexpr size_t kHintSlots = 1024;
+    BtreeSlot* hints_[kHintSlots] = {};
+    uint64_t hintGeneration_ = 0;
 };
 
 // The process-wide page cache. Its size is a speed choice only: pages never move.

@@ -26,6 +26,8 @@ struct Damage {
     long record;
 };
 
+void PrintTo(const Damage& d, std::ostream* os) { *os << d.name; }
+
 class BtreeDamage : public ::testing::TestWithParam<Damage> {};
 
 TEST_P(BtreeDamage, EndsInTheFatalErrorForThatPage) {

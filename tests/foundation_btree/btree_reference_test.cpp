@@ -1,0 +1,100 @@
+// The engine's files against the plain model of the insertion algorithm, byte
+// for byte, for the insertion orders that exercise different split cases.
+
+#include <algorithm>
+#include <random>
+
+#include "tests/foundation_btree/btree_reference.h"
+#include "tests/foundation_btree/btree_test_support.h"
+
+using namespace btree_test;
+
+namespace {
+
+// Key first, then the data: equal keys with different data are ordered, as the
+// name index orders equal names by address.
+int keyThenData(const BtreeKey& a, const BtreeKey& b) {
+    if (int c = byteCompare(a, b)) return c;
+    BtreeKey da{a.bytes + a.keyLength, a.dataLength, 0}, db{b.bytes + b.keyLength, b.dataLength, 0};
+    return byteCompare(da, db);
+}
+
+struct Order {
+    const char* name;
+    bool duplicates;
+    BtreeCompare compare;
+    std::vector<std::pair<std::string, std::string>> (*entries)();
+};
+
+std::vector<std::pair<std::string, std::string>> ascending() {
+    std::vector<std::pair<std::string, std::string>> v;
+    for (uint32_t n = 0; n < 5000; ++n) v.emplace_back(numberKey(n), std::string(n % 17, 'a'));
+    return v;
+}
+
+std::vector<std::pair<std::string, std::string>> descending() {
+    auto v = ascending();
+    std::reverse(v.begin(), v.end());
+    return v;
+}
+
+// Names of all lengths up to the 255-byte limit, many of them equal.
+std::vector<std::pair<std::string, std::string>> randomNames() {
+    std::mt19937 rng(7);
+    std::vector<std::pair<std::string, std::string>> v;
+    for (int i = 0; i < 6000; ++i) {
+        size_t length = rng() % 8 == 0 ? 100 + rng() % 140 : 1 + rng() % 12;
+        std::string key(length, 'x');
+        for (char& c : key) c = char('a' + rng() % 4);
+        v.emplace_back(key, numberKey(rng() % 50000) + "....");
+    }
+    return v;
+}
+
+// Runs of nearby keys that jump around, as nodes of one net follow each other.
+std::vector<std::pair<std::string, std::string>> clustered() {
+    std::mt19937 rng(3);
+    std::vector<std::pair<std::string, std::string>> v;
+    for (int run = 0; run < 200; ++run) {
+        uint32_t base = (rng() % 1000) * 1000;
+        for (int i = 0; i < 30; ++i) v.emplace_back(numberKey(base + uint32_t(i * 3)), numberKey(uint32_t(run)));
+    }
+    return v;
+}
+
+void PrintTo(const Order& order, std::ostream* os) { *os << order.name; }
+
+class BtreeReference : public ::testing::TestWithParam<Order> {};
+
+TEST_P(BtreeReference, FileEqualsThePlainModel) {
+    const Order& order = GetParam();
+    ScratchDir dir;
+    ReferenceTree model(order.compare, order.duplicates);
+    BtreeIndex tree;
+    ASSERT_EQ(tree.create(dir.file("tree.lei"), order.duplicates), 1);
+    tree.setCompare(order.compare);
+    size_t inserted = 0;
+    for (const auto& [key, data] : order.entries()) {
+        bool expected = model.insert(key, data);
+        ASSERT_EQ(tree.insert(makeEntry(key, data)), expected ? 1 : 0) << inserted;
+        inserted += expected;
+    }
+    EXPECT_EQ(tree.height(), model.height());
+    tree.close();
+    std::vector<uint8_t> expected = model.fileBytes(), actual = readBytes(dir.file("tree.lei"));
+    ASSERT_EQ(actual.size(), expected.size());
+    size_t firstDifference = std::mismatch(actual.begin(), actual.end(), expected.begin()).first - actual.begin();
+    EXPECT_EQ(firstDifference, actual.size()) << "files differ from byte " << firstDifference;
+    EXPECT_GE(model.height(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, BtreeReference,
+    ::testing::Values(Order{"Ascending", false, byteCompare, ascending}, Order{"Descending", false, byteCompare, descending},
+                      Order{"RandomNamesUnique", false, byteCompare, randomNames},
+                      Order{"RandomNamesDuplicates", true, byteCompare, randomNames},
+                      Order{"RandomNamesByData", true, keyThenData, randomNames},
+                      Order{"ClusteredDuplicates", true, byteCompare, clustered}),
+    [](const ::testing::TestParamInfo<Order>& info) { return std::string(info.param.name); });
+
+}  // namespace
