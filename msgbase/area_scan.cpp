@@ -1,5 +1,10 @@
 #include "msgbase/area_scan.h"
 
+#include "config/settings.h"
+#include "msgbase/base_settings.h"
+#include "msgbase/hudson/hudson_scan.h"
+#include "msgbase/open_area_base.h"
+
 namespace {
 
 struct PersonalName {
@@ -10,6 +15,12 @@ struct PersonalName {
 std::vector<PersonalName> personalNames(const std::vector<std::string>& userNames) {
     std::vector<PersonalName> names;
     for (const std::string& n : userNames) names.push_back({squishHash(n), nameCrc(n)});
+    return names;
+}
+
+std::vector<std::string> userNamesOf(const Settings& settings) {
+    std::vector<std::string> names;
+    for (const UserName& u : settings.userNames) names.push_back(u.name);
     return names;
 }
 
@@ -45,12 +56,18 @@ int32_t countPersonal(MsgBase& base, AreaDef& area, const std::vector<std::strin
 }
 
 void scanAreas(int mode, std::vector<AreaDef>& table, const std::vector<size_t>& indices, const ScanContext& context) {
+    if (!context.settings) return;
+    const Settings& settings = *context.settings;
     const bool personal = (mode & ScanPersonal) != 0;
-    HudsonBoardCounts hudson;
-    if (!personal && context.hudsonFastScan) {
+    const std::vector<std::string> userNames = userNamesOf(settings);
+    HudsonScanTable hudson;
+    if (!personal) {
         for (size_t i : indices) {
             if (i < table.size() && table[i].format() == FormatHudson && !table[i].isSeparator()) {
-                context.hudsonFastScan(table[i], hudson);  // once, for the first Hudson area's base
+                // Once, for the base of the first Hudson area of the list.
+                MsgBaseConfig config = msgBaseConfigFor(table[i], settings);
+                hudson = hudsonFastScan(applyPathMaps(table[i].path, config.pathMaps), config.hudsonSysPath,
+                                        config.hudsonUserNo);
                 break;
             }
         }
@@ -62,18 +79,18 @@ void scanAreas(int mode, std::vector<AreaDef>& table, const std::vector<size_t>&
         if (context.stopRequested && context.stopRequested()) break;
         if (context.progress) context.progress(area, n, indices.size());
         if (!personal && area.format() == FormatHudson) {
-            if (area.board >= 1 && area.board <= kHudsonBoards) {
-                area.lastRead = hudson.read[size_t(area.board - 1)];
-                area.messageCount = hudson.messages[size_t(area.board - 1)];
+            if (hudson.indexRead && HudsonScanTable::inRange(area.board)) {
+                area.lastRead = hudson.readOf(area.board);
+                area.messageCount = hudson.messagesOf(area.board);
                 setScanFlags(area);
             }
             continue;
         }
-        std::unique_ptr<MsgBase> base = context.openBase ? context.openBase(area) : nullptr;
+        std::unique_ptr<MsgBase> base = openAreaBase(area, msgBaseConfigFor(area, settings));
         if (!base) continue;
         if (personal) {
             if (base->open() == 1) {
-                countPersonal(*base, area, context.userNames);
+                countPersonal(*base, area, userNames);
                 base->close();
             }
         } else {

@@ -2,7 +2,6 @@
 // Scanning areas for their message, last-read and personal-mail counts.
 // Nothing here draws: progress and the Esc test come in as callbacks.
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -11,23 +10,12 @@
 
 #include "msgbase/msg_base.h"
 
-constexpr int kHudsonBoards = 200;
-
-// Per Hudson board (index board - 1): messages, and messages at or below the
-// user's last-read number.
-struct HudsonBoardCounts {
-    std::array<int32_t, kHudsonBoards> messages{};
-    std::array<int32_t, kHudsonBoards> read{};
-};
+struct Settings;
 
 enum ScanMode : int { ScanCounts = 0, ScanPersonal = 1 };
 
 struct ScanContext {
-    // Creates the (unopened) base of an area; nothing for areas without one.
-    std::function<std::unique_ptr<MsgBase>(const AreaDef&)> openBase;
-    // The Hudson fast scan for the base of this area; false leaves the table at zero.
-    std::function<bool(const AreaDef&, HudsonBoardCounts&)> hudsonFastScan;
-    std::vector<std::string> userNames;  // USERNAME, for the personal scan
+    const Settings* settings = nullptr;  // base configuration and the user names
     // Called before each area: area, position in the list, list size.
     std::function<void(const AreaDef&, size_t, size_t)> progress;
     // The Esc test between areas.
