@@ -26,7 +26,7 @@ struct UiEvent {
 
     void clear() { kind = EventNothing; }
     // Clears, then takes a key from the key stack or else reads the keyboard
-    // (waiting at most a millisecond); a key makes this a key event. Every read
+    // (waiting at most 10 ms); a key makes this a key event. Every read
     // of the keyboard is followed by the idle tick; keys from the stack are not.
     void poll();
     void setKey(int32_t key) { kind = EventKey, code = key; }

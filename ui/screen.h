@@ -82,7 +82,7 @@ void restoreCursor(const CursorState& state);
 // Keyboard.
 void keyboardOpen();
 bool keyReady();
-// The next key code, or 0 after waiting a millisecond without one. Raw keys
+// The next key code, or 0 after waiting up to 10 ms without one. Raw keys
 // go through the E0 rules of the PC keyboard (the separate cursor block is
 // reported like its keypad twin).
 KeyCode readKey();
