@@ -1,0 +1,33 @@
+#pragma once
+// NodeRef: the 14-byte node reference shared by both compiled indexes. Every
+// 16-bit unit is stored high byte first, so that comparing the first 8 bytes as
+// unsigned bytes orders by zone, net, node and point numerically.
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr size_t kNodeRefSize = 14;
+constexpr size_t kNodeRefAddressBytes = 8;  // zone, net, node, point
+
+// The native form: the address, the 0-based number of the raw nodelist in the
+// compiler's configuration, and the byte offset of the node's system-name field.
+struct NodeRecord {
+    uint16_t zone = 0;
+    uint16_t net = 0;
+    uint16_t node = 0;
+    uint16_t point = 0;
+    uint16_t list = 0;
+    uint32_t offset = 0;
+
+    bool operator==(const NodeRecord&) const = default;
+};
+
+struct NodeRef {
+    uint8_t bytes[kNodeRefSize] = {};
+};
+
+// The record laid out little-endian (the offset as one 32-bit unit, low half
+// first), then the two bytes of each of the seven 16-bit units swapped.
+NodeRef toNodeRef(const NodeRecord& record);
+// The same swap back; reads exactly kNodeRefSize bytes.
+NodeRecord fromNodeRef(const uint8_t* bytes);
