@@ -53,3 +53,9 @@ HudsonScanTable hudsonFastScan(const std::string& baseDirectory, const std::stri
     table.indexRead = true;
     return table;
 }
+
+long long hudsonTextFileSize(const std::string& baseDirectory) {
+    if (baseDirectory.empty()) return -1;
+    FilePtr f(openSharedNoCase(joinPath(baseDirectory, kTextName), "rb"));
+    return f ? (long long)sizeOf(f.get()) : -1;
+}

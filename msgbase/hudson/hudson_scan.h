@@ -1,5 +1,5 @@
 #pragma once
-// The fast path of the area scan for Hudson areas: one pass over msgidx.bbs and
+// Whole-base queries that need no open board. The fast path of the area scan for Hudson areas: one pass over msgidx.bbs and
 // one record of lastread.bbs give the counts of all 200 boards at once, instead
 // of opening the base once per board.
 
@@ -28,3 +28,8 @@ struct HudsonScanTable {
 // counts at zero, so the area list still shows how many messages there are.
 HudsonScanTable hudsonFastScan(const std::string& baseDirectory, const std::string& lastReadDirectory,
                                int32_t user);
+
+// Length in bytes of msgtxt.bbs in baseDirectory (any spelling), for the size
+// warning at start-up: the text file cannot grow past 65 536 blocks. -1 when
+// there is no such file.
+long long hudsonTextFileSize(const std::string& baseDirectory);

@@ -87,3 +87,14 @@ TEST(HudsonFastScan, MissingFilesAndUsers) {
     }
     EXPECT_FALSE(hudsonFastScan("", "", 0).indexRead);
 }
+
+TEST(HudsonFastScan, TextFileSizeForTheStartUpWarning) {
+    TempDir dir;
+    makeScanBase(dir);
+    EXPECT_EQ(hudsonTextFileSize(dir.path()), 10 * 256);
+    std::filesystem::rename(dir.file("msgtxt.bbs"), dir.file("MSGTXT.BBS"));
+    EXPECT_EQ(hudsonTextFileSize(dir.path()), 10 * 256);
+    std::filesystem::remove(dir.file("MSGTXT.BBS"));
+    EXPECT_EQ(hudsonTextFileSize(dir.path()), -1);
+    EXPECT_EQ(hudsonTextFileSize(""), -1);
+}
