@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <ctime>
 #include <vector>
 
@@ -371,6 +372,9 @@ void JamBase::readSubfields(uint32_t headerOffset, const MessageHeader& stored, 
     while (pos + kSubfieldHeaderSize <= limit) {
         const uint8_t* head = window.bytes(start + pos, kSubfieldHeaderSize);
         if (!head) break;
+        // Where the stated length runs on into the next message's header (as some
+        // writers leave it), its signature is where this header's subfields end.
+        if (std::memcmp(head, "JAM\0", 4) == 0) break;
         uint16_t id = le::get16(head);
         uint32_t length = le::get32(head + 4);
         if (length > limit - pos - kSubfieldHeaderSize) break;

@@ -194,6 +194,26 @@ TEST(JamBadInput, OverlongSubfieldLengthsEndTheSubfieldLoop) {
     }
 }
 
+TEST(JamBadInput, OverstatedSubfieldLengthStopsAtTheNextHeader) {
+    // The stated length of message 2 runs into the header of message 3, which a
+    // known NNTP gateway does on its own posts (8 bytes too many per subfield).
+    ScratchDir dir;
+    std::string path = dir / "bad";
+    Files files = goodBase(path);
+    uint32_t at = headerOffset(files, 2);
+    put32(files.jhr, at + 8, get32(files.jhr, at + 8) + 7 * 8);
+    writeFiles(path, files);
+    JamBase base(path, kUser);
+    ASSERT_EQ(base.open(), 1);
+    ASSERT_EQ(base.select(2), 1);
+    ASSERT_EQ(base.read(ReadText), 1);
+    EXPECT_EQ(base.header.from, "Sender 2");
+    EXPECT_EQ(base.header.subject, "Subject 2");
+    EXPECT_EQ(textsOf(base.header.bodyLines),
+              (std::vector<std::string>{"\x01MSGID: 2:5020/1 1\n", "Some text\n", "More text\n",
+                                        "SEEN-BY: 5020/1\n"}));
+}
+
 TEST(JamBadInput, ShortIndexAndLastReadFilesAreReadUpToTheirLastWholeRecord) {
     ScratchDir dir;
     std::string path = dir / "bad";
