@@ -1,0 +1,167 @@
+// The terminal is given back when the program is killed, and taken back after
+// a stop: each case runs the curses backend in a child process on a pseudo
+// terminal and watches the terminal from outside.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "platform/curses_terminal.h"
+
+namespace {
+
+const std::string kEnterAlternate = "\x1b[?1049h";
+const std::string kLeaveAlternate = "\x1b[?1049l";
+
+struct Child {
+    pid_t pid = -1;
+    int master = -1;
+    int slave = -1;
+    int errorPipe = -1;  // the child's standard error
+    std::string output;  // everything it wrote to the terminal so far
+
+    // Reads the terminal until text shows up (after `from`) or time runs out.
+    bool waitFor(const std::string& text, size_t from = 0, int timeoutMs = 3000) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (output.find(text, from) == std::string::npos) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            pollfd fd{master, POLLIN, 0};
+            if (::poll(&fd, 1, 20) > 0) {
+                char buffer[4096];
+                ssize_t n = ::read(master, buffer, sizeof buffer);
+                if (n > 0) output.append(buffer, size_t(n));
+            }
+        }
+        return true;
+    }
+    bool canonical() const {
+        termios mode{};
+        tcgetattr(slave, &mode);
+        return (mode.c_lflag & ICANON) != 0;
+    }
+    // waitpid with a time limit; the status, or -1.
+    int waitStatus(int options, int timeoutMs = 3000) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (std::chrono::steady_clock::now() < end) {
+            int status = 0;
+            if (waitpid(pid, &status, options | WNOHANG) == pid) return status;
+            waitFor("\x01never", 0, 10);  // keep draining the terminal
+        }
+        return -1;
+    }
+    ~Child() {
+        if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        for (int fd : {master, slave, errorPipe})
+            if (fd >= 0) ::close(fd);
+    }
+};
+
+// Starts a child that opens the screen on the pseudo terminal, writes a note
+// to standard error and "HELLO" to the screen, and waits for keys for ever.
+bool startChild(Child& child) {
+    child.master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (child.master < 0 || grantpt(child.master) != 0 || unlockpt(child.master) != 0) return false;
+    child.slave = ::open(ptsname(child.master), O_RDWR | O_NOCTTY);
+    if (child.slave < 0) return false;
+    winsize size{};
+    size.ws_row = 10;
+    size.ws_col = 40;
+    ioctl(child.slave, TIOCSWINSZ, &size);
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return false;
+    child.pid = fork();
+    if (child.pid == 0) {
+        setpgid(0, 0);  // a group of its own, so that a stop signal is not discarded
+        dup2(pipeFds[1], 2);
+        CursesOptions options;
+        options.inputFd = child.slave;
+        options.outputFd = child.slave;
+        options.termType = "xterm-256color";
+        CursesTerminal terminal(options);
+        if (!terminal.open()) _exit(3);
+        const Cell hello[] = {makeCell('H', 0x1F), makeCell('E', 0x1F), makeCell('L', 0x1F),
+                              makeCell('L', 0x1F), makeCell('O', 0x1F)};
+        terminal.writeCells(2, 2, hello, 5);
+        terminal.present();
+        ::write(2, "held note\n", 10);
+        for (;;) {
+            KeyInput key;
+            if (terminal.waitKey(10) && terminal.readKey(key) && key.code == 0x011B) break;
+        }
+        terminal.close();
+        _exit(0);
+    }
+    ::close(pipeFds[1]);
+    child.errorPipe = pipeFds[0];
+    return child.pid > 0;
+}
+
+std::string readAll(int fd) {
+    std::string out;
+    char buffer[1024];
+    ssize_t n;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0) out.append(buffer, size_t(n));
+    return out;
+}
+
+}  // namespace
+
+TEST(CursesSignals, TerminationGivesTheTerminalBackAndShowsHeldErrors) {
+    Child child;
+    if (!startChild(child)) GTEST_SKIP() << "no pseudo terminals here";
+    ASSERT_TRUE(child.waitFor("HELLO"));
+    EXPECT_FALSE(child.canonical());
+    pollfd errors{child.errorPipe, POLLIN, 0};
+    EXPECT_EQ(::poll(&errors, 1, 50), 0) << "standard error reached the screen";
+    size_t mark = child.output.size();
+    kill(child.pid, SIGTERM);
+    int status = child.waitStatus(0);
+    ASSERT_NE(status, -1);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+    EXPECT_TRUE(child.waitFor(kLeaveAlternate, mark, 500));
+    EXPECT_TRUE(child.canonical());
+    EXPECT_EQ(readAll(child.errorPipe), "held note\n");
+    child.pid = -1;
+}
+
+TEST(CursesSignals, StopRestoresTheTerminalAndContinueRedraws) {
+    Child child;
+    if (!startChild(child)) GTEST_SKIP() << "no pseudo terminals here";
+    ASSERT_TRUE(child.waitFor("HELLO"));
+    size_t mark = child.output.size();
+    kill(child.pid, SIGTSTP);
+    int status = child.waitStatus(WUNTRACED);
+    ASSERT_NE(status, -1) << "the child did not stop";
+    ASSERT_TRUE(WIFSTOPPED(status));
+    EXPECT_TRUE(child.waitFor(kLeaveAlternate, mark, 500));
+    EXPECT_TRUE(child.canonical());
+
+    mark = child.output.size();
+    kill(child.pid, SIGCONT);
+    EXPECT_TRUE(child.waitFor(kEnterAlternate, mark));
+    EXPECT_TRUE(child.waitFor("HELLO", mark));  // drawn again
+    EXPECT_FALSE(child.canonical());
+
+    // Still alive and reading keys: Esc ends it normally.
+    ASSERT_EQ(::write(child.master, "\x1b", 1), 1);
+    status = child.waitStatus(0);
+    ASSERT_NE(status, -1);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(child.canonical());
+    EXPECT_EQ(readAll(child.errorPipe), "held note\n");
+    child.pid = -1;
+}
