@@ -53,3 +53,15 @@ TEST(FrameEndToEnd, DoubleFrameIsDrawnKeysArriveAndEscClosesIt) {
     EXPECT_NE(screen.find("held message"), std::string::npos) << screen;
     EXPECT_NE(screen.find("frame closed"), std::string::npos) << screen;
 }
+
+TEST(FrameEndToEnd, ScreenOpensOnTheTerminalWhenStandardInputIsNot) {
+    if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+    TmuxSession tmux;
+    ASSERT_TRUE(tmux.start({"/bin/sh", "-c", "exec '" + kDemo + "' </dev/null"})) << tmux.lastError();
+    ASSERT_TRUE(tmux.waitForText("Lectern frame test")) << tmux.capture();
+    ASSERT_TRUE(tmux.sendKeys({"C-s"}));
+    EXPECT_TRUE(tmux.waitForText("key 1F13", 3000)) << tmux.capture();
+    ASSERT_TRUE(tmux.sendKeys({"Escape"}));
+    EXPECT_EQ(tmux.waitForExit(), 0) << tmux.capture();
+    EXPECT_NE(tmux.captureWithHistory().find("frame closed"), std::string::npos);
+}
