@@ -108,8 +108,8 @@ std::string expandEnvironment(std::string_view line) {
 
 bool isSeparator(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' ' || c == ','; }
 
-std::vector<std::string> splitArguments(std::string_view line, size_t maximum) {
-    std::vector<std::string> args;
+std::vector<SplitArgument> splitArgumentsMarked(std::string_view line, size_t maximum) {
+    std::vector<SplitArgument> args;
     size_t i = 0;
     const size_t n = line.size();
     bool commaMode = false;
@@ -118,7 +118,8 @@ std::vector<std::string> splitArguments(std::string_view line, size_t maximum) {
             while (i < n && isSeparator(line[i])) ++i;
         if (i >= n) break;
         std::string arg;
-        if (line[i] == '"') {
+        const bool quoted = line[i] == '"';
+        if (quoted) {
             ++i;
             while (i < n && line[i] != '"') {
                 if (line[i] == '\\' && i + 1 < n && line[i + 1] == '"') {
@@ -141,8 +142,14 @@ std::vector<std::string> splitArguments(std::string_view line, size_t maximum) {
             commaMode = i < n && line[i] == ',';
             if (i < n) ++i;
         }
-        args.push_back(std::move(arg));
+        args.push_back({std::move(arg), quoted});
     }
+    return args;
+}
+
+std::vector<std::string> splitArguments(std::string_view line, size_t maximum) {
+    std::vector<std::string> args;
+    for (SplitArgument& arg : splitArgumentsMarked(line, maximum)) args.push_back(std::move(arg.text));
     return args;
 }
 

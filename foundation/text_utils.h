@@ -24,6 +24,13 @@ std::string expandEnvironment(std::string_view line);
 bool isSeparator(char c);  // tab, LF, CR, blank, comma
 // Splits a line into at most `maximum` arguments (quotes, parentheses, comma mode).
 std::vector<std::string> splitArguments(std::string_view line, size_t maximum);
+// The same split, telling for each argument whether it was written in double
+// quotes (the key file reads a quoted word as text, a bare one as a command or key).
+struct SplitArgument {
+    std::string text;
+    bool quoted = false;
+};
+std::vector<SplitArgument> splitArgumentsMarked(std::string_view line, size_t maximum);
 std::string_view skipBlanks(std::string_view text);
 void trimRight(std::string& text);
 std::string_view trimRightView(std::string_view text);
