@@ -38,7 +38,7 @@ void importFrontDoor(const std::string& directory, ImportContext& context) {
         return;
     }
     if (!validSetup(setup)) {
-        context.report(MsgFrontDoorSetup, {setupFile});
+        context.report(MsgFrontDoorSetup, {});
         return;
     }
     auto addressOf = [&](unsigned n) { return setup.address(kAddressTable + 8 * size_t(n)); };

@@ -29,7 +29,7 @@ void importGEcho(const std::string& directory, ImportContext& context) {
         return;
     }
     if (setup.u16(0) != 2) {
-        context.report(MsgGEchoRevision, {setupFile});
+        context.report(MsgGEchoRevision, {});
         return;
     }
     const bool oldLayout = setup.size() == kOldSetupSize;

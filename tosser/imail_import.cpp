@@ -54,7 +54,7 @@ void importIMail(const std::string& directory, ImportContext& context) {
     }
     const IMailLayout* layout = layoutOf(mark);
     if (!layout) {
-        context.report(MsgIMailVersion, {configFile});
+        context.report(MsgIMailVersion, {});
         return;
     }
     ByteBlock config;

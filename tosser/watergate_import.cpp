@@ -40,7 +40,7 @@ void importWaterGate(const std::string& directory, ImportContext& context) {
         return;
     }
     if (whole.size() < kHeadSize + kConfigSize || whole.pascalText(0, kHeadSize) != "WtrGate Config 22") {
-        context.report(MsgWaterGateSignature, {configFile});
+        context.report(MsgWaterGateSignature, {});
         return;
     }
     ByteBlock config;
@@ -61,7 +61,7 @@ void importWaterGate(const std::string& directory, ImportContext& context) {
         return;
     }
     if (head.pascalText(0, kHeadSize) != "WtrGate AreaBase 07") {
-        context.report(MsgWaterGateSignature, {areaFile});
+        context.report(MsgWaterGateSignature, {});
         return;
     }
     long length = fileLength(areaFile);

@@ -3,6 +3,7 @@
 #include "config/area_file.h"
 #include "config/config_reader.h"
 #include "config/last_read_store.h"
+#include "tosser/config_importer.h"
 
 void loadLanguageFile(const StartupState& state, ProgramData& data) {
     data.languagePath = loadLanguage(state.homeDirectory, data.texts, data.colours);
@@ -30,6 +31,8 @@ void readConfiguration(StartupState& state, ProgramData& data, Reporter& reporte
 
     ConfigReader reader(config, data.colours, reporter);
     reader.setTrace(trace);
+    TosserAreaImporter importer;  // AREAFILE with a tosser's own configuration
+    reader.setAreaImporter(&importer);
     reader.readConfigFile(state.configPath);
     reader.finish();
 

@@ -1,0 +1,42 @@
+// AREAFILE lines of a real configuration file reach the importers.
+
+#include <gtest/gtest.h>
+
+#include "tests/config/config_test_support.h"
+#include "tosser/config_importer.h"
+
+namespace {
+
+TEST(AreaFileKeyword, ImportsThroughTheConfigurationReader) {
+    World w;
+    TosserAreaImporter importer;
+    w.reader.setAreaImporter(&importer);
+    w.dir.write("areas.bbs", "!/fido/jam/ger FIDO.GER\n$/fido/sq/linux LINUX\n");
+    w.dir.write("echo.lst", "LINUX The Linux echo\n");
+    w.read("ADDRESS 2:5020/1\n"
+           "AREAFILE AREASBBS " + w.dir.file("areas.bbs") + "\n"
+           "AREAFILE ECHOLIST " + w.dir.file("echo.lst") + "\n"
+           "AREAFILE AREASBBS\n"
+           "AREAFILE BINKD x\n"
+           "AREAFILE AREASBBS /nonexistent/areas.bbs\n");
+    const auto& areas = w.config.areas.entries();
+    ASSERT_EQ(areas.size(), 2u);
+    EXPECT_EQ(areas[0].tag, "FIDO.GER");
+    EXPECT_EQ(areas[0].format(), FormatJam);
+    EXPECT_EQ(formatAddress(areas[0].address), "2:5020/1");
+    EXPECT_EQ(areas[1].description, "The Linux echo");
+    EXPECT_EQ(w.reporter.numbers(), (std::vector<int>{25, 24, 132}));
+    EXPECT_EQ(w.reporter.reports[2].args, std::vector<std::string>{"/nonexistent/areas.bbs"});
+}
+
+TEST(AreaFileKeyword, SecondImportOfATosserRejectsItsNetmailArea) {
+    World w;
+    TosserAreaImporter importer;
+    w.reader.setAreaImporter(&importer);
+    w.dir.write("squish.cfg", "NetArea NETMAIL /fido/net\nEchoArea LINUX /fido/linux -$\n");
+    w.read("AREAFILE SQUISH " + w.dir.file("squish.cfg") + "\nAREAFILE PARTOSS " + w.dir.file("squish.cfg") + "\n");
+    EXPECT_EQ(w.config.areas.size(), 2u);
+    EXPECT_EQ(w.reporter.numbers(), (std::vector<int>{262, 262}));
+}
+
+}  // namespace
