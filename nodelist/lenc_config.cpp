@@ -1,5 +1,6 @@
 #include "nodelist/lenc_config.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string_view>
@@ -47,7 +48,8 @@ long extensionNumber(const std::string& name) {
 }
 
 // Reads one physical line; a line longer than the limit keeps its first
-// kConfigLineLimit characters (the rest is not read as a line of its own).
+// kConfigLineLimit characters (the rest is not read as a line of its own, which
+// would turn the tail of a long path into a keyword).
 bool readLine(std::FILE* f, std::string& line) {
     line.clear();
     int c;
@@ -57,6 +59,8 @@ bool readLine(std::FILE* f, std::string& line) {
         if (c == '\n') break;
         if (line.size() < kConfigLineLimit) line.push_back(char(c));
     }
+    // As in a C line buffer, a NUL ends the text of the line.
+    line.resize(std::min(line.size(), line.find('\0')));
     return any;
 }
 
