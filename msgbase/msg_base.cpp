@@ -93,28 +93,43 @@ uint32_t nameCrc(std::string_view name) {
     return crc;
 }
 
+namespace {
+
+// Bytes that end or interrupt a run of ordinary text.
+bool isSpecialTextByte(uint8_t c) { return c == 13 || c == 10 || c == 0 || c == 0x8D; }
+
+}  // namespace
+
 TextLines textToLines(std::string_view stored) {
     TextLines lines;
     std::string current;
     bool pending = false;  // characters (or nothing) after the last CR
-    for (size_t i = 0; i < stored.size(); ++i) {
-        char ch = stored[i];
-        uint8_t c = uint8_t(ch);
+    const size_t n = stored.size();
+    size_t i = 0;
+    while (i < n) {
+        // Copy the run of ordinary bytes in one go: this loop is what reading costs.
+        size_t run = i;
+        while (run < n && !isSpecialTextByte(uint8_t(stored[run]))) ++run;
+        if (run > i) {
+            current.append(stored.data() + i, run - i);
+            pending = true;
+            i = run;
+            continue;
+        }
+        const uint8_t c = uint8_t(stored[i]);
         if (c == 13) {
             current.push_back('\n');
             lines.push_back(TextLine{std::move(current)});
             current.clear();
             pending = false;
-        } else if (c == 10 || c == 0) {
-            continue;
-        } else if (c == 0x8D && i + 1 < stored.size() && stored[i + 1] == '\n') {
+        } else if (c == 0x8D && !(i + 1 < n && stored[i + 1] == '\n')) {
             // A soft return is 0x8D with its line feed. A lone 0x8D is text: it is
             // the capital En of CP866, in nearly every Russian message.
-            continue;
-        } else {
-            current.push_back(ch);
+            current.push_back(char(c));
             pending = true;
         }
+        // Line feeds, NULs and soft returns are dropped.
+        ++i;
     }
     if (pending) lines.push_back(TextLine{std::move(current)});
     if (lines.empty()) lines.push_back(TextLine{});
@@ -123,7 +138,10 @@ TextLines textToLines(std::string_view stored) {
 
 void appendLinesAsText(const TextLines& lines, std::string& out) {
     for (const TextLine& line : lines) {
-        for (char ch : line.text) out.push_back(ch == '\n' ? '\r' : ch);
+        const size_t at = out.size();
+        out += line.text;
+        for (size_t k = at; k < out.size(); ++k)
+            if (out[k] == '\n') out[k] = '\r';
     }
 }
 
