@@ -71,35 +71,21 @@ void showHeldStandardErrorNow() {
 }
 
 void onFatalSignal(int sig) {
-    if (gSignal.active) {
-        gSignal.active = 0;
-        leaveTerminalNow();
-        showHeldStandardErrorNow();
-    }
+    restoreTerminalNow();
     signal(sig, SIG_DFL);
     raise(sig);
 }
 
 void onStop(int) {
-    if (!gSignal.active) {
-        signal(SIGTSTP, SIG_DFL);
-        raise(SIGTSTP);
+    if (!gSignal.active) {  // no screen up (or a child program has the terminal)
+        kill(getpid(), SIGSTOP);
         return;
     }
     int savedErrno = errno;
     leaveTerminalNow();
-    // Stop for real, with our handler out of the way; we continue right here.
-    signal(SIGTSTP, SIG_DFL);
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGTSTP);
-    sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    raise(SIGTSTP);
-    sigprocmask(SIG_BLOCK, &set, nullptr);
-    struct sigaction action {};
-    action.sa_handler = onStop;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGTSTP, &action, nullptr);
+    // Stop for real; we continue right here. SIGSTOP rather than a second
+    // SIGTSTP, which the kernel may drop for some process groups.
+    kill(getpid(), SIGSTOP);
     tcsetattr(gSignal.inFd, TCSAFLUSH, &gSignal.program);
     writeAll(gSignal.outFd, gSignal.enter, gSignal.enterLength);
     gSignal.resumed = 1;
@@ -124,7 +110,30 @@ bool utf8Locale() {
     return codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
 }
 
+void installSignalHandlers() {
+    struct sigaction action {};
+    action.sa_handler = onFatalSignal;
+    sigemptyset(&action.sa_mask);
+    size_t i = 0;
+    for (int sig : kFatalSignals) sigaction(sig, &action, &gPrevious[i++]);
+    action.sa_handler = onStop;
+    sigaction(SIGTSTP, &action, &gPrevious[i]);
+}
+
+void removeSignalHandlers() {
+    size_t i = 0;
+    for (int sig : kFatalSignals) sigaction(sig, &gPrevious[i++], nullptr);
+    sigaction(SIGTSTP, &gPrevious[i], nullptr);
+}
+
 }  // namespace
+
+void restoreTerminalNow() {
+    if (!gSignal.active) return;
+    gSignal.active = 0;
+    leaveTerminalNow();
+    showHeldStandardErrorNow();
+}
 
 CursesTerminal::CursesTerminal(CursesOptions options)
     : options_(std::move(options)), decoder_(options_.codePage) {}
@@ -172,11 +181,16 @@ bool CursesTerminal::open() {
     del_curterm(cur_term);
 
     tcgetattr(inFd_, &gSignal.original);
+    // Our handlers go in before curses starts: curses then leaves these signals
+    // alone (it would otherwise ignore SIGTSTP during every screen update and
+    // lose a stop that arrives then). They do nothing until the screen is up.
+    if (options_.handleSignals) installSignalHandlers();
     FILE* in = fdopen(dup(inFd_), "r");
     FILE* out = fdopen(dup(outFd_), "w");
     SCREEN* screen = in && out ? newterm(type.c_str(), out, in) : nullptr;
     if (!screen) {
         error_ = "cannot start curses on the terminal";
+        if (options_.handleSignals) removeSignalHandlers();
         if (in) std::fclose(in);
         if (out) std::fclose(out);
         std::setlocale(LC_CTYPE, oldLocale_.c_str());
@@ -220,15 +234,8 @@ bool CursesTerminal::open() {
     gSignal.enterLength = 0;
     appendCapability(gSignal.enter, gSignal.enterLength, sizeof gSignal.enter, "smcup");
     if (options_.holdStandardError) holdStandardError();
-    if (options_.handleSignals) {
-        struct sigaction action {};
-        action.sa_handler = onFatalSignal;
-        sigemptyset(&action.sa_mask);
-        size_t i = 0;
-        for (int sig : kFatalSignals) sigaction(sig, &action, &gPrevious[i++]);
-        action.sa_handler = onStop;
-        sigaction(SIGTSTP, &action, &gPrevious[i]);
-    }
+    static bool exitHookInstalled = false;
+    if (!exitHookInstalled) exitHookInstalled = std::atexit(restoreTerminalNow) == 0;
     gSignal.resumed = 0;
     gSignal.active = 1;
     return true;
@@ -237,11 +244,7 @@ bool CursesTerminal::open() {
 void CursesTerminal::close() {
     if (!open_) return;
     gSignal.active = 0;
-    if (options_.handleSignals) {
-        size_t i = 0;
-        for (int sig : kFatalSignals) sigaction(sig, &gPrevious[i++], nullptr);
-        sigaction(SIGTSTP, &gPrevious[i], nullptr);
-    }
+    if (options_.handleSignals) removeSignalHandlers();
     if (suspended_) resume();
     curs_set(1);
     endwin();

@@ -20,6 +20,13 @@
 #include "platform/key_decoder.h"
 #include "platform/terminal.h"
 
+// Gives the terminal back at once and shows the held standard error, from
+// anywhere: a fatal-error path that ends the process (out of memory, a broken
+// index) calls it before printing its message. Uses only calls that are safe
+// in a signal handler; does nothing when no screen is open. exit() while the
+// screen is open does it by itself.
+void restoreTerminalNow();
+
 struct CursesOptions {
     int inputFd = -1;              // -1: standard input if a terminal, else /dev/tty
     int outputFd = -1;             // -1: standard output if a terminal, else /dev/tty

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -71,7 +72,8 @@ struct Child {
 };
 
 // Starts a child that opens the screen on the pseudo terminal, writes a note
-// to standard error and "HELLO" to the screen, and waits for keys for ever.
+// to standard error and "HELLO" to the screen, and reads keys: Esc closes the
+// screen and ends, q calls exit(4) with the screen still open.
 bool startChild(Child& child) {
     child.master = posix_openpt(O_RDWR | O_NOCTTY);
     if (child.master < 0 || grantpt(child.master) != 0 || unlockpt(child.master) != 0) return false;
@@ -100,7 +102,9 @@ bool startChild(Child& child) {
         ::write(2, "held note\n", 10);
         for (;;) {
             KeyInput key;
-            if (terminal.waitKey(10) && terminal.readKey(key) && key.code == 0x011B) break;
+            if (!terminal.waitKey(10) || !terminal.readKey(key)) continue;
+            if (key.code == 0x011B) break;
+            if (key.code == 0x1071) std::exit(4);  // q: a fatal error ends the process
         }
         terminal.close();
         _exit(0);
@@ -161,6 +165,21 @@ TEST(CursesSignals, StopRestoresTheTerminalAndContinueRedraws) {
     status = child.waitStatus(0);
     ASSERT_NE(status, -1);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(child.canonical());
+    EXPECT_EQ(readAll(child.errorPipe), "held note\n");
+    child.pid = -1;
+}
+
+TEST(CursesSignals, ExitWithTheScreenOpenGivesTheTerminalBack) {
+    Child child;
+    if (!startChild(child)) GTEST_SKIP() << "no pseudo terminals here";
+    ASSERT_TRUE(child.waitFor("HELLO"));
+    size_t mark = child.output.size();
+    ASSERT_EQ(::write(child.master, "q", 1), 1);
+    int status = child.waitStatus(0);
+    ASSERT_NE(status, -1);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 4);
+    EXPECT_TRUE(child.waitFor(kLeaveAlternate, mark, 500));
     EXPECT_TRUE(child.canonical());
     EXPECT_EQ(readAll(child.errorPipe), "held note\n");
     child.pid = -1;

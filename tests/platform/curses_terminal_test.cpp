@@ -142,6 +142,35 @@ TEST(CursesTerminal, DecodesKeysAndKeepsRawModeWhileOpen) {
     EXPECT_EQ(after.c_iflag & IXON, before.c_iflag & IXON);
 }
 
+TEST(CursesTerminal, ColoursOnSixteenAndEightColourTerminals) {
+    // Yellow on red: VGA colours 14 and 4, curses colours 11 and 1.
+    const Cell cell = makeCell('Y', 0x4E);
+    {
+        PseudoTerminal pty;
+        if (!pty.ok()) GTEST_SKIP() << "no pseudo terminals here";
+        CursesTerminal terminal(optionsFor(pty.slave));
+        ASSERT_TRUE(terminal.open()) << terminal.lastError();
+        pty.drain();
+        terminal.writeCells(0, 0, &cell, 1);
+        terminal.present();
+        std::string out = pty.drain();
+        EXPECT_NE(out.find("\x1b[93m"), std::string::npos) << out;
+        EXPECT_NE(out.find("\x1b[41m"), std::string::npos) << out;
+    }
+    PseudoTerminal pty;
+    CursesOptions options = optionsFor(pty.slave);
+    options.termType = "xterm";  // eight colours
+    CursesTerminal terminal(options);
+    ASSERT_TRUE(terminal.open()) << terminal.lastError();
+    EXPECT_EQ(terminal.colourCount(), 8);
+    pty.drain();
+    terminal.writeCells(0, 0, &cell, 1);
+    terminal.present();
+    std::string out = pty.drain();
+    EXPECT_NE(out.find("\x1b[0;1m\x1b[33m"), std::string::npos) << out;  // dark yellow in bold
+    EXPECT_NE(out.find("\x1b[41m"), std::string::npos) << out;
+}
+
 TEST(CursesTerminal, UnknownTerminalTypeFailsCleanly) {
     PseudoTerminal pty;
     if (!pty.ok()) GTEST_SKIP() << "no pseudo terminals here";
