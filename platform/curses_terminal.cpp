@@ -43,7 +43,7 @@ struct SignalState {
 SignalState gSignal;
 
 const int kFatalSignals[] = {SIGTERM, SIGHUP, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
-struct sigaction gPrevious[sizeof kFatalSignals / sizeof kFatalSignals[0] + 1];
+struct sigaction gPrevious[sizeof kFatalSignals / sizeof kFatalSignals[0] + 2];  // + SIGTSTP, SIGWINCH
 
 void writeAll(int fd, const char* data, size_t length) {
     while (length > 0) {
@@ -110,6 +110,10 @@ bool utf8Locale() {
     return codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
 }
 
+// A resized terminal keeps our layout, but whatever it made of the old screen
+// is drawn over completely at the next chance.
+void onResize(int) { gSignal.resumed = 1; }
+
 void installSignalHandlers() {
     struct sigaction action {};
     action.sa_handler = onFatalSignal;
@@ -117,13 +121,16 @@ void installSignalHandlers() {
     size_t i = 0;
     for (int sig : kFatalSignals) sigaction(sig, &action, &gPrevious[i++]);
     action.sa_handler = onStop;
-    sigaction(SIGTSTP, &action, &gPrevious[i]);
+    sigaction(SIGTSTP, &action, &gPrevious[i++]);
+    action.sa_handler = onResize;
+    sigaction(SIGWINCH, &action, &gPrevious[i]);
 }
 
 void removeSignalHandlers() {
     size_t i = 0;
     for (int sig : kFatalSignals) sigaction(sig, &gPrevious[i++], nullptr);
-    sigaction(SIGTSTP, &gPrevious[i], nullptr);
+    sigaction(SIGTSTP, &gPrevious[i++], nullptr);
+    sigaction(SIGWINCH, &gPrevious[i], nullptr);
 }
 
 }  // namespace

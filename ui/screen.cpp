@@ -251,6 +251,19 @@ void updateScreen() {
     s.lastPresent = std::chrono::steady_clock::now();
 }
 
+void suspendScreen() {
+    if (!term()) return;
+    updateScreen();
+    term()->suspend();
+}
+
+void resumeScreen() {
+    if (!term()) return;
+    term()->resume();
+    term()->markAllDirty();
+    updateScreen();
+}
+
 void setCursorPos(int x, int y) {
     if (term()) term()->setCursor(x, y);
 }

@@ -64,6 +64,11 @@ void scrollRegionDown(int x, int y, int width, int height);
 // Shows what was drawn now; the keyboard calls do it before they wait.
 void updateScreen();
 
+// Around a program that uses the terminal itself (editor, shell): the terminal
+// goes back to its normal state, and afterwards the whole screen is drawn again.
+void suspendScreen();
+void resumeScreen();
+
 // Cursor.
 struct CursorState {
     int32_t column = 0;

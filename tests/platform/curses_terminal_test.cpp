@@ -171,6 +171,31 @@ TEST(CursesTerminal, ColoursOnSixteenAndEightColourTerminals) {
     EXPECT_NE(out.find("\x1b[41m"), std::string::npos) << out;
 }
 
+TEST(CursesTerminal, SuspendHandsTheTerminalOverAndResumeDrawsAgain) {
+    PseudoTerminal pty;
+    if (!pty.ok()) GTEST_SKIP() << "no pseudo terminals here";
+    CursesTerminal terminal(optionsFor(pty.slave));
+    ASSERT_TRUE(terminal.open()) << terminal.lastError();
+    const Cell mark[] = {makeCell('M', 0x1F), makeCell('K', 0x1F)};
+    terminal.writeCells(10, 3, mark, 2);
+    terminal.present();
+    EXPECT_NE(pty.drain().find("MK"), std::string::npos);
+
+    terminal.suspend();
+    termios mode{};
+    tcgetattr(pty.slave, &mode);
+    EXPECT_TRUE(mode.c_lflag & ICANON);  // the child program gets a normal terminal
+    EXPECT_NE(pty.drain().find("\x1b[?1049l"), std::string::npos);
+    terminal.resume();
+    tcgetattr(pty.slave, &mode);
+    EXPECT_FALSE(mode.c_lflag & ICANON);
+    EXPECT_FALSE(mode.c_iflag & IXON);
+    std::string out = pty.drain();
+    EXPECT_NE(out.find("\x1b[?1049h"), std::string::npos);
+    EXPECT_NE(out.find("MK"), std::string::npos);  // drawn again
+    terminal.close();
+}
+
 TEST(CursesTerminal, UnknownTerminalTypeFailsCleanly) {
     PseudoTerminal pty;
     if (!pty.ok()) GTEST_SKIP() << "no pseudo terminals here";

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -136,4 +137,20 @@ TEST(KeyDecoder, TerminalDescriptionSequencesWin) {
 TEST(KeyDecoder, CodePage866TurnsCyrillicIntoItsBytes) {
     KeyDecoder decoder(866);
     EXPECT_EQ(hex(decoder.decodeAll("\xd0\x90")), hex({0x0080}));  // CYRILLIC CAPITAL A
+}
+
+// Whatever bytes arrive (a pasted message full of escape sequences, line
+// noise), decoding ends, consumes everything and never yields "no key".
+TEST(KeyDecoder, ArbitraryBytesAlwaysDecodeToKeysAndNothingIsLeft) {
+    std::mt19937 random(12345);
+    const std::string alphabet = std::string("\x1b[O;~0123456789ABCDPQRSZu^$@abcd\x7f\x08\r\n\t") +
+                                 "\xc3\xa4\xe2\x95\x94\xf0\x9f\x98\x80\xff\x80";
+    for (int round = 0; round < 2000; ++round) {
+        std::string bytes;
+        int length = int(random() % 40);
+        for (int i = 0; i < length; ++i) bytes += alphabet[random() % alphabet.size()];
+        KeyDecoder decoder;
+        for (KeyCode code : decoder.decodeAll(bytes)) ASSERT_NE(code, 0) << round;
+        EXPECT_FALSE(decoder.hasPending()) << round;
+    }
 }

@@ -208,3 +208,12 @@ TEST_F(ScreenTest, DrawingReachesTheTerminalBeforeWaitingForAKey) {
     EXPECT_FALSE(terminal.needsPresent());
     EXPECT_GT(terminal.presentCount(), presents);
 }
+
+TEST_F(ScreenTest, ResumingAfterAChildProgramDrawsEverythingAgain) {
+    updateScreen();
+    long rows = terminal.rowsPresented();
+    suspendScreen();
+    EXPECT_EQ(terminal.suspendCount(), 1);
+    resumeScreen();
+    EXPECT_EQ(terminal.rowsPresented(), rows + 25);
+}
