@@ -1,0 +1,110 @@
+#pragma once
+// The program's explicit state as the screens see it: the configuration
+// (settings and the area table), the language texts, the colours, the
+// character maps, the key bindings, the kinds of mail written (the exit-code
+// bits), the message-id serial, the screen size, the current area and the tag
+// sets of the areas. The program (apps/lectrn) owns one and hands it to the
+// area list, the area visit and the reader; a test builds one in a few lines:
+//
+//     Configuration config(home, 80);
+//     LanguageTexts texts;
+//     ProgramContext program(config, texts);
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config/configuration.h"
+#include "config/language.h"
+#include "config/text_format.h"
+#include "msgbase/marked_set.h"
+
+class KeyBindings;
+struct CharMaps;
+struct ColourTable;
+
+// What the screens do with the status row (the bottom row of the screen). The
+// program connects these to its status row; unset hooks do nothing, so a test
+// without one still runs every screen.
+struct StatusHooks {
+    std::function<void(std::string_view)> setText;
+    std::function<void(bool)> showLogo;
+    // STATUSLINECLOCK / STATUSLINELOGO again and an empty text.
+    std::function<void()> reset;
+};
+
+class ProgramContext {
+public:
+    ProgramContext(Configuration& config, const LanguageTexts& texts) : config(config), texts(texts) {}
+    ProgramContext(const ProgramContext&) = delete;
+    ProgramContext& operator=(const ProgramContext&) = delete;
+
+    Configuration& config;
+    const LanguageTexts& texts;
+    ColourTable* colours = nullptr;       // the table COLOR lines changed (the screen reads it)
+    const CharMaps* charMaps = nullptr;
+    KeyBindings* bindings = nullptr;      // the bindings of nextEvent (null: keys untranslated)
+    StatusHooks status;
+
+    int screenColumns = 80;
+    int screenRows = 25;
+    bool startupDone = false;
+
+    // Bits of the kinds of mail written in this run (netmail 1, echomail 2,
+    // local 4, e-mail 8, news 16): the program ends with them as its exit code.
+    uint32_t kindsWritten = 0;
+    // Serial of message identifiers: seconds since 1970 times 32 at start.
+    uint32_t msgIdCounter = 0;
+    uint32_t nextMsgId() { return ++msgIdCounter; }
+
+    // The index in the area table of the area the message list and the reader
+    // work on.
+    size_t currentArea = 0;
+
+    Settings& settings() { return config.settings; }
+    const Settings& settings() const { return config.settings; }
+    std::vector<AreaDef>& areas() { return config.areas.entries(); }
+    AreaDef& area(size_t index) { return config.areas[index]; }
+
+    // The tag set (marked messages, absolute numbers) of an area; it lives for
+    // the rest of the run, across visits.
+    MarkedSet& tagsOf(size_t areaIndex) {
+        if (tagSets_.size() < config.areas.size()) tagSets_.resize(config.areas.size());
+        if (areaIndex >= tagSets_.size()) tagSets_.resize(areaIndex + 1);
+        return tagSets_[areaIndex];
+    }
+
+    // A language text, "" when the file has none.
+    const char* text(int number) const {
+        const char* t = texts.text(number);
+        return t ? t : "";
+    }
+    // A language text filled with arguments (the text comes from a file the
+    // user can edit; formatText never trusts it).
+    template <typename... Args>
+    std::string format(int number, const Args&... args) const {
+        if constexpr (sizeof...(Args) == 0) {
+            return formatText(text(number), {});
+        } else {
+            const TextArg list[] = {TextArg(args)...};
+            return formatText(text(number), std::span<const TextArg>(list, sizeof...(Args)));
+        }
+    }
+
+    void setStatusText(std::string_view text) const {
+        if (status.setText) status.setText(text);
+    }
+    void showStatusLogo(bool on) const {
+        if (status.showLogo) status.showLogo(on);
+    }
+    void resetStatus() const {
+        if (status.reset) status.reset();
+    }
+
+private:
+    std::vector<MarkedSet> tagSets_;
+};
