@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -85,6 +86,7 @@ bool startChild(Child& child) {
     ioctl(child.slave, TIOCSWINSZ, &size);
     int pipeFds[2];
     if (pipe(pipeFds) != 0) return false;
+    std::fflush(nullptr);  // the child's exit() must not repeat our buffered output
     child.pid = fork();
     if (child.pid == 0) {
         setpgid(0, 0);  // a group of its own, so that a stop signal is not discarded
