@@ -519,8 +519,19 @@ int32_t BtreeIndex::allocatePage(PageUse& use, uint8_t*& page) {
     int32_t position;
     int32_t head = freeListHead();
     if (head != -1) {
+        // Neither program deletes entries, so a free list only comes with a file
+        // from elsewhere. One that names the root, or a page this insertion is
+        // working on, is damage: taking it would overwrite the page being split.
+        if (head <= 0) {
+            fail(kBtreeReadError, kBtreeHeaderSize);
+            return -1;
+        }
         page = loadPage(head, use);
         if (!page) return -1;
+        if (use.slot()->pins > 1) {
+            fail(kBtreeReadError, long(head) + kBtreeHeaderSize);
+            return -1;
+        }
         le::put32(root_ + kRootFreeHead, le::get32(page));
         rootChanged_ = true;
         position = head;

@@ -49,7 +49,8 @@ TEST_P(BtreeDamage, EndsInTheFatalErrorForThatPage) {
         for (int r = tree.last(e); r == 1 && steps < 2000; r = tree.previous(e)) ++steps;
         e = makeEntry(numberKey(59));
         tree.find(e);
-        tree.insert(makeEntry(numberKey(70)));
+        // Enough to split the right page, so that a new page is taken.
+        for (uint32_t n = 100; n < 140 && !tree.failed(); ++n) tree.insert(makeEntry(numberKey(n), std::string(20, 'n')));
     }
     ASSERT_FALSE(log.errors.empty());
     EXPECT_EQ(log.errors.front().code, d.code);
@@ -79,7 +80,10 @@ INSTANTIATE_TEST_SUITE_P(
                    put32(b, 2087 + 6, 2076);
                },
                1, 2087},
-        Damage{"ChildBeyondTheFile", [](std::vector<uint8_t>& b) { put32(b, 11 + 6, 900000); }, 1, 900011}),
+        Damage{"ChildBeyondTheFile", [](std::vector<uint8_t>& b) { put32(b, 11 + 6, 900000); }, 1, 900011},
+        // A free list naming the root, or the very page that is being split.
+        Damage{"FreeListNamesTheRoot", [](std::vector<uint8_t>& b) { put32(b, 11 + 1024, 0); }, 1, 11},
+        Damage{"FreeListNamesThePageBeingSplit", [](std::vector<uint8_t>& b) { put32(b, 11 + 1024, 1041); }, 1, 1052}),
     [](const ::testing::TestParamInfo<Damage>& info) { return std::string(info.param.name); });
 
 TEST(BtreeErrors, TextsByNumber) {
