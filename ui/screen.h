@@ -9,6 +9,16 @@
 //
 // The layout size (screenColumns x screenRows) starts as the terminal's size;
 // limitScreenSize (the -sw/-sh options) confines it to a smaller top-left part.
+//
+// The program opens it like this:
+//     CursesTerminal terminal({.codePage = codePage});
+//     if (!terminal.open()) { report terminal.lastError(); }
+//     screenOpen(terminal);
+//     limitScreenSize(columnsOption, rowsOption);             // 0: not given
+//     screenColours().bindWritable(colourTable.slots.data()); // the 129 slots
+//     ...
+//     screenClose();
+//     terminal.close();
 
 #include <cstdint>
 #include <vector>
