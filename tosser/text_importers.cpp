@@ -28,9 +28,10 @@ int squishKind(std::string_view word) {
     return 0;
 }
 
-}  // namespace
-
-void importAreasBbs(const std::string& file, ImportContext& context) {
+// The arguments of every line of a list file that is not a comment;
+// language text 132 when the file cannot be read.
+template <typename OnLine>
+void forEachListLine(const std::string& file, size_t maxArguments, ImportContext& context, OnLine onLine) {
     LineReader reader(file, kListLineLimit);
     if (!reader.isOpen()) {
         context.report(MsgCannotRead, {file});
@@ -38,10 +39,16 @@ void importAreasBbs(const std::string& file, ImportContext& context) {
     }
     std::string line;
     while (reader.next(line)) {
-        std::optional<std::string> content = stripComment(line);
-        if (!content) continue;
-        std::vector<std::string> args = splitArguments(*content, 6);
-        if (args.size() < 2 || startsWith(args[0], "P")) continue;
+        if (std::optional<std::string> content = stripComment(line))
+            onLine(splitArguments(*content, maxArguments));
+    }
+}
+
+}  // namespace
+
+void importAreasBbs(const std::string& file, ImportContext& context) {
+    forEachListLine(file, 6, context, [&](const std::vector<std::string>& args) {
+        if (args.size() < 2 || startsWith(args[0], "P")) return;
         AreaDef area;
         const std::string& location = args[0];
         int format = FormatFido;
@@ -65,23 +72,14 @@ void importAreasBbs(const std::string& file, ImportContext& context) {
         else
             area.address = firstAkaOrEmpty(context);
         context.addArea(std::move(area));
-    }
+    });
 }
 
 void importSquishConfig(const std::string& file, ImportContext& context) {
-    LineReader reader(file, kListLineLimit);
-    if (!reader.isOpen()) {
-        context.report(MsgCannotRead, {file});
-        return;
-    }
-    std::string line;
-    while (reader.next(line)) {
-        std::optional<std::string> content = stripComment(line);
-        if (!content) continue;
-        std::vector<std::string> args = splitArguments(*content, 10);
-        if (args.size() < 3) continue;
+    forEachListLine(file, 10, context, [&](const std::vector<std::string>& args) {
+        if (args.size() < 3) return;
         int kind = squishKind(args[0]);
-        if (kind == 0) continue;
+        if (kind == 0) return;
         AreaDef area;
         area.tag = args[1];
         area.path = args[2];
@@ -96,10 +94,10 @@ void importSquishConfig(const std::string& file, ImportContext& context) {
             else if (arg == "-0") skip = true;
             else if (startsWith(arg, "-p")) area.address = parseFullAddress(arg.substr(2), FtnAddress{});
         }
-        if (skip) continue;
+        if (skip) return;
         area.setType(format, kind);
         context.addArea(std::move(area));
-    }
+    });
 }
 
 void importEchoList(const std::string& file, ImportContext& context) {
