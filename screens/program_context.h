@@ -16,25 +16,25 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "config/configuration.h"
 #include "config/language.h"
 #include "config/text_format.h"
+#include "foundation/text_utils.h"
 #include "msgbase/marked_set.h"
+#include "msgbase/msg_base.h"
 
 class KeyBindings;
 struct CharMaps;
 struct ColourTable;
 
-// What the screens do with the status row (the bottom row of the screen). The
-// program connects these to its status row; unset hooks do nothing, so a test
-// without one still runs every screen.
-struct StatusHooks {
-    std::function<void(std::string_view)> setText;
-    std::function<void(bool)> showLogo;
-    // STATUSLINECLOCK / STATUSLINELOGO again and an empty text.
-    std::function<void()> reset;
+// Services of other parts of the program that the browsing screens start.
+// Unset hooks do nothing.
+struct ScreenHooks {
+    std::function<void(int topic)> showHelp;                 // the help viewer
+    std::function<void(char context, int baseKind)> userMenu;  // the user menu of a context
 };
 
 class ProgramContext {
@@ -48,7 +48,7 @@ public:
     ColourTable* colours = nullptr;       // the table COLOR lines changed (the screen reads it)
     const CharMaps* charMaps = nullptr;
     KeyBindings* bindings = nullptr;      // the bindings of nextEvent (null: keys untranslated)
-    StatusHooks status;
+    ScreenHooks hooks;
 
     int screenColumns = 80;
     int screenRows = 25;
@@ -72,11 +72,8 @@ public:
 
     // The tag set (marked messages, absolute numbers) of an area; it lives for
     // the rest of the run, across visits.
-    MarkedSet& tagsOf(size_t areaIndex) {
-        if (tagSets_.size() < config.areas.size()) tagSets_.resize(config.areas.size());
-        if (areaIndex >= tagSets_.size()) tagSets_.resize(areaIndex + 1);
-        return tagSets_[areaIndex];
-    }
+    // Kept by tag, so that re-sorting the area table (AREALISTSORT 5) keeps it.
+    MarkedSet& tagsOf(size_t areaIndex) { return tagSets_[upperCopy(config.areas[areaIndex].tag)]; }
 
     // A language text, "" when the file has none.
     const char* text(int number) const {
@@ -95,16 +92,21 @@ public:
         }
     }
 
-    void setStatusText(std::string_view text) const {
-        if (status.setText) status.setText(text);
-    }
-    void showStatusLogo(bool on) const {
-        if (status.showLogo) status.showLogo(on);
-    }
-    void resetStatus() const {
-        if (status.reset) status.reset();
+    // The status row (nothing happens while the program has none).
+    void setStatusText(std::string_view text) const;
+    void showStatusLogo(bool on) const;
+    // STATUSLINECLOCK / STATUSLINELOGO again and an empty text.
+    void resetStatus() const;
+
+    // A failure of a message base: language text 9 with the area tag and the
+    // text of the error code (10 + code) in a message box.
+    void showBaseError(const AreaDef& area, int32_t error) const;
+    void showBaseError(const MsgBase& base) const;
+
+    void showHelp(int topic) const {
+        if (hooks.showHelp) hooks.showHelp(topic);
     }
 
 private:
-    std::vector<MarkedSet> tagSets_;
+    std::unordered_map<std::string, MarkedSet> tagSets_;
 };
