@@ -1,0 +1,61 @@
+#pragma once
+// Drawing one display line of the reader into a row of cells: hard-return
+// marks, the search highlight, quote colours that alternate by '>' level, and
+// style codes. Nothing here touches the screen; the reader flushes the row.
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "messages/message_body.h"
+#include "platform/terminal.h"
+
+// Colour slots of the reader (READER, HEADER and STYLECODE groups).
+enum ReaderSlot : int {
+    SlotHeaderWindow = 2,
+    SlotHeaderMsgNo = 3,
+    SlotHeaderUnread = 4,
+    SlotHeaderAttribute = 5,
+    SlotHeaderFrom = 6,
+    SlotHeaderTo = 7,
+    SlotHeaderFromYou = 8,
+    SlotHeaderToYou = 9,
+    SlotHeaderSubj = 10,
+    SlotHeaderOrig = 11,
+    SlotHeaderDest = 12,
+    SlotHeaderWritten = 13,
+    SlotHeaderArrived = 14,
+    SlotStyleFirst = 23,  // B; the item of style bits m is SlotStyleFirst + m - 1
+    SlotReaderBorder = 91,
+    SlotReaderTitle = 92,
+    SlotReaderWindow = 93,
+    SlotReaderKludge = 94,
+    SlotReaderHidden = 95,
+    SlotReaderQuote1st = 96,
+    SlotReaderQuote2nd = 97,
+    SlotReaderHighlight = 120,
+    SlotReaderFrameStyle = 90,
+};
+
+// Character drawn for a blank and for the end of a hard line under DISPHARDCR.
+constexpr unsigned char kHardCrBlank = 250;
+constexpr unsigned char kHardCrEnd = 20;
+// The reader copies at most this many characters of a segment into its row.
+constexpr size_t kLineBufferLimit = 131;
+
+struct LineRenderOptions {
+    int rowWidth = 80;        // cells of the row (one less while the page bar shows)
+    int copyLimit = 79;       // characters of the segment drawn: pane width - 1
+    int indent = 0;           // DISPINDENT - 1
+    bool hardCr = false;      // DISPHARDCR
+    uint8_t styleMode = 0;    // STYLECODEDISP (StyleCodeDisplay)
+    std::string_view styleCodes;
+    std::string_view styleInvalid;
+    std::string_view searchText;  // READfindtext; empty for none
+    // The attribute of a colour slot.
+    std::function<uint8_t(int slot)> colour;
+};
+
+// The row of cells for a display line; null gives a blank row.
+std::vector<Cell> renderDisplayLine(const DisplayLine* line, const LineRenderOptions& options);

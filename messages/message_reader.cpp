@@ -1,0 +1,145 @@
+#include "messages/message_reader.h"
+
+#include "messages/rot13.h"
+#include "messages/twit_rules.h"
+#include "msgbase/control_lines.h"
+
+AreaSettings& mutableAreaSettings(const AreaDef& area, Settings& settings) {
+    if (!area.settings) return settings.defaultSettings;
+    return const_cast<AreaSettings&>(*area.settings);
+}
+
+StoredFields storedFieldsOf(const MsgHeader& header) {
+    return StoredFields{header.from, header.to, header.subject, header.orig, header.dest, header.attributes};
+}
+
+void restoreStoredFields(MsgHeader& header, const StoredFields& fields) {
+    header.from = fields.from;
+    header.to = fields.to;
+    header.subject = fields.subject;
+    header.orig = fields.orig;
+    header.dest = fields.dest;
+    header.attributes = fields.attributes;
+}
+
+int markMessageRead(MsgBase& base, const StoredFields& stored, const Settings& settings, MsgHeader& shown) {
+    MsgHeader& h = base.header;
+    const StoredFields display = storedFieldsOf(h);
+    restoreStoredFields(h, stored);
+    ++h.timesRead;
+    if (!hasAttribute(h, AttrReceived)) {
+        const bool mine = !hasAttribute(h, AttrLocal) && isOwnIdentity(settings, std::string_view(h.to), nullptr);
+        setAttribute(h, AttrReceived, mine);
+    }
+    const int result = base.rewriteHeader();
+    --h.timesRead;
+    const bool received = hasAttribute(h, AttrReceived);
+    restoreStoredFields(h, display);
+    setAttribute(h, AttrReceived, received);
+    setAttribute(shown, AttrReceived, received);
+    return result;
+}
+
+MessageReader::MessageReader(MsgBase* base, AreaDef* area, Settings& settings, const CharMaps* maps)
+    : base_(base), area_(area), settings_(settings), maps_(maps) {}
+
+void MessageReader::setBase(MsgBase* base, AreaDef* area) {
+    clearCurrent();
+    base_ = base;
+    area_ = area;
+}
+
+void MessageReader::clearCurrent() {
+    layout_ = DisplayLayout{};
+    current_.reset();
+    shownArea_.clear();
+    topLine = 0;
+    bodyVisible = false;
+}
+
+bool MessageReader::loadMessage(int number) {
+    clearCurrent();
+    const int highest = base_->count();
+    if (number > highest) number = highest;
+    if (number < 1) number = 1;
+    if (!base_->select(number)) return false;
+
+    MsgHeader& h = base_->header;
+    if (!base_->read(ReadText | ReadReplyChain)) {
+        h.readError = base_->lastError;
+        h.relNumber = number;
+        h.bodyLines.clear();
+        current_.emplace(h);
+        base_->closeMessage();
+        return true;
+    }
+    h.readError = 0;
+    stored_ = storedFieldsOf(h);
+    bodyVisible = ::twitAction(view(), base_->areaKind, h) != TwitBlank;
+
+    BodyContext context{settings_, view(), base_->areaKind, maps_};
+    prepareBody(h, context, shownArea_);
+
+    TextLines body = std::move(h.bodyLines);
+    h.bodyLines.clear();
+    current_.emplace(h);
+    current_->bodyLines = std::move(body);
+    relayout();
+    if (rot13) applyRot13Once();
+
+    if (markRead) markMessageRead(*base_, stored_, settings_, *current_);
+    base_->closeMessage();
+    return true;
+}
+
+void MessageReader::refresh() {
+    const int keepTop = topLine;
+    const int number = currentNumber() > 0 ? currentNumber() : area_->lastRead;
+    area_->messageCount = base_->count();
+    loadMessage(number);
+    topLine = keepTop > maxTop() ? maxTop() : keepTop;
+    if (topLine < 0) topLine = 0;
+}
+
+void MessageReader::relayout() {
+    if (!current_) {
+        layout_ = DisplayLayout{};
+        return;
+    }
+    const size_t width = wrapWidthFor(view().dispMargin, paneColumns_);
+    layout_ = buildDisplayLines(current_->bodyLines, settings_, width, paneRows_);
+    current_->toHash = layout_.quotePercent;
+    if (topLine > layout_.maxTop) topLine = layout_.maxTop;
+}
+
+void MessageReader::applyRot13Once() {
+    if (current_) applyRot13(current_->bodyLines);
+}
+
+std::optional<TwitMode> MessageReader::twitAction() const {
+    if (!current_ || current_->readError) return std::nullopt;
+    return ::twitAction(view(), base_->areaKind, *current_);
+}
+
+bool MessageReader::isSkipped() const {
+    return current_ && ::isSkipped(twitAction(), settings_, *current_);
+}
+
+bool MessageReader::skipsHeader(const MsgHeader& header) const {
+    return ::isSkipped(::twitAction(view(), base_->areaKind, header), settings_, header);
+}
+
+int MessageReader::findMessage(bool forward, const std::function<bool(const MsgHeader&)>& wanted, int from) {
+    const int highest = base_->count();
+    int n = from >= 0 ? from : currentNumber() + (forward ? 1 : -1);
+    for (; n >= 1 && n <= highest; n += forward ? 1 : -1) {
+        if (!base_->select(n)) continue;
+        const bool ok = base_->read(ReadHeader) != 0;
+        base_->closeMessage();
+        if (!ok) continue;
+        if (skipsHeader(base_->header)) continue;
+        if (wanted && !wanted(base_->header)) continue;
+        return n;
+    }
+    return 0;
+}
