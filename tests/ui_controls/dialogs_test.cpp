@@ -1,0 +1,272 @@
+// The ready-made dialogs: message box, yes/no box, input box, wait box and
+// the Esc check of bulk operations.
+
+#include "ui/dialogs.h"
+
+#include <cstdio>
+
+#include "controls_fixture.h"
+#include "ui/ptr_list.h"
+#include "ui/views.h"
+
+using DialogsTest = ControlsTest;
+
+TEST_F(DialogsTest, MessageBoxLayoutColoursAndRestoredScreen) {
+    fillPattern();
+    const std::vector<Cell> before = allCells();
+    // 28 columns wide, one line feed: columns 23 to 57, rows 10 to 15.
+    then([this] {
+        EXPECT_EQ(cells(23, 10, 35, 6),
+                  "╔═════════════════════════════════╗\n"
+                  "║                                 ║\n"
+                  "║  Cannot open file lectrn.cfg.   ║\n"
+                  "║         Press a key             ║\n"
+                  "║                                 ║\n"
+                  "╚═════════════════════════════════╝\n");
+        // The text box covers columns 26 to 51; the longer line is still drawn whole.
+        EXPECT_EQ(colours(23, 10, 35, 6),
+                  "rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrr\n"
+                  "rwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwr\n"
+                  "rwwiiiiiiiiiiiiiiiiiiiiiiiiiiiiwwwr\n"
+                  "rwwiiiiiiiiiiiiiiiiiiiiiiiiiiwwwwwr\n"
+                  "rwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwr\n"
+                  "rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrr\n");
+    });
+    press({keys::Enter});
+    showMessage("Cannot open file lectrn.cfg.\n\x03Press a key");
+    EXPECT_EQ(allCells(), before);
+    EXPECT_EQ(terminal.cursorShape(), CursorHidden);
+}
+
+TEST_F(DialogsTest, MessageBoxClosesOnEachOfItsKeysAndOnNothingElse) {
+    const int closing[] = {keys::Space, keys::Enter, keys::Esc, keys::F10, keys::CtrlEnter};
+    for (int key : closing) {
+        SCOPED_TRACE(key);
+        // Other keys (a letter, Tab, Down, F1) leave the box open.
+        press({int(typedCodeOf('x')), keys::Tab, keys::Down, keys::F1, key});
+        showMessage("Hello");
+        EXPECT_TRUE(script.empty());
+    }
+    for (char c : contexts) EXPECT_EQ(c, '*');  // dialogs read keys untranslated
+}
+
+TEST_F(DialogsTest, MessageBoxWiderThanTheScreenIsClippedAndRestored) {
+    fillPattern();
+    const std::vector<Cell> before = allCells();
+    const std::string wide(200, 'w');
+    then([this] {
+        // The text is cut to 76 columns; the box (columns -1 to 81) loses its
+        // side edges to the screen's edges, and the line runs to the last column.
+        EXPECT_EQ(terminal.charAt(0, 10), 0xCD);
+        EXPECT_EQ(terminal.charAt(79, 10), 0xCD);
+        EXPECT_EQ(terminal.rowText(12, 0, 80), "  " + std::string(78, 'w'));
+    });
+    press({keys::Esc});
+    showMessage(wide.c_str());
+    EXPECT_EQ(allCells(), before);
+}
+
+TEST_F(DialogsTest, YesNoBoxLayout) {
+    bindTexts({{1, "Y/N"}});
+    then([this] {
+        // 20 columns of text: columns 25 to 55, rows 10 to 14; the hint follows the line.
+        EXPECT_EQ(cells(25, 10, 31, 5),
+                  "╔═════════════════════════════╗\n"
+                  "║                             ║\n"
+                  "║  Delete this message? Y/N   ║\n"
+                  "║                             ║\n"
+                  "╚═════════════════════════════╝\n");
+        EXPECT_EQ(colours(25, 10, 31, 5),
+                  "rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrr\n"
+                  "rwwwwwwwwwwwwwwwwwwwwwwwwwwwwwr\n"
+                  "rwwiiiiiiiiiiiiiiiiiiiiiiiiiwwr\n"
+                  "rwwiiiiiiiiiiiiiiiiiiiiiwwwwwwr\n"
+                  "rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrr\n");
+        // The cursor waits right after the hint's field.
+        EXPECT_EQ(terminal.cursorX(), 53);
+        EXPECT_EQ(terminal.cursorY(), 12);
+        EXPECT_EQ(terminal.cursorShape(), CursorNormal);
+    });
+    press({int(typedCodeOf('y'))});
+    EXPECT_TRUE(askYesNo("Delete this message?"));
+}
+
+TEST_F(DialogsTest, YesNoAnswers) {
+    const struct {
+        int key;
+        bool yes;
+    } cases[] = {
+        {typedCodeOf('j'), true},  {typedCodeOf('J'), true}, {typedCodeOf('y'), true},
+        {typedCodeOf('Y'), true},  {typedCodeOf('z'), true}, {typedCodeOf('Z'), true},  // German keyboards
+        {keys::Enter, true},       {keys::F10, true},        {keys::CtrlEnter, true},
+        {typedCodeOf('n'), false}, {typedCodeOf('N'), false}, {keys::Esc, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        // Keys that answer nothing are ignored first.
+        press({int(typedCodeOf('q')), int(typedCodeOf('1')), keys::Space, c.key});
+        EXPECT_EQ(askYesNo("Sure?"), c.yes);
+        EXPECT_TRUE(script.empty());
+    }
+}
+
+TEST_F(DialogsTest, InputBoxWithItsHistoryOpen) {
+    TStringList history;
+    history.addCopy("gamma.txt");
+    history.addCopy("alpha.txt");
+    history.addCopy("beta.txt");
+    std::string name = "b.txt";
+    then([this] {
+        // 20 characters: columns 25 to 55, rows 10 to 14; the field from column 30 to 50.
+        EXPECT_EQ(cells(25, 10, 31, 5),
+                  "╔═ File name ═════════════════╗\n"
+                  "║                             ║\n"
+                  "║    b.txt░░░░░░░░░░░░░░░↓    ║\n"
+                  "║                             ║\n"
+                  "╚═════════════════════════════╝\n");
+        // The whole text is selected; the history mark in the last column.
+        EXPECT_EQ(colours(25, 10, 31, 5),
+                  "rriiiiiiiiiiirrrrrrrrrrrrrrrrrr\n"
+                  "rwwwwwwwwwwwwwwwwwwwwwwwwwwwwwr\n"
+                  "rwwwwKKKKKWWWWWWWWWWWWWWWKwwwwr\n"
+                  "rwwwwwwwwwwwwwwwwwwwwwwwwwwwwwr\n"
+                  "rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrr\n");
+        EXPECT_EQ(terminal.cursorX(), 35);
+    });
+    press({keys::Down});
+    then([this] {
+        EXPECT_EQ(cells(25, 10, 31, 9),
+                  "╔═ File name ═════════════════╗\n"
+                  "║                             ║\n"
+                  "║   ┌─────────────────────┐   ║\n"
+                  "║   │ alpha.txt          ↑│   ║\n"
+                  "╚═══│ beta.txt           ■│═══╝\n"
+                  "    │ gamma.txt          ░│    \n"
+                  "    │                    ░│    \n"
+                  "    │                    ↓│    \n"
+                  "    └─────────────────────┘    \n");
+        EXPECT_EQ(colours(25, 10, 31, 9),
+                  "rriiiiiiiiiiirrrrrrrrrrrrrrrrrr\n"
+                  "rwwwwwwwwwwwwwwwwwwwwwwwwwwwwwr\n"
+                  "rwwwWWWWWWWWWWWWWWWWWWWWWWWwwwr\n"
+                  "rwwwWKKKKKKKKKKKKKKKKKKKKKWwwwr\n"
+                  "rrrrWWWWWWWWWWWWWWWWWWWWWKWrrrr\n"
+                  "....WWWWWWWWWWWWWWWWWWWWWWW....\n"
+                  "....WWWWWWWWWWWWWWWWWWWWWWW....\n"
+                  "....WWWWWWWWWWWWWWWWWWWWWKW....\n"
+                  "....WWWWWWWWWWWWWWWWWWWWWWW....\n");
+        EXPECT_EQ(terminal.cursorX(), 31);
+        EXPECT_EQ(terminal.cursorY(), 13);
+    });
+    press({keys::Down});
+    then([this] {
+        EXPECT_EQ(colours(30, 13, 21, 2), "WWWWWWWWWWWWWWWWWWWWK\nKKKKKKKKKKKKKKKKKKKKW\n");
+        EXPECT_EQ(terminal.charAt(50, 15), 0xFE);  // the thumb follows: 1 x 3 / 3 + 1
+        EXPECT_EQ(terminal.charAt(50, 14), 0xB0);
+    });
+    press({keys::Enter});  // takes "beta.txt" and closes the box
+    then([this] {
+        EXPECT_EQ(terminal.rowText(15, 25, 31), std::string(31, ' '));  // under the box again
+        EXPECT_EQ(terminal.rowText(12, 30, 8), "beta.txt");
+    });
+    press({keys::Enter});  // accepts
+    EXPECT_TRUE(askString("File name", name, 20, &history, 0));
+    EXPECT_EQ(name, "beta.txt");
+    EXPECT_EQ(history.count, 3);  // already there: not added twice
+}
+
+TEST_F(DialogsTest, InputBoxTypingReplacesTheSelectedTextAndEnterRemembersIt) {
+    TStringList history;
+    std::string text = "old text";
+    type("new");
+    press({keys::Enter});
+    EXPECT_TRUE(askString("Subject", text, 40, &history, 0));
+    EXPECT_EQ(text, "new");
+    ASSERT_EQ(history.count, 1);
+    EXPECT_STREQ(history.text(0), "new");
+
+    // Esc rejects and leaves the text alone; F10 accepts without remembering.
+    type("zzz");
+    press({keys::Esc});
+    EXPECT_FALSE(askString("Subject", text, 40, &history, 0));
+    EXPECT_EQ(text, "new");
+    type("other");
+    press({keys::F10});
+    EXPECT_TRUE(askString("Subject", text, 40, &history, 0));
+    EXPECT_EQ(text, "other");
+    EXPECT_EQ(history.count, 1);
+}
+
+TEST_F(DialogsTest, InputBoxHelpShowsTheTopicAndAsksAgain) {
+    std::vector<int> shown;
+    setHelpViewer([&](int topic) { shown.push_back(topic); });
+    std::string text = "abc";
+    press({keys::F1});
+    then([this] { EXPECT_EQ(terminal.rowText(12, 35, 3), "abc"); });  // the box runs again (field from column 35)
+    press({keys::End});
+    type("d");
+    press({keys::Enter});
+    EXPECT_TRUE(askString("Name", text, 10, nullptr, 10));
+    EXPECT_EQ(text, "abcd");
+    EXPECT_EQ(shown, std::vector<int>{10});
+
+    // Without a help topic F1 is just a key: nothing is shown.
+    press({keys::F1, keys::Esc});
+    EXPECT_FALSE(askString("Name", text, 10, nullptr, 0));
+    EXPECT_EQ(shown.size(), 1u);
+    setHelpViewer(nullptr);
+}
+
+TEST_F(DialogsTest, InputBoxIntoACharBufferKeepsItsLimit) {
+    char buffer[6] = "12345";
+    press({keys::End});
+    type("678");  // the field is full: dropped
+    press({keys::Enter});
+    EXPECT_TRUE(askString("Code", buffer, 5, nullptr, 0));
+    EXPECT_STREQ(buffer, "12345");
+    type("abcdefgh");
+    press({keys::Enter});
+    EXPECT_TRUE(askString("Code", buffer, 5, nullptr, 0));
+    EXPECT_STREQ(buffer, "abcde");
+}
+
+TEST_F(DialogsTest, WaitBoxAndProgressWindowShareOneSlot) {
+    bindTexts({{139, "Please wait..."}});
+    fillPattern();
+    const std::vector<Cell> before = allCells();
+    showWaitBox();
+    // 14 characters: columns 31 to 48, rows 11 to 13.
+    EXPECT_EQ(cells(31, 11, 18, 3),
+              "╔════════════════╗\n"
+              "║ Please wait... ║\n"
+              "╚════════════════╝\n");
+    EXPECT_EQ(colours(31, 11, 18, 3),
+              "rrrrrrrrrrrrrrrrrr\n"
+              "rwaaaaaaaaaaaaaawr\n"
+              "rrrrrrrrrrrrrrrrrr\n");
+    ASSERT_NE(feedbackWindow(), nullptr);
+
+    // A progress window takes the slot: the wait box goes first, restoring the screen.
+    auto* progress = new TSavedArea(TRect(10, 5, 70, 8));
+    fillCells(0, 61, '#', 0x07);
+    flushRows(10, 5, 61, 4);
+    openFeedbackWindow(progress);
+    EXPECT_EQ(feedbackWindow(), progress);
+    for (int y = 11; y <= 13; ++y)
+        for (int x = 31; x <= 48; ++x) EXPECT_EQ(terminal.cellAt(x, y), before[size_t(y * 80 + x)]);
+    closeWaitBox();  // closes the progress window, whichever is open
+    EXPECT_EQ(feedbackWindow(), nullptr);
+    EXPECT_EQ(allCells(), before);
+    closeWaitBox();  // nothing open: nothing happens
+    EXPECT_EQ(allCells(), before);
+}
+
+TEST_F(DialogsTest, EscPressedReadsOnlyAKeyThatIsReady) {
+    EXPECT_FALSE(escPressed());  // no key: at once
+    terminal.typeKey(typedCodeOf('a'));
+    terminal.typeKey(keys::Esc);
+    EXPECT_FALSE(escPressed());  // another key is read and dropped
+    EXPECT_EQ(terminal.pendingKeys(), 1u);
+    EXPECT_TRUE(escPressed());
+    EXPECT_EQ(terminal.pendingKeys(), 0u);
+}

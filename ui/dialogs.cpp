@@ -1,0 +1,159 @@
+#include "ui/dialogs.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "foundation/text_utils.h"
+#include "platform/key_codes.h"
+#include "ui/control_group.h"
+#include "ui/controls.h"
+#include "ui/edit_field.h"
+#include "ui/screen.h"
+#include "ui/status_row.h"
+#include "ui/ui_texts.h"
+
+namespace {
+
+unsigned char attrOf(int slot) { return (unsigned char)colourOf(slot); }
+
+TModalBox* infoBox(const TRect& rect) {
+    return new TModalBox(rect, attrOf(SlotInfoWindow), attrOf(SlotInfoBorder), colourOf(SlotInfoFrameStyle), 0);
+}
+
+// Width of the longest line (visible characters; a centring 03 does not
+// count), at most the screen width - 4, and the number of line feeds.
+void measure(const char* text, int& width, int& lines) {
+    width = 0;
+    lines = 0;
+    const char* start = text;
+    for (const char* p = text;; ++p) {
+        if (*p == '\n' || *p == 0) {
+            std::string line(start, size_t(p - start));
+            if (!line.empty() && line[0] == '\x03') line.erase(0, 1);
+            width = std::max(width, int(visibleLength(line.c_str())));
+            if (*p == 0) break;
+            ++lines;
+            start = p + 1;
+        }
+    }
+    width = std::min(width, std::max(screenColumns() - 4, 0));
+}
+
+class TWaitBox : public TSavedArea {
+public:
+    explicit TWaitBox(const char* text) : TSavedArea(rectFor(text)) {
+        fill(0, width, ' ', attrOf(SlotInfoWindow));
+        flush(0, 0, width, height);
+        frame(0, 0, width, height, attrOf(SlotInfoBorder), colourOf(SlotInfoFrameStyle));
+        const unsigned char attr = attrOf(SlotInfoStatusBar);
+        print(2, 1, text, uint16_t(attr | attr << 8));
+    }
+
+private:
+    static TRect rectFor(const char* text) {
+        const int length = int(visibleLength(text));
+        const int x = (screenColumns() - length - 3) / 2;
+        const int y = (screenRows() - 3) / 2;
+        return TRect(x, y, x + length + 3, y + 2);
+    }
+};
+
+struct DialogState {
+    std::unique_ptr<TDrawBuffer> feedback;
+    std::function<void(int)> helpViewer;
+};
+
+DialogState& dialogs() {
+    static DialogState s;
+    return s;
+}
+
+}  // namespace
+
+void showMessage(const char* text) {
+    if (!text) text = "";
+    int w, lines;
+    measure(text, w, lines);
+    const int x = (screenColumns() - w - 6) / 2;
+    const int y = (screenRows() - 5) / 2;
+    TModalBox* box = infoBox(TRect(x, y, x + w + 6, y + lines + 4));
+    box->insert(new TTextBox(TRect(3, 2, w, lines + 2), text, SlotInfoTitle));
+    for (int32_t key : {keys::Space, keys::F10, keys::Enter, keys::Esc})
+        box->insert(new TKeyTrigger(key, CommandAccept));
+    box->insert(new TKeyTrigger(0, 0));  // the focus anchor
+    box->draw();
+    box->run();
+    delete box;
+}
+
+bool askYesNo(const char* text) {
+    if (!text) text = "";
+    int w, lines;
+    measure(text, w, lines);
+    const int x = (screenColumns() - w - 10) / 2;
+    const int y = (screenRows() - 4) / 2;
+    TModalBox* box = infoBox(TRect(x, y, x + w + 10, y + lines + 4));
+    box->insert(new TTextBox(TRect(3, 2, w + 3, lines + 3), text, SlotInfoTitle));
+    box->insert(new TPromptLine(TRect(w + 4, lines + 2, w + 7, lines + 3), uiText(TextYesNoHint)));
+    box->draw();
+    const bool yes = box->run() == CommandAccept;
+    delete box;
+    return yes;
+}
+
+bool askString(const char* title, std::string& text, int maxLength, TStringList* history, int helpTopic) {
+    maxLength = std::max(maxLength, 0);
+    const int w = std::min(maxLength, 60);
+    const int x = (screenColumns() - w - 10) / 2;
+    const int y = (screenRows() - 4) / 2;
+    TModalBox* box = infoBox(TRect(x, y, x + w + 10, y + 4));
+
+    const std::string heading = std::string(" ") + (title ? title : "") + " ";
+    box->insert(new TTextBox(TRect(2, 0, 2 + int(visibleLength(heading.c_str())) - 1, 0), heading.c_str(),
+                             SlotInfoTitle));
+    auto* field = new TEditField(TRect(5, 2, w + 5, 2), maxLength, history);
+    field->enterAccepts = true;
+    field->setText(text);
+    box->insert(field);
+    if (helpTopic != 0) box->insert(new TKeyTrigger(keys::F1, CommandHelp));
+    box->draw();
+
+    int32_t result;
+    while ((result = box->run()) == CommandHelp)
+        if (dialogs().helpViewer) dialogs().helpViewer(helpTopic);
+    if (result == CommandAccept) text = field->text();
+    delete box;
+    return result == CommandAccept;
+}
+
+bool askString(const char* title, char* buffer, int maxLength, TStringList* history, int helpTopic) {
+    if (!buffer) return false;
+    maxLength = std::max(maxLength, 0);
+    std::string text(buffer, strnlen(buffer, size_t(maxLength)));
+    if (!askString(title, text, maxLength, history, helpTopic)) return false;
+    const size_t n = std::min(text.size(), size_t(maxLength));
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = 0;
+    return true;
+}
+
+void setHelpViewer(std::function<void(int)> viewer) { dialogs().helpViewer = std::move(viewer); }
+
+void showWaitBox() { openFeedbackWindow(new TWaitBox(uiText(TextPleaseWait))); }
+
+void closeWaitBox() { dialogs().feedback.reset(); }
+
+void openFeedbackWindow(TDrawBuffer* window) {
+    DialogState& s = dialogs();
+    s.feedback.reset();  // the open one restores its screen first
+    s.feedback.reset(window);
+}
+
+TDrawBuffer* feedbackWindow() { return dialogs().feedback.get(); }
+
+bool escPressed() {
+    refreshStatus();
+    if (!keyReady()) return false;
+    return readKey() == keys::Esc;
+}
