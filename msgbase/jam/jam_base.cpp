@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <climits>
+#include <memory>
 #include <cstring>
 #include <ctime>
 #include <vector>
@@ -15,6 +17,43 @@
 #include "foundation/paths.h"
 
 using namespace jam;
+
+namespace jam {
+
+// A window over a file region, so that a message header and its subfields
+// come in one read however large the stated lengths are.
+class FileWindow {
+public:
+    explicit FileWindow(int fd) : fd_(fd) {}
+    // n bytes at offset (n <= kSize), or nothing when the file ends first.
+    const uint8_t* bytes(uint64_t offset, size_t n) {
+        if (n > kSize) return nullptr;
+        if (valid_ && offset >= start_ && offset + n <= start_ + length_) return data_ + (offset - start_);
+        // Most headers with their subfields fit the first read; later reads take
+        // the whole buffer.
+        size_t want = reads_++ == 0 ? std::max(n, kFirstRead) : kSize;
+        ssize_t got;
+        do {
+            got = ::pread(fd_, data_, want, off_t(offset));
+        } while (got < 0 && errno == EINTR);
+        valid_ = got > 0;
+        start_ = offset;
+        length_ = valid_ ? size_t(got) : 0;
+        return (valid_ && n <= length_) ? data_ : nullptr;
+    }
+
+private:
+    static constexpr size_t kSize = 4096;
+    static constexpr size_t kFirstRead = 1024;
+    int fd_;
+    int reads_ = 0;
+    uint8_t data_[kSize];
+    uint64_t start_ = 0;
+    size_t length_ = 0;
+    bool valid_ = false;
+};
+
+}  // namespace jam
 
 namespace {
 
@@ -25,34 +64,6 @@ int32_t clampToInt(int64_t value) {
     if (value < INT32_MIN) return INT32_MIN;
     return int32_t(value);
 }
-
-// A window over a file region, so that walking subfields reads a few kilobytes
-// at a time however large the stated lengths are.
-class FileWindow {
-public:
-    explicit FileWindow(int fd) : fd_(fd) {}
-    // n bytes at offset (n <= kSize), or nothing when the file ends first.
-    const uint8_t* bytes(uint64_t offset, size_t n) {
-        if (n > kSize) return nullptr;
-        if (valid_ && offset >= start_ && offset + n <= start_ + length_) return data_ + (offset - start_);
-        ssize_t got;
-        do {
-            got = ::pread(fd_, data_, kSize, off_t(offset));
-        } while (got < 0 && errno == EINTR);
-        valid_ = got > 0;
-        start_ = offset;
-        length_ = valid_ ? size_t(got) : 0;
-        return (valid_ && n <= length_) ? data_ : nullptr;
-    }
-
-private:
-    static constexpr size_t kSize = 4096;
-    int fd_;
-    uint8_t data_[kSize];
-    uint64_t start_ = 0;
-    size_t length_ = 0;
-    bool valid_ = false;
-};
 
 std::string textUpToNul(const uint8_t* data, size_t length, size_t limit) {
     return le::getText(data, std::min(length, limit));
@@ -108,15 +119,26 @@ int64_t JamBase::fileLength(FileId file) {
 // ---------------------------------------------------------------------------
 // Opening and closing
 
+// The exact name first (one system call when it is there), then a name that
+// differs only in case, as DOS-era programs leave them.
+FILE* JamBase::openExisting(const std::string& name, bool& existed) {
+    FILE* f = openShared(name, "r+b");
+    if (f || errno != ENOENT) {
+        existed = f != nullptr || errno != ENOENT;
+        return f;
+    }
+    std::optional<std::string> found = findFileNoCase(name);
+    existed = found.has_value();
+    return found ? openShared(*found, "r+b") : nullptr;
+}
+
 int JamBase::openFiles(bool& anyExisted, bool& allOpened) {
     anyExisted = false;
     allOpened = true;
     for (int i = Jdx; i <= Jdt; ++i) {
-        std::optional<std::string> found = findFileNoCase(basePath_ + kExtensions[i]);
-        if (found) {
-            anyExisted = true;
-            files_[i].reset(openShared(*found, "r+b"));
-        }
+        bool existed = false;
+        files_[i].reset(openExisting(basePath_ + kExtensions[i], existed));
+        anyExisted = anyExisted || existed;
         if (files_[i]) fds_[i] = fileno(files_[i].get());
         else allOpened = false;
     }
@@ -179,8 +201,8 @@ int JamBase::open() {
         }
     }
     if (!files_[Jlr]) {
-        std::optional<std::string> found = findFileNoCase(basePath_ + kExtensions[Jlr]);
-        if (found) files_[Jlr].reset(openShared(*found, "r+b"));
+        bool existed = false;
+        files_[Jlr].reset(openExisting(basePath_ + kExtensions[Jlr], existed));
         if (files_[Jlr]) fds_[Jlr] = fileno(files_[Jlr].get());
     }
     if (!allOpened || !files_[Jlr]) {
@@ -237,22 +259,27 @@ int JamBase::scanIndex() {
     // Every number must stay a positive 32-bit value, as the interface carries them.
     if (entries > 0 && base + entries - 1 > INT32_MAX) return fail(ErrOpen);
 
-    constexpr int64_t kChunk = 8192;
-    std::vector<uint8_t> buffer(size_t(std::min(entries, kChunk)) * kIndexEntrySize);
+    constexpr int64_t kChunk = 8192;  // a multiple of 64: whole words of the bit table
+    std::unique_ptr<uint8_t[]> buffer(new uint8_t[size_t(std::min(entries, kChunk)) * kIndexEntrySize]);
+    uint64_t deleted[kChunk / 64];
+    int64_t lastLive = -1;
     for (int64_t first = 0; first < entries; first += kChunk) {
         int64_t n = std::min(kChunk, entries - first);
-        if (!readAt(Jdx, uint64_t(first) * kIndexEntrySize, buffer.data(), size_t(n) * kIndexEntrySize))
+        if (!readAt(Jdx, uint64_t(first) * kIndexEntrySize, buffer.get(), size_t(n) * kIndexEntrySize))
             return fail(ErrOpen);
-        for (int64_t k = 0; k < n; ++k) {
-            const uint8_t* p = buffer.data() + k * kIndexEntrySize;
-            if (le::get32(p + 4) == kNone) {
-                holes_.appendAscending(base + first + k);
-            } else {
-                ++liveCount_;
-                highestNumber_ = int32_t(base + first + k);
+        deletedEntryBits(buffer.get(), size_t(n), deleted);
+        for (int64_t w = (n - 1) / 64; w >= 0; --w) {
+            uint64_t live = ~deleted[w];
+            if (w == (n - 1) / 64 && n % 64 != 0) live &= (uint64_t(1) << (n % 64)) - 1;
+            if (live != 0) {
+                lastLive = first + w * 64 + (63 - std::countl_zero(live));
+                break;
             }
         }
+        holes_.appendBits(deleted, size_t(n));
     }
+    liveCount_ = int32_t(entries - int64_t(holes_.size()));
+    highestNumber_ = lastLive < 0 ? 0 : int32_t(base + lastLive);
     indexEntries_ = entries;
     return 1;
 }
@@ -270,8 +297,8 @@ int JamBase::refreshUnderLock() {
     if (!scanIndex()) return 0;
     // Relative numbers may have moved under us; the absolute ones did not.
     auto follow = [this](int32_t uid, int32_t& rel) {
-        if (uid != 0 && uid >= int64_t(baseHeader_.baseNumber) && !holes_.contains(uid) &&
-            uid <= highestNumber_)
+        if (uid != 0 && uid >= int64_t(baseHeader_.baseNumber) &&
+            !holes_.contains(uid - int64_t(baseHeader_.baseNumber)) && uid <= highestNumber_)
             rel = uidToRel(uid);
     };
     follow(currentUid_, current);
@@ -286,13 +313,14 @@ int JamBase::count() { return liveCount_; }
 
 int JamBase::uidToRel(int uid) {
     if (uid == 0) return 0;
-    int64_t rel = int64_t(uid) - int64_t(baseHeader_.baseNumber) + 1 - holes_.countUpTo(uid);
+    const int64_t position = int64_t(uid) - int64_t(baseHeader_.baseNumber);
+    int64_t rel = position + 1 - holes_.countUpTo(position);
     return clampToInt(rel);
 }
 
 int JamBase::relToUid(int rel) {
     if (rel <= 0 || rel > count()) return 0;
-    return clampToInt(holes_.relToUid(rel, baseHeader_.baseNumber));
+    return clampToInt(int64_t(baseHeader_.baseNumber) + holes_.positionOfLive(rel));
 }
 
 int JamBase::select(int rel) {
@@ -355,19 +383,17 @@ void JamBase::followReplyChain(const MessageHeader& stored) {
     }
 }
 
-void JamBase::readSubfields(uint32_t headerOffset, const MessageHeader& stored, int flags,
+void JamBase::readSubfields(FileWindow& window, uint32_t headerOffset, const MessageHeader& stored, int flags,
                             TextLines& top, TextLines& bottom) {
     const uint64_t start = uint64_t(headerOffset) + kMessageHeaderSize;
-    int64_t fileEnd = fileLength(Jhr);
-    if (fileEnd < 0 || uint64_t(fileEnd) <= start) return;
-    // Neither the stated length nor the end of the file is ever passed; some
-    // writers overstate the length, so a subfield that does not fit ends the loop.
-    const uint64_t limit = std::min<uint64_t>(stored.subfieldLength, uint64_t(fileEnd) - start);
+    // Neither the stated length nor the end of the file is ever passed (the
+    // window ends at the end of the file); some writers overstate the length,
+    // so a subfield that does not fit ends the loop.
+    const uint64_t limit = stored.subfieldLength;
     const bool wantLines = (flags & ReadText) != 0;
     const bool headerOnly = (flags & ReadHeader) != 0;
     bool gotFrom = false, gotTo = false, gotSubject = false;
 
-    FileWindow window(fds_[Jhr]);
     uint64_t pos = 0;
     while (pos + kSubfieldHeaderSize <= limit) {
         const uint8_t* head = window.bytes(start + pos, kSubfieldHeaderSize);
@@ -436,8 +462,10 @@ int JamBase::read(int flags) {
         header.toHash = int32_t(entry.toCrc);
         return 1;
     }
+    FileWindow window(fds_[Jhr]);
+    const uint8_t* bytes = window.bytes(entry.headerOffset, kMessageHeaderSize);
     MessageHeader stored;
-    if (!readMessageHeader(entry.headerOffset, stored)) return 0;
+    if (!bytes || !decodeMessageHeader(bytes, stored)) return fail(ErrOpen);
 
     clearHeader(header);
     header.replyTo = int32_t(stored.replyTo);
@@ -462,7 +490,7 @@ int JamBase::read(int flags) {
 
     TextLines top;
     TextLines bottom;
-    readSubfields(entry.headerOffset, stored, flags, top, bottom);
+    readSubfields(window, entry.headerOffset, stored, flags, top, bottom);
 
     if (stored.dateWritten != 0) header.written = fromUnixTime(stored.dateWritten);
     uint32_t arrived = stored.dateReceived != 0 ? stored.dateReceived : stored.dateProcessed;

@@ -13,6 +13,10 @@
 #include "msgbase/jam/jam_numbering.h"
 #include "msgbase/msg_base.h"
 
+namespace jam {
+class FileWindow;
+}
+
 class JamBase : public MsgBase {
 public:
     // basePath without extension; userKey is nameCrc of the user's name.
@@ -48,6 +52,7 @@ private:
 
     enum FileId { Jdx, Jhr, Jdt, Jlr, FileCount };
 
+    FILE* openExisting(const std::string& name, bool& existed);
     int openFiles(bool& anyExisted, bool& allOpened);
     int createBase();
     void closeFiles();
@@ -65,8 +70,8 @@ private:
     int readMessageHeader(uint32_t offset, jam::MessageHeader& header);
     // The index entry (error 2, error 5 when deleted) and header of a number.
     int readEntryAndHeader(int64_t uid, jam::IndexEntry& entry, jam::MessageHeader& header);
-    void readSubfields(uint32_t headerOffset, const jam::MessageHeader& stored, int flags,
-                       TextLines& top, TextLines& bottom);
+    void readSubfields(jam::FileWindow& window, uint32_t headerOffset, const jam::MessageHeader& stored,
+                       int flags, TextLines& top, TextLines& bottom);
     int readText(const jam::MessageHeader& stored, TextLines& lines);
     void followReplyChain(const jam::MessageHeader& stored);
     // Header fields taken from `header` on write and rewriteHeader.

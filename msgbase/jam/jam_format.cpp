@@ -1,6 +1,11 @@
 #include "msgbase/jam/jam_format.h"
 
+#include <algorithm>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "foundation/little_endian.h"
 #include "foundation/text_utils.h"
@@ -125,6 +130,34 @@ IndexEntry decodeIndexEntry(const uint8_t* p) { return IndexEntry{le::get32(p), 
 void encodeIndexEntry(const IndexEntry& in, uint8_t* p) {
     le::put32(p, in.toCrc);
     le::put32(p + 4, in.headerOffset);
+}
+
+void deletedEntryBits(const uint8_t* entries, size_t n, uint64_t* bits) {
+    size_t j = 0;
+#if defined(__SSE2__)
+    // Four entries at a time: their header-offset words side by side, compared
+    // with 0xFFFFFFFF, one mask bit each. x86 is little-endian, as the file.
+    const __m128i none = _mm_set1_epi32(-1);
+    for (; j + 64 <= n; j += 64) {
+        uint64_t word = 0;
+        for (size_t i = 0; i < 64; i += 4) {
+            const uint8_t* p = entries + (j + i) * kIndexEntrySize;
+            __m128 a = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+            __m128 b = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)));
+            __m128i offsets = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+            int mask = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(offsets, none)));
+            word |= uint64_t(mask) << i;
+        }
+        bits[j / 64] = word;
+    }
+#endif
+    for (; j < n; j += 64) {
+        uint64_t word = 0;
+        size_t end = std::min<size_t>(n - j, 64);
+        for (size_t i = 0; i < end; ++i)
+            word |= uint64_t(le::get32(entries + (j + i) * kIndexEntrySize + 4) == kNone) << i;
+        bits[j / 64] = word;
+    }
 }
 
 LastReadRecord decodeLastRead(const uint8_t* p) {

@@ -1,39 +1,139 @@
 #include "msgbase/jam/jam_numbering.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace jam {
 
-bool HoleTable::insert(int64_t number) {
-    auto at = std::lower_bound(holes_.begin(), holes_.end(), number);
-    if (at != holes_.end() && *at == number) return false;
-    holes_.insert(at, number);
+namespace {
+
+// The bits below and including bit `last` of a word.
+uint64_t maskUpTo(int last) { return last >= 63 ? ~uint64_t(0) : (uint64_t(1) << (last + 1)) - 1; }
+
+}  // namespace
+
+void HoleTable::clear() {
+    bits_.clear();
+    before_.clear();
+    entries_ = 0;
+    holes_ = 0;
+}
+
+void HoleTable::grow(int64_t entries) {
+    if (entries <= entries_) return;
+    bits_.resize(size_t((entries + 63) / 64), 0);
+    before_.resize(size_t((entries + kBlockBits - 1) / kBlockBits), 0);
+    entries_ = entries;
+}
+
+void HoleTable::append(const uint8_t* flags, size_t n) {
+    if (n == 0) return;
+    const int64_t first = entries_;
+    grow(first + int64_t(n));
+    for (size_t i = 0; i < n; ++i) {
+        int64_t p = first + int64_t(i);
+        bits_[size_t(p >> 6)] |= uint64_t(flags[i] != 0) << (p & 63);
+    }
+    recount(first);
+}
+
+void HoleTable::appendBits(const uint64_t* bits, size_t n) {
+    if (n == 0) return;
+    const int64_t first = entries_;
+    if (first % 64 != 0) {
+        // Not on a word boundary: one entry at a time.
+        for (size_t i = 0; i < n; ++i) {
+            uint8_t flag = uint8_t((bits[i / 64] >> (i % 64)) & 1);
+            append(&flag, 1);
+        }
+        return;
+    }
+    grow(first + int64_t(n));
+    size_t words = (n + 63) / 64;
+    for (size_t w = 0; w < words; ++w) {
+        uint64_t word = bits[w];
+        if (w + 1 == words && n % 64 != 0) word &= (uint64_t(1) << (n % 64)) - 1;
+        bits_[size_t(first / 64) + w] = word;
+    }
+    recount(first);
+}
+
+void HoleTable::recount(int64_t first) {
+    // Running counts from the first block that changed.
+    size_t block = size_t(first / kBlockBits);
+    // The count before that block is only known from the one before it: a block
+    // that has just begun still reads 0.
+    int64_t running = 0;
+    if (block > 0) {
+        running = before_[block - 1];
+        for (size_t w = (block - 1) * kWordsPerBlock; w < block * kWordsPerBlock; ++w)
+            running += std::popcount(bits_[w]);
+    }
+    for (; block < before_.size(); ++block) {
+        before_[block] = uint32_t(running);
+        size_t end = std::min(bits_.size(), (block + 1) * kWordsPerBlock);
+        for (size_t w = block * kWordsPerBlock; w < end; ++w) running += std::popcount(bits_[w]);
+    }
+    holes_ = running;
+}
+
+bool HoleTable::insert(int64_t position) {
+    if (position < 0) return false;
+    if (position >= entries_) {
+        size_t oldBlocks = before_.size();
+        grow(position + 1);
+        for (size_t b = oldBlocks; b < before_.size(); ++b) before_[b] = uint32_t(holes_);
+    }
+    uint64_t& word = bits_[size_t(position >> 6)];
+    uint64_t bit = uint64_t(1) << (position & 63);
+    if (word & bit) return false;
+    word |= bit;
+    ++holes_;
+    for (size_t b = size_t(position / kBlockBits) + 1; b < before_.size(); ++b) ++before_[b];
     return true;
 }
 
-bool HoleTable::contains(int64_t number) const {
-    return std::binary_search(holes_.begin(), holes_.end(), number);
+bool HoleTable::contains(int64_t position) const {
+    if (position < 0 || position >= entries_) return false;
+    return (bits_[size_t(position >> 6)] >> (position & 63)) & 1;
 }
 
-int64_t HoleTable::countUpTo(int64_t uid) const {
-    return std::upper_bound(holes_.begin(), holes_.end(), uid) - holes_.begin();
+int64_t HoleTable::countUpTo(int64_t position) const {
+    if (position < 0) return 0;
+    if (position >= entries_) return holes_;
+    size_t block = size_t(position / kBlockBits);
+    int64_t count = before_[block];
+    size_t last = size_t(position >> 6);
+    for (size_t w = block * kWordsPerBlock; w < last; ++w) count += std::popcount(bits_[w]);
+    return count + std::popcount(bits_[last] & maskUpTo(int(position & 63)));
 }
 
-int64_t HoleTable::relToUid(int64_t rel, int64_t base) const {
-    // Walking the holes in order moves the candidate up by one for each hole at or
-    // below it. With k holes passed the candidate is start + k, and hole k is passed
-    // when holes_[k] <= start + k, i.e. holes_[k] - k <= start. holes_[k] - k never
-    // falls (the holes are distinct and ascending), so the holes passed are exactly
-    // a prefix, found by binary search.
-    const int64_t start = rel + base - 1;
+int64_t HoleTable::positionOfLive(int64_t rel) const {
+    const int64_t liveInTable = entries_ - holes_;
+    if (rel > liveInTable) return entries_ - 1 + (rel - liveInTable);
+    // The last block with fewer than rel live entries before it.
     size_t low = 0;
-    size_t high = holes_.size();
+    size_t high = before_.size() - 1;
     while (low < high) {
-        size_t mid = low + (high - low) / 2;
-        if (holes_[mid] - int64_t(mid) <= start) low = mid + 1;
-        else high = mid;
+        size_t mid = low + (high - low + 1) / 2;
+        int64_t liveBefore = int64_t(mid) * kBlockBits - before_[mid];
+        if (liveBefore < rel) low = mid;
+        else high = mid - 1;
     }
-    return start + int64_t(low);
+    int64_t remaining = rel - (int64_t(low) * kBlockBits - before_[low]);
+    size_t end = std::min(bits_.size(), (low + 1) * kWordsPerBlock);
+    for (size_t w = low * kWordsPerBlock; w < end; ++w) {
+        uint64_t live = ~bits_[w];
+        if (w + 1 == bits_.size() && entries_ % 64 != 0) live &= maskUpTo(int(entries_ % 64) - 1);
+        int64_t here = std::popcount(live);
+        if (remaining > here) {
+            remaining -= here;
+            continue;
+        }
+        for (int64_t i = 1; i < remaining; ++i) live &= live - 1;
+        return int64_t(w) * 64 + std::countr_zero(live);
+    }
+    return entries_ - 1;  // not reached: the counts say the entry is in this block
 }
 
 }  // namespace jam

@@ -1,8 +1,10 @@
 #pragma once
 // Relative <-> absolute numbers of a JAM base with deleted entries ("holes")
-// inside its numbered range. The holes are kept ascending; both directions are
-// binary searches, so scanning a large area with many deleted messages costs
-// n log h instead of n x h.
+// inside its numbered range. One bit per index entry says whether it is
+// deleted, with a running count of deleted entries per block of 512, so that
+// uidToRel is a count and relToUid a binary search over the blocks: scanning a
+// large area with many deleted messages costs n log n, never n x holes, and the
+// table takes an eighth of a byte per message.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,22 +14,36 @@ namespace jam {
 
 class HoleTable {
 public:
-    void clear() { holes_.clear(); }
-    // Holes must arrive in ascending order while the index is scanned.
-    void appendAscending(int64_t number) { holes_.push_back(number); }
-    // Keeps the order; false when the number is already a hole.
-    bool insert(int64_t number);
-    bool contains(int64_t number) const;
-    size_t size() const { return holes_.size(); }
+    void clear();
+    // Index entries in order from the first: flags[i] != 0 when entry i is deleted.
+    void append(const uint8_t* flags, size_t n);
+    // The same as bits (bit i of word i / 64 set: deleted), for n entries.
+    void appendBits(const uint64_t* bits, size_t n);
+    // Marks the entry of number (base + position) deleted; entries beyond the
+    // table (added since it was built) count as live until marked. False when it
+    // already was a hole.
+    bool insert(int64_t position);
+    bool contains(int64_t position) const;
+    size_t size() const { return size_t(holes_); }      // holes
+    size_t entries() const { return size_t(entries_); }
 
-    // Holes with a number <= uid.
-    int64_t countUpTo(int64_t uid) const;
-    // rel + base - 1, moved up past every hole at or below it: the rel-th number
-    // at or above base that is not a hole.
-    int64_t relToUid(int64_t rel, int64_t base) const;
+    // Holes at positions <= position (position = uid - base).
+    int64_t countUpTo(int64_t position) const;
+    // Position of the rel-th entry that is not a hole (rel >= 1), counting
+    // entries beyond the table as live.
+    int64_t positionOfLive(int64_t rel) const;
 
 private:
-    std::vector<int64_t> holes_;
+    static constexpr int kBlockBits = 512;
+    static constexpr int kWordsPerBlock = kBlockBits / 64;
+    void grow(int64_t entries);
+    void recount(int64_t fromEntry);
+    int64_t holesBeforeBlock(size_t block) const { return before_[block]; }
+
+    std::vector<uint64_t> bits_;     // bit set: deleted
+    std::vector<uint32_t> before_;   // holes in the blocks before this one
+    int64_t entries_ = 0;
+    int64_t holes_ = 0;
 };
 
 }  // namespace jam

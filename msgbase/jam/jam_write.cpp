@@ -205,7 +205,7 @@ int JamBase::remove() {
     ++baseHeader_.modCounter;
     if (baseHeader_.activeCount > 0) --baseHeader_.activeCount;
     if (!writeBaseHeader()) return fail(ErrWrite);
-    holes_.insert(uid);
+    holes_.insert(int64_t(uid) - int64_t(baseHeader_.baseNumber));
     --liveCount_;
     if (uid == highestNumber_) highestNumber_ = liveCount_ > 0 ? relToUid(liveCount_) : 0;
     if (lockedUid_ == uid) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -181,41 +182,84 @@ int64_t walkRelToUid(const std::vector<int64_t>& holes, int64_t rel, int64_t bas
 
 TEST(JamNumbering, MatchesTheHoleWalkOnRandomBases) {
     std::mt19937 random(7);
-    for (int round = 0; round < 200; ++round) {
+    for (int round = 0; round < 300; ++round) {
         const int64_t base = 1 + random() % 50;
-        const int entries = 1 + random() % 300;
+        // Sizes around the 64-bit words and 512-entry blocks of the table.
+        const int entries = 1 + int(random() % (round % 3 == 0 ? 1500 : 130));
         const unsigned deletedPercent = random() % 100;
         HoleTable table;
         std::vector<int64_t> holes;
+        std::vector<uint8_t> flags;
         int live = 0;
         for (int k = 0; k < entries; ++k) {
-            if (random() % 100 < deletedPercent) {
-                holes.push_back(base + k);
-                table.appendAscending(base + k);
-            } else {
-                ++live;
-            }
+            bool deleted = random() % 100 < deletedPercent;
+            flags.push_back(deleted);
+            if (deleted) holes.push_back(base + k);
+            else ++live;
         }
-        for (int64_t rel = 1; rel <= live; ++rel)
-            ASSERT_EQ(table.relToUid(rel, base), walkRelToUid(holes, rel, base)) << round << " " << rel;
+        // Fed in uneven pieces, as the index is read in chunks.
+        for (size_t at = 0; at < flags.size();) {
+            size_t n = std::min<size_t>(flags.size() - at, 1 + random() % 700);
+            table.append(flags.data() + at, n);
+            at += n;
+        }
+        ASSERT_EQ(table.size(), holes.size());
+        for (int64_t rel = 1; rel <= live + 3; ++rel)  // past the table: live numbers follow
+            ASSERT_EQ(base + table.positionOfLive(rel), walkRelToUid(holes, rel, base)) << round << " " << rel;
         for (int64_t uid = base - 1; uid <= base + entries + 1; ++uid) {
             int64_t naive = 0;
             for (int64_t h : holes) naive += h <= uid ? 1 : 0;
-            ASSERT_EQ(table.countUpTo(uid), naive);
+            ASSERT_EQ(table.countUpTo(uid - base), naive);
+            ASSERT_EQ(table.contains(uid - base), std::count(holes.begin(), holes.end(), uid) == 1);
         }
     }
 }
 
-TEST(JamNumbering, InsertKeepsOrder) {
+TEST(JamNumbering, IndexBitsInWholeChunksAsTheOpenReadsThem) {
+    // 10 000 entries read 4096 at a time: chunks begin on block boundaries.
+    std::mt19937 random(3);
+    const int n = 10000;
+    std::vector<uint8_t> index(n * kIndexEntrySize);
+    std::vector<int64_t> holes;
+    for (int i = 0; i < n; ++i) {
+        bool deleted = random() % 100 < 30;
+        encodeIndexEntry(deleted ? IndexEntry{kNone, kNone} : IndexEntry{uint32_t(i), 1024u + i},
+                         index.data() + i * kIndexEntrySize);
+        if (deleted) holes.push_back(1 + i);
+    }
     HoleTable table;
-    EXPECT_TRUE(table.insert(9));
-    EXPECT_TRUE(table.insert(3));
-    EXPECT_TRUE(table.insert(5));
-    EXPECT_FALSE(table.insert(5));
+    std::vector<uint64_t> bits(4096 / 64);
+    for (int first = 0; first < n; first += 4096) {
+        int count = std::min(4096, n - first);
+        deletedEntryBits(index.data() + first * kIndexEntrySize, size_t(count), bits.data());
+        table.appendBits(bits.data(), size_t(count));
+    }
+    ASSERT_EQ(table.size(), holes.size());
+    for (int64_t rel = 1; rel <= n - int64_t(holes.size()); rel += 37)
+        ASSERT_EQ(1 + table.positionOfLive(rel), walkRelToUid(holes, rel, 1)) << rel;
+    for (int64_t uid : {int64_t(1), int64_t(4096), int64_t(4097), int64_t(8193), int64_t(n)})
+        ASSERT_EQ(table.countUpTo(uid - 1), std::upper_bound(holes.begin(), holes.end(), uid) - holes.begin());
+}
+
+TEST(JamNumbering, InsertKeepsCountsAndCoversNewEntries) {
+    HoleTable table;
+    std::vector<uint8_t> flags(1100, 0);
+    table.append(flags.data(), flags.size());
+    EXPECT_TRUE(table.insert(8));
+    EXPECT_TRUE(table.insert(2));
+    EXPECT_TRUE(table.insert(600));
+    EXPECT_FALSE(table.insert(600));
     EXPECT_EQ(table.size(), 3u);
-    EXPECT_TRUE(table.contains(3));
-    EXPECT_FALSE(table.contains(4));
-    // Numbers 1..10, holes 3, 5, 9: the 7th live number is 10.
-    EXPECT_EQ(table.relToUid(7, 1), 10);
-    EXPECT_EQ(table.relToUid(3, 1), 4);
+    EXPECT_TRUE(table.contains(2));
+    EXPECT_FALSE(table.contains(3));
+    // Positions 0..1099, holes 2, 8, 600: the 598th live entry is 599, the 599th 601.
+    EXPECT_EQ(table.positionOfLive(598), 599);
+    EXPECT_EQ(table.positionOfLive(599), 601);
+    EXPECT_EQ(table.countUpTo(1099), 3);
+    // A message added after the table was built, then removed.
+    EXPECT_TRUE(table.insert(1100));
+    EXPECT_EQ(table.entries(), 1101u);
+    EXPECT_EQ(table.countUpTo(5000), 4);
+    EXPECT_EQ(table.positionOfLive(1097), 1099);
+    EXPECT_EQ(table.positionOfLive(1098), 1101);
 }
