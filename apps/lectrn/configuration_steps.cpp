@@ -11,11 +11,6 @@ void loadLanguageFile(const StartupState& state, ProgramData& data) {
 
 namespace {
 
-// The key bindings: the built-in ones when KEYBDEFAULTS is on, then the key
-// file. They arrive with the key-binding layer; until then every binding
-// counts as present, so no session is refused for want of keys.
-bool loadKeyBindings(const Configuration&, Reporter&) { return true; }
-
 void loadCharacterMaps(const StartupState& state, ProgramData& data) {
     const Settings& s = data.config->settings;
     loadMaps(CharsetSettings{s.codePage, s.rorirevava, state.homeDirectory}, data.charMaps);
@@ -36,7 +31,10 @@ void readConfiguration(StartupState& state, ProgramData& data, Reporter& reporte
     reader.readConfigFile(state.configPath);
     reader.finish();
 
-    if (!loadKeyBindings(config, reporter)) state.noSession = true;
+    // The built-in bindings when KEYBDEFAULTS is on, then the key file; without
+    // any key binding the program cannot be worked and ends after start-up.
+    if (!loadKeyBindings(data.bindings, config.settings, reporter, state.screenColumns)) state.noSession = true;
+    data.bindings.install();
     loadCharacterMaps(state, data);
     if (checkConfiguration(config, reporter)) state.noSession = true;
     arrangeAreas(config, reporter);

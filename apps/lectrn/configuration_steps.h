@@ -11,6 +11,7 @@
 #include "config/charset/char_maps.h"
 #include "config/language.h"
 #include "config/reporter.h"
+#include "screens/key_bindings.h"
 
 // What the language file and the configuration give the program for the whole run.
 struct ProgramData {
@@ -19,6 +20,7 @@ struct ProgramData {
     std::string languagePath;  // where the colours are written back
     std::unique_ptr<Configuration> config;
     CharMaps charMaps;
+    KeyBindings bindings;  // the event source of every screen once installed
 };
 
 // Loads lectrn.lng (current directory, else the home directory); a missing or

@@ -55,6 +55,17 @@ public:
         return p;
     }
 
+    std::string read(const std::string& name) const {
+        std::string out;
+        if (FILE* f = std::fopen(file(name).c_str(), "rb")) {
+            char buf[4096];
+            size_t n;
+            while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+            std::fclose(f);
+        }
+        return out;
+    }
+
 private:
     std::string path_;
 };
