@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -381,6 +380,8 @@ void BtreeIndex::resetCursor() {
     level_ = 0;
     for (Level& l : path_) l = Level{};
     fingerValid_ = false;
+    fingerMisses_ = 0;
+    std::fill(std::begin(hints_), std::end(hints_), nullptr);
 }
 
 int BtreeIndex::create(const std::string& fileName, bool duplicatesAllowed) {
@@ -656,21 +657,24 @@ int BtreeIndex::insert(const BtreeEntry& entry) {
     if (fd_ < 0 || failed_) return 0;
     // The entry goes in as it is, with no child; only one whose lengths do not fit
     // the entry area is copied and cut first.
-    std::optional<BtreeEntry> cut;
     const BtreeEntry* e = &entry;
     if (entry.keyLength + entry.dataLength > kBtreeEntryBytes) {
-        cut = entry;
-        cut->dataLength = uint8_t(kBtreeEntryBytes - cut->keyLength);
-        e = &*cut;
+        work_[2] = entry;
+        work_[2].dataLength = uint8_t(kBtreeEntryBytes - work_[2].keyLength);
+        e = &work_[2];
     }
     int32_t eChild = -1;
     // The entry moving up from one split may be the one inserted by the next, so
-    // the two alternate between two buffers (made only when a page splits).
-    std::optional<BtreeEntry> ups[2];
+    // the two alternate between two buffers.
     int nextUp = 0;
     const BtreeKey key = keyView(*e);
     Search s;
-    if (fingerHolds(key)) {
+    // Where insertions do not follow each other (names), the test mostly fails:
+    // after a few misses in a row it is tried only now and then.
+    const bool tryFinger = fingerMisses_ < 4 || fingerMisses_ % 16 == 0;
+    const bool onFinger = tryFinger && fingerHolds(key);
+    fingerMisses_ = onFinger ? 0 : fingerMisses_ + 1;
+    if (onFinger) {
         // Same leaf as the last insertion: only the leaf needs scanning.
         std::copy(fingerPath_, fingerPath_ + fingerLeaf_ + 1, path_);
         s.leafLevel = fingerLeaf_;
@@ -730,8 +734,7 @@ int BtreeIndex::insert(const BtreeEntry& entry) {
         const bool newMovesUp = place == splitStart;
         int rightFrom = splitStart;
         int32_t upChild;
-        if (!ups[nextUp]) ups[nextUp].emplace();
-        BtreeEntry& up = *ups[nextUp];
+        BtreeEntry& up = work_[nextUp];
         nextUp ^= 1;
         if (newMovesUp) {
             up = *e;

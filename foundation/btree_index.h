@@ -167,7 +167,9 @@ private:
         uint8_t bytes[kBtreeEntryBytes];
         void take(const uint8_t* entry);
     };
+    BtreeEntry work_[3];  // entries moving up during splits, and a cut copy of the caller's
     bool fingerValid_ = false;
+    unsigned fingerMisses_ = 0;
     int fingerLeaf_ = 0;
     Level fingerPath_[kBtreeMaxLevels];
     Bound fingerLow_;

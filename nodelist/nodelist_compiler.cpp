@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "foundation/btree_index.h"
@@ -73,8 +74,7 @@ private:
             std::fprintf(out_, "Error opening nodelist.\n");
             return true;
         }
-        static char readBuffer[1 << 16];
-        std::setvbuf(f.get(), readBuffer, _IOFBF, sizeof readBuffer);
+        std::setvbuf(f.get(), readBuffer_, _IOFBF, sizeof readBuffer_);
         const uint64_t length = uint64_t(st.st_size);
         NodelistParser parser(source.layout, source.defaultZone);
         ParsedNode node;
@@ -102,14 +102,15 @@ private:
         return true;
     }
 
-    bool store(ParsedNode& node, uint16_t listNumber, uint64_t lineStart) {
+    bool store(const ParsedNode& node, uint16_t listNumber, uint64_t lineStart) {
         if (filtering_ && !passesFilter(config_, filterAddress(node.zone, node.net, node.node, node.point)))
             return true;
         NodeRecord record{node.zone, node.net, node.node, node.point, listNumber,
                           uint32_t(lineStart + node.systemOffset)};
         NodeRef ref = toNodeRef(record);
-        underscoresToBlanks(node.sysopName);
-        std::string name = lastNameFirst(node.sysopName);
+        sysop_.assign(node.sysopName);
+        underscoresToBlanks(sysop_);
+        std::string name = lastNameFirst(sysop_);
         if (name.size() > kNameKeyLimit) name.resize(kNameKeyLimit);
 
         BtreeEntry entry;
@@ -126,6 +127,8 @@ private:
     BtreeIndex addresses_;
     BtreeIndex names_;
     bool filtering_ = false;
+    std::string sysop_;  // kept between nodes so that its buffer is reused
+    char readBuffer_[1 << 16];
 };
 
 }  // namespace

@@ -165,6 +165,6 @@ bool NodelistParser::parseLine(std::string_view line, ParsedNode& out) {
     out.node = node_;
     out.point = point_;
     out.systemOffset = fields[names].offset;
-    out.sysopName = std::string(fields[names + 2].text);
+    out.sysopName = fields[names + 2].text;
     return true;
 }

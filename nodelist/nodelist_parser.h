@@ -16,8 +16,8 @@ struct ParsedNode {
     uint16_t net = 0;
     uint16_t node = 0;
     uint16_t point = 0;
-    size_t systemOffset = 0;  // where the system-name field starts in the line
-    std::string sysopName;    // the field as written (underscores and all)
+    size_t systemOffset = 0;      // where the system-name field starts in the line
+    std::string_view sysopName;   // the field as written (underscores and all), inside the line
 };
 
 class NodelistParser {

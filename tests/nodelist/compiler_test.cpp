@@ -243,8 +243,9 @@ TEST(Compiler, RealNodelistIndexesEqualThePlainModel) {
         if (parser.parseLine(line, node)) {
             NodeRef ref = toNodeRef({node.zone, node.net, node.node, node.point, 0, uint32_t(start + node.systemOffset)});
             std::string refBytes(reinterpret_cast<const char*>(ref.bytes), kNodeRefSize);
-            underscoresToBlanks(node.sysopName);
-            names.insert(lastNameFirst(node.sysopName), refBytes);
+            std::string sysop(node.sysopName);
+            underscoresToBlanks(sysop);
+            names.insert(lastNameFirst(sysop), refBytes);
             addresses.insert(refBytes, "");
         }
         start = end;
