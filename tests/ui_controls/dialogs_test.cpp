@@ -7,6 +7,7 @@
 
 #include "controls_fixture.h"
 #include "ui/ptr_list.h"
+#include "ui/screen_reporter.h"
 #include "ui/views.h"
 
 using DialogsTest = ControlsTest;
@@ -269,4 +270,38 @@ TEST_F(DialogsTest, EscPressedReadsOnlyAKeyThatIsReady) {
     EXPECT_EQ(terminal.pendingKeys(), 1u);
     EXPECT_TRUE(escPressed());
     EXPECT_EQ(terminal.pendingKeys(), 0u);
+}
+
+TEST_F(DialogsTest, ScreenReporterShowsReportsInMessageBoxesWhileTheScreenIsUp) {
+    bindTexts({{23, "Cannot open file %s."}, {25, "%s: wrong number of arguments in line %u.\n"}});
+    ScreenReporter reporter(&languageTexts);
+    then([this] { EXPECT_EQ(terminal.rowText(12, 27, 26), "Cannot open file some.cfg."); });
+    press({keys::Enter});
+    then([this] {
+        // 43 columns from column 15; the text's own final line break adds no
+        // empty row: the box is 5 rows high.
+        EXPECT_EQ(terminal.rowText(12, 15, 1), "\xBA");
+        EXPECT_EQ(terminal.rowText(14, 15, 1), "\xC8");
+        EXPECT_NE(terminal.rowText(12).find("a.cfg: wrong number of arguments in line 7."), std::string::npos);
+    });
+    press({keys::Esc});
+    reporter.report(23, "some.cfg");
+    reporter.report(25, "a.cfg", 7u);
+    EXPECT_EQ(reporter.count(), 2);
+
+    // Without a screen: one line each on the stream, nothing waits for a key.
+    screenClose();
+    FILE* stream = std::tmpfile();
+    ASSERT_NE(stream, nullptr);
+    ScreenReporter offScreen(&languageTexts, stream);
+    offScreen.report(23, "other.cfg");
+    offScreen.report(25, "a.cfg", 8u);
+    std::rewind(stream);
+    char line[128] = {};
+    ASSERT_NE(std::fgets(line, sizeof line, stream), nullptr);
+    EXPECT_STREQ(line, "Cannot open file other.cfg.\n");
+    ASSERT_NE(std::fgets(line, sizeof line, stream), nullptr);
+    EXPECT_STREQ(line, "a.cfg: wrong number of arguments in line 8.\n");
+    std::fclose(stream);
+    screenOpen(terminal);
 }
