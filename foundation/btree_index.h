@@ -132,14 +132,12 @@ private:
     };
     class PageUse;
 
-    uint8_t* rootPage() { return root_; }
     uint8_t* loadPage(int32_t position, PageUse& use);
     bool searchKey(const BtreeKey& key, Search& result);
     void scanPage(const uint8_t* page, PageUse& use, const BtreeKey& key, int& before, int& equal, int* after);
     bool fingerHolds(const BtreeKey& key) const;
     void markChanged(PageUse& use);
     int32_t allocatePage(PageUse& use, uint8_t*& page);
-    bool insertAtLevel(BtreeEntry entry, int level);
     int copyCurrent(BtreeEntry& entry);
     int stepNext();
     int stepPrevious();
