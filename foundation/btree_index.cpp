@@ -130,6 +130,12 @@ const char* indexErrorText(int code) {
     }
 }
 
+std::string indexErrorBoxText(int code, long record) {
+    std::string text = std::string("FATAL ERROR! ") + indexErrorText(code);
+    if (record >= 0) text += " - Record Number " + std::to_string(record);
+    return text;
+}
+
 void setIndexErrorHandler(IndexErrorHandler handler) { errorHandler() = std::move(handler); }
 
 // ---------------------------------------------------------------------------

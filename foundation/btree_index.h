@@ -33,6 +33,9 @@ enum BtreeError {
     kBtreeBadRevision = 3, // "Invalid revision, rebuild index."
 };
 const char* indexErrorText(int code);
+// The reader/editor's message box text: "FATAL ERROR! %s - Record Number %ld",
+// or "FATAL ERROR! %s" when the error concerns no page (record -1).
+std::string indexErrorBoxText(int code, long record);
 
 // What the program does on a fatal index error: record is the file offset of the
 // page concerned, or -1 when the error concerns no page. Each program installs one

@@ -91,6 +91,8 @@ TEST(BtreeErrors, TextsByNumber) {
     EXPECT_STREQ(indexErrorText(1), "Error while reading index.");
     EXPECT_STREQ(indexErrorText(2), "Error while writing index.");
     EXPECT_STREQ(indexErrorText(3), "Invalid revision, rebuild index.");
+    EXPECT_EQ(indexErrorBoxText(1, 2087), "FATAL ERROR! Error while reading index. - Record Number 2087");
+    EXPECT_EQ(indexErrorBoxText(0, -1), "FATAL ERROR! Cannot open/close index.");
 }
 
 TEST(BtreeErrors, MissingFileAndUncreatableFileAreErrorZero) {
