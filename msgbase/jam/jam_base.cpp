@@ -217,10 +217,10 @@ int JamBase::open() {
     }
     open_ = true;
     current = 0;
-    currentUid_ = 0;
+    currentUid_ = kNoMessage;
     lastReadSlot_ = 0;
     lastReadSlotKnown_ = false;
-    lockedUid_ = 0;
+    lockedUid_ = kNoMessage;
     lockedIndex = 0;
     return 1;
 }
@@ -297,7 +297,7 @@ int JamBase::refreshUnderLock() {
     if (!scanIndex()) return 0;
     // Relative numbers may have moved under us; the absolute ones did not.
     auto follow = [this](int32_t uid, int32_t& rel) {
-        if (uid != 0 && uid >= int64_t(baseHeader_.baseNumber) &&
+        if (uid >= 0 && uid >= int64_t(baseHeader_.baseNumber) &&
             !holes_.contains(uid - int64_t(baseHeader_.baseNumber)) && uid <= highestNumber_)
             rel = uidToRel(uid);
     };
@@ -454,7 +454,7 @@ int JamBase::readText(const MessageHeader& stored, TextLines& lines) {
 
 int JamBase::read(int flags) {
     if (!open_) return fail(ErrOpen);
-    if (currentUid_ == 0) return fail(ErrRange);
+    if (currentUid_ < 0) return fail(ErrRange);
     IndexEntry entry;
     if (!readIndexEntry(currentUid_, entry)) return 0;
     if (entry.deleted()) return fail(ErrMissing);

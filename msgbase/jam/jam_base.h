@@ -95,10 +95,13 @@ private:
     int32_t highestNumber_ = 0;
     int32_t liveCount_ = 0;
     jam::HoleTable holes_;
-    int32_t currentUid_ = 0;
+    // Absolute numbers of the selected and the locked message; kNoMessage when
+    // none (0 is a message number of its own in a base that starts at 0).
+    static constexpr int32_t kNoMessage = -1;
+    int32_t currentUid_ = kNoMessage;
     uint32_t lastReadSlot_ = 0;
     bool lastReadSlotKnown_ = false;
-    int32_t lockedUid_ = 0;
+    int32_t lockedUid_ = kNoMessage;
 };
 
 // Holds the base lock for one change. Nested use (the caller already holds the

@@ -83,7 +83,7 @@ void JamBase::fillStoredFields(MessageHeader& stored, uint32_t number, uint32_t 
 
 int JamBase::write(int replace) {
     if (!open_) return fail(ErrOpen);
-    if (replace && currentUid_ == 0) return fail(ErrRange);
+    if (replace && currentUid_ < 0) return fail(ErrRange);
     JamLock lock(*this);
     if (!lock.ok()) return 0;
 
@@ -170,7 +170,7 @@ int JamBase::write(int replace) {
 
 int JamBase::rewriteHeader() {
     if (!open_) return fail(ErrOpen);
-    if (currentUid_ == 0) return fail(ErrRange);
+    if (currentUid_ < 0) return fail(ErrRange);
     JamLock lock(*this);
     if (!lock.ok()) return 0;
     IndexEntry entry;
@@ -188,7 +188,7 @@ int JamBase::rewriteHeader() {
 
 int JamBase::remove() {
     if (!open_) return fail(ErrOpen);
-    if (currentUid_ == 0) return fail(ErrRange);
+    if (currentUid_ < 0) return fail(ErrRange);
     IndexEntry entry;
     if (!readIndexEntry(currentUid_, entry)) return 0;
     if (entry.deleted()) return fail(ErrMissing);
@@ -209,9 +209,9 @@ int JamBase::remove() {
     --liveCount_;
     if (uid == highestNumber_) highestNumber_ = liveCount_ > 0 ? relToUid(liveCount_) : 0;
     if (lockedUid_ == uid) {
-        lockedUid_ = 0;
+        lockedUid_ = kNoMessage;
         lockedIndex = 0;
-    } else if (lockedUid_ != 0) {
+    } else if (lockedUid_ >= 0) {
         lockedIndex = uidToRel(lockedUid_);
     }
     return 1;
@@ -245,10 +245,10 @@ int JamBase::changeLockBits(int64_t uid, bool local, bool locked, int32_t* befor
 
 int JamBase::lockMessage() {
     if (!open_) return fail(ErrOpen);
-    if (currentUid_ == 0) return fail(ErrRange);
+    if (currentUid_ < 0) return fail(ErrRange);
     // Locking twice would remember the locked state as the original one.
     if (lockedUid_ == currentUid_) return 1;
-    if (lockedUid_ != 0) unlockMessage();
+    if (lockedUid_ >= 0) unlockMessage();
     int32_t before = 0;
     if (!changeLockBits(currentUid_, false, false, &before)) return 0;
     savedLockBits = before;
@@ -259,9 +259,9 @@ int JamBase::lockMessage() {
 
 int JamBase::unlockMessage() {
     const int32_t uid = lockedUid_;
-    lockedUid_ = 0;
+    lockedUid_ = kNoMessage;
     lockedIndex = 0;
-    if (uid == 0) return 1;
+    if (uid < 0) return 1;
     if (!open_) return fail(ErrOpen);
     return changeLockBits(uid, (savedLockBits & 1) != 0, (savedLockBits & 2) != 0, nullptr);
 }

@@ -243,3 +243,30 @@ TEST(JamBadInput, ReadOnlyBaseFilesAreReportedNotRecreated) {
     EXPECT_EQ(base.lastError, ErrMissing);
     EXPECT_EQ(readFiles(path).jdx, files.jdx);
 }
+
+TEST(JamBadInput, BaseNumberZeroStillReachesItsFirstMessage) {
+    // Found by the fuzzer: a base header that numbers from 0 makes the first
+    // message number 0, which the interface otherwise uses for "none".
+    ScratchDir dir;
+    std::string path = dir / "zero";
+    Files files = goodBase(path);
+    put32(files.jhr, 20, 0);
+    writeFiles(path, files);
+    JamBase base(path, kUser);
+    ASSERT_EQ(base.open(), 1);
+    EXPECT_EQ(base.count(), 3);
+    EXPECT_EQ(base.relToUid(1), 0);
+    EXPECT_EQ(base.relToUid(3), 2);
+    EXPECT_EQ(base.uidToRel(2), 3);
+    ASSERT_EQ(base.select(1), 1);
+    ASSERT_EQ(base.read(ReadText), 1) << base.lastError;
+    EXPECT_EQ(base.header.subject, "Subject 1");
+    EXPECT_EQ(base.header.number, 0);
+    ASSERT_EQ(base.lockMessage(), 1);
+    ASSERT_EQ(base.unlockMessage(), 1);
+    ASSERT_EQ(base.rewriteHeader(), 1);
+    prepareMessage(base.header, "A", "B", "Fourth", {"d\n"});
+    ASSERT_EQ(base.write(0), 1);
+    EXPECT_EQ(base.header.number, 3);
+    EXPECT_EQ(base.relToUid(4), 3);
+}
