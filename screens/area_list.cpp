@@ -10,6 +10,7 @@
 #include "screens/area_scans.h"
 #include "screens/browse_commands.h"
 #include "screens/key_bindings.h"
+#include "screens/user_menu.h"
 #include "ui/colours.h"
 #include "ui/dialogs.h"
 #include "ui/events.h"
@@ -486,7 +487,7 @@ bool TAreaList::handleCommand(int command, int& result) {
         }
         case Cmd::AREAtoggletag: toggleTag(); return false;
         case Cmd::AREAusermenu:
-            if (program.hooks.userMenu) program.hooks.userMenu('A', -1);
+            if (program.bindings) showUserMenu(*program.bindings, -1, 'A');
             return false;
         case Cmd::AREAdosshell:
         case Cmd::AREAfiledelete:

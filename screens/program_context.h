@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "config/configuration.h"
@@ -33,8 +34,7 @@ struct ColourTable;
 // Services of other parts of the program that the browsing screens start.
 // Unset hooks do nothing.
 struct ScreenHooks {
-    std::function<void(int topic)> showHelp;                 // the help viewer
-    std::function<void(char context, int baseKind)> userMenu;  // the user menu of a context
+    std::function<void(int topic)> showHelp;  // the help viewer
 };
 
 class ProgramContext {
@@ -64,6 +64,10 @@ public:
     // The index in the area table of the area the message list and the reader
     // work on.
     size_t currentArea = 0;
+
+    // The real-numbers switch of the message list (LISTtogglerealmsgno) is kept
+    // per settings record, like the MSGLIST settings it sits beside.
+    std::unordered_set<const AreaSettings*> realNumbers;
 
     Settings& settings() { return config.settings; }
     const Settings& settings() const { return config.settings; }

@@ -1,0 +1,174 @@
+#include "screens/header_box.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "foundation/ftn_address.h"
+#include "msgbase/attributes.h"
+#include "msgbase/control_lines.h"
+#include "msgbase/marked_set.h"
+#include "ui/colours.h"
+#include "ui/screen.h"
+
+namespace {
+
+enum HeaderSlot : int {
+    HeaderWindow = 2,
+    HeaderMsgNo = 3,
+    HeaderUnread = 4,
+    HeaderAttribute = 5,
+    HeaderFrom = 6,
+    HeaderTo = 7,
+    HeaderFromYou = 8,
+    HeaderToYou = 9,
+    HeaderSubj = 10,
+    HeaderOrig = 11,
+    HeaderDest = 12,
+    HeaderWritten = 13,
+    HeaderArrived = 14,
+    ReaderFrameStyle = 90,
+    ReaderBorder = 91,
+    ReaderTitle = 92,
+};
+
+uint8_t attr(int slot) { return uint8_t(colourOf(slot)); }
+
+}  // namespace
+
+std::string formatHeaderDate(const Settings& settings, const DateTime& dt) {
+    const char* month = dt.month >= 0 && dt.month < 12 ? settings.monthNames[size_t(dt.month)].c_str() : "???";
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%2.2u %3.3s %2.2u", unsigned(dt.day) % 100u, month,
+                  unsigned(dt.year % 100 + 100) % 100u);
+    return buffer;
+}
+
+std::string formatHeaderTime(const DateTime& dt) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%2.2u:%2.2u:%2.2u", unsigned(dt.hours) % 100u, unsigned(dt.minutes) % 100u,
+                  unsigned(dt.seconds) % 100u);
+    return buffer;
+}
+
+std::string replyLinkText(MsgBase& base, const MsgHeader& h) {
+    std::string text;
+    char piece[32];
+    if (h.replyTo != 0) {
+        const int rel = base.uidToRel(h.replyTo);
+        if (rel > 0) {
+            std::snprintf(piece, sizeof piece, "-%lu ", (unsigned long)rel);
+            text += piece;
+        }
+    }
+    // The reply marked as the next in the thread is shown last with "*".
+    const int next = h.nextReplyPos >= 0 && h.nextReplyPos < kMaxReplies ? h.nextReplyPos : -1;
+    bool first = true;
+    int marked = 0;
+    for (int i = 0; i < kMaxReplies && h.replies[i] != 0; ++i) {
+        const int rel = base.uidToRel(h.replies[i]);
+        if (rel <= 0) continue;
+        if (i == next && next > 0) {
+            marked = rel;
+            break;
+        }
+        std::snprintf(piece, sizeof piece, first ? "+%lu " : "%lu ", (unsigned long)rel);
+        if (text.size() + std::char_traits<char>::length(piece) > 79) break;
+        text += piece;
+        first = false;
+    }
+    if (marked != 0) {
+        std::snprintf(piece, sizeof piece, "*%lu ", (unsigned long)marked);
+        if (text.size() + std::char_traits<char>::length(piece) <= 80) text += piece;
+    }
+    return text;
+}
+
+THeaderBox::THeaderBox(ProgramContext& program_, MsgBase* base_)
+    : TSavedArea(TRect(0, 0, screenColumns() - 1, 4)), program(program_), base(base_) {}
+
+void THeaderBox::drawLowerEdge() {
+    const int style = colourOf(ReaderFrameStyle) & 0xFF;
+    fill(0, width, boxChar(PartTop, style == FrameNone ? FrameSingle : style), attr(ReaderBorder));
+    if (shown && shown->readError == 0) {
+        const std::string text = program.format(64, shown->textSize, shown->toHash);
+        put(13, text.c_str(), attr(ReaderTitle));
+    }
+    flush(0, 4, width, 1);
+}
+
+void THeaderBox::drawEmpty(const std::string& rowOne) {
+    fill(0, width, ' ', attr(HeaderWindow));
+    flush(0, 0, width, 4);
+    put(0, rowOne.c_str(), attr(HeaderWindow));
+    flush(1, 1, std::min(int(rowOne.size()), width - 1), 1);
+    fill(0, width, ' ', attr(ReaderTitle));
+    flush(0, 4, width, 1);
+}
+
+void THeaderBox::draw() {
+    if (!shown) {
+        drawEmpty(program.text(63));
+        return;
+    }
+    const MsgHeader& h = *shown;
+    if (h.readError != 0) {
+        char number[24];
+        std::snprintf(number, sizeof number, "%ld", long(h.relNumber));
+        drawEmpty(std::string("** ") + program.text(10 + h.readError) + " (" + number + ")");
+        return;
+    }
+    const Settings& settings = program.settings();
+    const AreaDef* area = base ? base->area : nullptr;
+    const bool netmail = area && area->kind() == KindNet;
+    const uint8_t window = attr(HeaderWindow);
+
+    // Row 0: number, links, markers, attributes.
+    fill(0, width, ' ', window);
+    put(1, program.text(65), window);
+    const int highest = base ? base->count() : 0;
+    const std::string links = base ? replyLinkText(*base, h) : std::string();
+    const std::string numbers = program.format(67, h.relNumber, highest, h.number, links);
+    put(7, numbers.c_str(), attr(h.timesRead == 0 ? HeaderUnread : HeaderMsgNo));
+    const bool tagged = tags && tags->find(h.number).present;
+    const bool bookmarked = area && area->bookmark != 0 && area->bookmark == h.number;
+    if (tagged) fillCells(6, 1, 0x10, window);
+    if (bookmarked) fillCells(6, 1, '*', window);
+    const std::string words = attributeDisplay(h.attributes);
+    if (!words.empty() && int(words.size()) < width - 1) put(width - 1 - int(words.size()), words.c_str(), attr(HeaderAttribute));
+    flush(0, 0, width, 1);
+
+    // Row 1: sender.
+    fill(0, width, ' ', window);
+    put(1, program.text(66), window);
+    const std::string& sender = h.rfcSender.empty() ? h.from : h.rfcSender;
+    const bool fromYou = isOwnIdentity(settings, std::string_view(h.from), &h.orig);
+    put(7, sender.substr(0, 30).c_str(), attr(fromYou ? HeaderFromYou : HeaderFrom));
+    if (h.rfcSender.empty() && h.orig.zone != 0)
+        put(38, formatAddress(h.orig).c_str(), attr(fromYou ? HeaderFromYou : HeaderOrig));
+    if (width > 19) {
+        put(width - 19, formatHeaderDate(settings, h.written).c_str(), attr(HeaderWritten));
+        put(width - 9, formatHeaderTime(h.written).c_str(), attr(HeaderWritten));
+    }
+    flush(0, 1, width, 1);
+
+    // Row 2: recipient.
+    fill(0, width, ' ', window);
+    put(1, program.text(68), window);
+    const bool toYou = netmail ? isOwnIdentity(settings, std::string_view(h.to), &h.dest)
+                               : isOwnIdentity(settings, std::string_view(h.to), nullptr);
+    put(7, h.to.substr(0, 30).c_str(), attr(toYou ? HeaderToYou : HeaderTo));
+    if (netmail) put(38, formatAddress(h.dest).c_str(), attr(toYou ? HeaderToYou : HeaderDest));
+    if (h.arrivedValid && width > 19) {
+        put(width - 19, formatHeaderDate(settings, h.arrived).c_str(), attr(HeaderArrived));
+        put(width - 9, formatHeaderTime(h.arrived).c_str(), attr(HeaderArrived));
+    }
+    flush(0, 2, width, 1);
+
+    // Row 3: subject.
+    fill(0, width, ' ', window);
+    put(1, program.text(69), window);
+    put(7, h.subject.c_str(), attr(HeaderSubj));
+    flush(0, 3, width, 1);
+
+    drawLowerEdge();
+}

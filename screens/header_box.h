@@ -1,0 +1,39 @@
+#pragma once
+// The message header box over screen rows 0 to 4, shared by the message list
+// (with MSGLISTHEADER) and the reader: number and reply links, sender,
+// recipient, subject, and on its lower edge the text size and quote share.
+
+#include <cstdint>
+#include <string>
+
+#include "msgbase/msg_base.h"
+#include "screens/program_context.h"
+#include "ui/views.h"
+
+class MarkedSet;
+
+// "%2.2u %3.3s %2.2u" (day, month name of LNG_MONTHS or "???", year modulo 100)
+// and "%2.2u:%2.2u:%2.2u".
+std::string formatHeaderDate(const Settings& settings, const DateTime& dt);
+std::string formatHeaderTime(const DateTime& dt);
+
+// The reply links of row 0: "-%lu " for the parent, "+%lu " for the first
+// reply and "%lu " for the others up to the next reply of the thread, then
+// "*%lu " for that one, within 80 characters. Numbers are relative (uidToRel).
+std::string replyLinkText(MsgBase& base, const MsgHeader& header);
+
+class THeaderBox : public TSavedArea {
+public:
+    THeaderBox(ProgramContext& program, MsgBase* base);
+
+    ProgramContext& program;
+    MsgBase* base;                     // the area's base (not owned)
+    const MsgHeader* shown = nullptr;  // the message shown, null for none
+    const MarkedSet* tags = nullptr;   // the area's tag set, for the tag marker
+
+    void draw();
+
+private:
+    void drawEmpty(const std::string& rowOne);
+    void drawLowerEdge();
+};
