@@ -141,6 +141,19 @@ TEST_F(JamBaseTest, HeaderSubfieldsAndControlLinesRoundTrip) {
     EXPECT_EQ(u32At(jhr, 1024 + 20), nameCrc("2:5020/2 12345678"));    // REPLY CRC
     EXPECT_EQ(u32At(jhr, 1024 + 52), 0x01000085u);  // local, private, hold, echomail type
     EXPECT_EQ(u32At(jhr, 1024 + 8), jhr.size() - 1024 - 76);  // subfield length
+    // The subfields as stored: id and data, in the order written.
+    std::vector<std::pair<uint16_t, std::string>> stored;
+    for (size_t at = 1024 + 76; at + 8 <= jhr.size();) {
+        uint32_t length = u32At(jhr, at + 4);
+        stored.emplace_back(uint16_t(u32At(jhr, at) & 0xFFFF), jhr.substr(at + 8, length));
+        at += 8 + length;
+    }
+    const std::vector<std::pair<uint16_t, std::string>> expectedFields = {
+        {0, "2:5020/1.7"},      {1, "2:5020/2"},    {2, "Ivan Petrov"},     {3, "All"},
+        {6, "Round trip"},      {4, "2:5020/1.7 0badf00d"}, {5, "2:5020/2 12345678"},
+        {7, "lectrn"},          {2000, "TZUTC: 0300"},      {2003, "HLD"},
+        {2001, "5020/1 2"},     {2002, "5020/1"},           {8, "2:5020/1 x"}};
+    EXPECT_EQ(stored, expectedFields);
 
     ASSERT_EQ(base.select(1), 1);
     ASSERT_EQ(base.read(ReadText), 1) << base.lastError;
