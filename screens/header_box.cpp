@@ -61,13 +61,14 @@ std::string replyLinkText(MsgBase& base, const MsgHeader& h) {
         }
     }
     // The reply marked as the next in the thread is shown last with "*".
-    const int next = h.nextReplyPos >= 0 && h.nextReplyPos < kMaxReplies ? h.nextReplyPos : -1;
+    // nextReplyPos (1-based) marks the entry that holds the next message of the thread.
+    const int next = h.nextReplyPos >= 1 && h.nextReplyPos <= kMaxReplies ? h.nextReplyPos - 1 : -1;
     bool first = true;
     int marked = 0;
     for (int i = 0; i < kMaxReplies && h.replies[i] != 0; ++i) {
         const int rel = base.uidToRel(h.replies[i]);
         if (rel <= 0) continue;
-        if (i == next && next > 0) {
+        if (i == next) {
             marked = rel;
             break;
         }

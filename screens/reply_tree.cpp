@@ -47,7 +47,11 @@ public:
         tree.push_back({rel, depth, {}});
         inTree_[size_t(rel)] = 1;
         std::vector<int32_t> children;
-        for (int i = 0; i < kMaxReplies && base_.header.replies[i] != 0; ++i) children.push_back(base_.header.replies[i]);
+        // A JAM header also carries the message's next sibling among its
+        // replies (at nextReplyPos, 1-based); that one is not a reply.
+        const int sibling = base_.header.nextReplyPos - 1;
+        for (int i = 0; i < kMaxReplies && base_.header.replies[i] != 0; ++i)
+            if (i != sibling) children.push_back(base_.header.replies[i]);
         base_.closeMessage();
         std::vector<int32_t> pending;
         for (int32_t uid : children) {

@@ -1,0 +1,74 @@
+#include "apps/lectrn/top_loop.h"
+
+#include <memory>
+
+#include "screens/area_list.h"
+#include "screens/area_scans.h"
+#include "screens/rescan_semaphores.h"
+#include "ui/events.h"
+#include "ui/screen.h"
+#include "ui/status_row.h"
+
+namespace {
+
+// The area list the idle tick redraws after a rescan, while it is the
+// screen the user looks at.
+TAreaList* activeAreaList = nullptr;
+
+void addKindBits(ExitCode& exitCode, uint32_t bits) {
+    // Bit of each area kind: netmail 1, echomail 2, local 4, e-mail 8, news 16.
+    static const int kKindOfBit[5] = {KindNet, KindEcho, KindLocal, KindEmail, KindNews};
+    for (int b = 0; b < 5; ++b)
+        if (bits & (1u << b)) exitCode.addKind(kKindOfBit[b]);
+}
+
+}  // namespace
+
+void runTopLoop(ProgramContext& program, const ReaderRunner& reader) {
+    const TRect whole(0, 0, program.screenColumns - 1, program.screenRows - 2);
+    auto list = std::make_unique<TAreaList>(program, whole, true);
+    list->draw();
+    if (runStartupScans(program)) {
+        list->rebuildVisible();
+        list->drawRows();
+    }
+    list->selected = 0;
+    list->top = 0;
+    for (;;) {
+        activeAreaList = list.get();
+        const int code = runAreaList(*list);
+        activeAreaList = nullptr;
+        if (code == CommandQuit) break;
+        if (code != CommandOpenReader && code != CommandOpenList && code != CommandOpenReplyTree) continue;
+        const int visit = visitArea(program, program.currentArea, code, reader);
+        if (visit == CommandQuit) break;
+        // The reader may have moved to another area: the list follows.
+        list->selectArea(program.currentArea);
+    }
+    activeAreaList = nullptr;
+}
+
+void runSession(StartupState& state, ProgramData& data, MsgIdCounter& msgIds, const ReaderRunner& reader) {
+    if (!screenIsOpen() || state.noSession || !data.config) return;
+    ProgramContext program(*data.config, data.texts);
+    program.colours = &data.colours;
+    program.charMaps = &data.charMaps;
+    program.bindings = &data.bindings;
+    program.screenColumns = screenColumns();
+    program.screenRows = screenRows();
+    program.startupDone = state.startupDone;
+    program.msgIdCounter = msgIds.current();
+
+    RescanPoller poller(program);
+    setIdleHook([&poller] {
+        // A dialog waiting for its answer is never drawn over.
+        if (!dialogReading() && poller.poll() && activeAreaList) {
+            activeAreaList->rebuildVisible();
+            activeAreaList->drawRows();
+        }
+        refreshStatus();
+    });
+    runTopLoop(program, reader);
+    setIdleHook(nullptr);
+    addKindBits(state.exitCode, program.kindsWritten);
+}

@@ -1,0 +1,17 @@
+#pragma once
+// The session of lectrn between start-up and shutdown: the area list, the
+// start-up scans, and the area visits the list opens, until the user quits.
+
+#include "apps/lectrn/configuration_steps.h"
+#include "apps/lectrn/startup_state.h"
+#include "screens/area_visit.h"
+
+// Runs the session when the screen is open (nothing otherwise). The idle tick
+// polls the rescan semaphores and refreshes the status-row clock meanwhile.
+// The kinds of mail written are added to state.exitCode.
+void runSession(StartupState& state, ProgramData& data, MsgIdCounter& msgIds, const ReaderRunner& reader);
+
+// The top loop on a program context: the area list over the whole screen
+// but the bottom row, the start-up scans, then list and visits by their
+// return codes until 32756.
+void runTopLoop(ProgramContext& program, const ReaderRunner& reader);
