@@ -12,6 +12,7 @@
 
 #include "apps/lectrn/command_line.h"
 #include "apps/lectrn/configuration_steps.h"
+#include "apps/lectrn/startup_screen.h"
 #include "apps/lectrn/startup_state.h"
 #include "foundation/memory.h"
 #include "foundation/paths.h"
@@ -31,7 +32,8 @@ void prepareProcess() {
     });
 }
 
-void shutdown(const StartupState& state, const ProgramData& data) {
+void shutdown(const StartupState& state, const ProgramData& data, StartupScreen& screen) {
+    screen.close();
     writeLastReadStoreAtShutdown(state, data);
     std::fputs(bannerText().c_str(), stdout);
 }
@@ -44,6 +46,7 @@ int main(int argc, char** argv) {
     StartupState state;
     state.homeDirectory = programDirectory();
     state.configPath = defaultConfigPath(state.homeDirectory);
+    readTerminalSize(state);
     if (parseCommandLine(argc, argv, state) == CommandLineResult::ShowUsage) {
         std::fputs(usageText(state.configPath).c_str(), stdout);
         return kExitBadCommandLine;
@@ -56,12 +59,18 @@ int main(int argc, char** argv) {
     state.shellPrompt = makeShellPrompt(std::getenv("PROMPT"));
     (void)msgIds;
 
-    // Until the screen exists, configuration messages are lines on standard error.
-    StreamReporter reporter(&data.texts);
-    readConfiguration(state, data, reporter);
-    writeAreaFileIfAsked(state, data, reporter);
+    // On a terminal the configuration's messages are message boxes over the
+    // start-up window; otherwise lines on standard error.
+    StartupScreen screen(&data.texts);
+    screen.open(state, data);
+    screen.showStartupWindow(data.texts);
+    readConfiguration(state, data, screen.reporter());
+    screen.applySettings(data.config->settings);
+    writeAreaFileIfAsked(state, data, screen.reporter());
+    screen.closeStartupWindow();
     // With noSession set the program ends here, after start-up.
+    if (!state.noSession) state.startupDone = true;
 
-    shutdown(state, data);
+    shutdown(state, data, screen);
     return state.exitCode.value();
 }
