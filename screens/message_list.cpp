@@ -90,7 +90,7 @@ TMessageList::~TMessageList() {
     // When the reader moved to another area it stored this area's last-read
     // message itself before closing its base.
     if (visit.areaIndex == areaIndex_ && visit.base) {
-        visit.base->setLastRead(a.lastRead);
+        if (visit.base->setLastRead(a.lastRead) != 1) visit.program.showBaseError(*visit.base);
         a.state |= StateScanned;
         if (a.messageCount != 0 && a.lastRead < a.messageCount) a.state |= StateNewMail;
         else a.state &= uint8_t(~StateNewMail);

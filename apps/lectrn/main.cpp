@@ -14,6 +14,7 @@
 #include "apps/lectrn/configuration_steps.h"
 #include "apps/lectrn/startup_screen.h"
 #include "apps/lectrn/startup_state.h"
+#include "apps/lectrn/top_loop.h"
 #include "foundation/memory.h"
 #include "foundation/paths.h"
 
@@ -57,7 +58,6 @@ int main(int argc, char** argv) {
 
     MsgIdCounter msgIds(std::time(nullptr));
     state.shellPrompt = makeShellPrompt(std::getenv("PROMPT"));
-    (void)msgIds;
 
     // On a terminal the configuration's messages are message boxes over the
     // start-up window; otherwise lines on standard error.
@@ -67,9 +67,13 @@ int main(int argc, char** argv) {
     readConfiguration(state, data, screen.reporter());
     screen.applySettings(data.config->settings);
     writeAreaFileIfAsked(state, data, screen.reporter());
+    if (!state.noSession) warnHudsonSize(data.config->settings, screen.reporter());
     screen.closeStartupWindow();
     // With noSession set the program ends here, after start-up.
     if (!state.noSession) state.startupDone = true;
+
+    // The area list and the visits it opens, until the user quits.
+    runSession(state, data, msgIds, ReaderRunner{});
 
     shutdown(state, data, screen);
     return state.exitCode.value();

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "msgbase/hudson/hudson_scan.h"
 #include "screens/area_list.h"
 #include "screens/area_scans.h"
 #include "screens/rescan_semaphores.h"
@@ -23,6 +24,11 @@ void addKindBits(ExitCode& exitCode, uint32_t bits) {
 }
 
 }  // namespace
+
+void warnHudsonSize(const Settings& settings, Reporter& reporter) {
+    const long long size = hudsonTextFileSize(settings.hudsonPath.value_or(""));
+    if (size >= 0 && size > settings.hudsonSizeWarn) reporter.report(3);
+}
 
 void runTopLoop(ProgramContext& program, const ReaderRunner& reader) {
     const TRect whole(0, 0, program.screenColumns - 1, program.screenRows - 2);

@@ -6,6 +6,10 @@
 #include "apps/lectrn/startup_state.h"
 #include "screens/area_visit.h"
 
+// The Hudson size warning of the start-up: language text 3 when msgtxt.bbs in
+// the HUDSONPATH directory is larger than HUDSONSIZEWARN.
+void warnHudsonSize(const Settings& settings, Reporter& reporter);
+
 // Runs the session when the screen is open (nothing otherwise). The idle tick
 // polls the rescan semaphores and refreshes the status-row clock meanwhile.
 // The kinds of mail written are added to state.exitCode.
