@@ -1,0 +1,54 @@
+#pragma once
+// What the reader keeps between its runs for the whole program run: the
+// find text, the per-area choices of origin, tagline and tear line, and the
+// services of other parts of the program that some reader commands start
+// (composing, printing, external programs, the bulk operations of the message
+// list). The program owns one session and installs the reader with it.
+
+#include <functional>
+#include <string>
+#include <unordered_map>
+
+#include "screens/area_visit.h"
+
+// The choice of an origin, tagline or tear line for an area: 0 a random
+// entry for every message, n always entry n of the list.
+struct AreaChoices {
+    int origin = 0;
+    int tagline = 0;
+    int tearline = 0;
+};
+
+// Services the reader calls but does not own. An unset one makes its commands
+// do nothing.
+struct ReaderServices {
+    // Commands that compose, save, print, decode, search or run programs
+    // (READnewmsg, READreplymsg, READquotemsg, READwritemsg, READdecode, ...):
+    // the command number and the message on screen (null when none). Returns
+    // true when the area may have changed, so the reader refreshes.
+    std::function<bool(AreaVisit& visit, int command, const MsgHeader* current)> command;
+    // READgotonextmsg / READgotoprevmsg while a search is being browsed: the
+    // relative number of the next hit in that direction, 0 when none.
+    std::function<int(AreaVisit& visit, bool forward)> continueSearch;
+};
+
+class ReaderSession {
+public:
+    static constexpr size_t kSearchTextLimit = 44;
+
+    // READfindtext: highlighted in every message until changed.
+    std::string searchText;
+    ReaderServices services;
+
+    AreaChoices& choicesFor(const AreaDef& area);
+    const AreaChoices* findChoices(const AreaDef& area) const;
+
+private:
+    std::unordered_map<std::string, AreaChoices> choices_;  // by upper-case tag
+};
+
+// Runs the reader on the visit's area (see ReaderRunner).
+int runReader(AreaVisit& visit, ReaderMode mode, ReaderSession& session);
+// The runner the program installs for the area visit; the session must
+// outlive it.
+ReaderRunner makeReaderRunner(ReaderSession& session);

@@ -1,0 +1,340 @@
+// The reader's toggles, the pickers of the area's settings, tags, deleting,
+// copying and the find text.
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "config/charset/translation.h"
+#include "foundation/paths.h"
+#include "foundation/text_utils.h"
+#include "messages/reader_view.h"
+#include "msgbase/fido/fido_base.h"
+#include "screens/browse_commands.h"
+#include "screens/bulk_operations.h"
+#include "ui/choice_menu.h"
+#include "ui/colours.h"
+#include "ui/dialogs.h"
+#include "ui/input_histories.h"
+#include "ui/ptr_list.h"
+#include "ui/screen.h"
+
+namespace {
+
+constexpr int kMenuX = 4;
+constexpr int kMenuY = 7;
+constexpr int kChoiceRows = 12;
+constexpr int kTemplateLimit = 250;
+constexpr int kRangeLimit = 20;
+constexpr int kTagProgressStep = 10;
+
+const uint8_t kInfoPalette[6] = {SlotInfoTitle, SlotInfoBorder, SlotInfoWindow,
+                                 SlotInfoSelector, SlotInfoBorder, SlotInfoFrameStyle};
+
+class TextItems : public TPtrList {
+public:
+    explicit TextItems(std::vector<std::string> texts) : storage_(std::move(texts)) {
+        for (std::string& s : storage_) add(s.data());
+    }
+
+private:
+    std::vector<std::string> storage_;
+};
+
+// A pick list of texts from (x, y) with width columns and at most kChoiceRows
+// rows, the item `preselect` selected; the chosen index or -1.
+int pickText(const std::vector<std::string>& texts, int x, int y, int x2, int preselect) {
+    if (texts.empty()) return -1;
+    const int rows = std::min(kChoiceRows, int(texts.size()) + 1);
+    TextItems items(texts);
+    TPickList pick(TRect(x, y, std::min(x2, screenColumns() - 1), y + rows), nullptr, &items);
+    pick.palette = kInfoPalette;
+    pick.select(std::max(preselect, 0));
+    return pick.popUp();
+}
+
+// A menu of lines (text, key text) with commands 1..n; the chosen line's
+// index or -1.
+int menuChoice(const char* title, const std::vector<std::pair<const char*, const char*>>& lines, int preselect,
+               int x = kMenuX, int y = kMenuY) {
+    TChoiceItem* items = nullptr;
+    std::vector<TChoiceItem*> order;
+    for (size_t i = lines.size(); i-- > 0;) {
+        items = new TChoiceItem(lines[i].first, lines[i].second, int32_t(i + 1), 0, items);
+        order.insert(order.begin(), items);
+    }
+    TChoiceMenu menu(x, y, title, 0, items);
+    if (preselect >= 0 && preselect < int(order.size())) menu.current = order[size_t(preselect)];
+    const int32_t chosen = menu.run();
+    return chosen >= 1 && chosen <= int32_t(lines.size()) ? int(chosen - 1) : -1;
+}
+
+std::string sourceText(const TextSource& source) {
+    return source.kind == TextSource::FileOfLines ? "<" + source.text + ">" : source.text;
+}
+
+}  // namespace
+
+void ReaderView::toggleView(bool kludge, bool hidden) {
+    AreaSettings& view = model.view();
+    if (kludge) view.viewKludge = !view.viewKludge;
+    if (hidden) view.viewHidden = !view.viewHidden;
+    refresh();
+}
+
+void ReaderView::togglePageBar() {
+    AreaSettings& view = model.view();
+    view.dispPageBar = !view.dispPageBar;
+    updatePageBar();
+    redraw();
+}
+
+void ReaderView::toggleRot13() {
+    model.rot13 = !model.rot13;
+    model.applyRot13Once();
+    redraw();
+}
+
+void ReaderView::styleCodeMenu() {
+    Settings& settings = program.settings();
+    std::vector<std::pair<const char*, const char*>> lines;
+    for (int i = 0; i < 4; ++i) lines.emplace_back(program.text(TextStyleMenuFirst + i), nullptr);
+    const int chosen = menuChoice(nullptr, lines, settings.styleCodeDisp);
+    if (chosen >= 0) settings.styleCodeDisp = uint8_t(chosen);
+    redraw();
+}
+
+void ReaderView::twitMenu() {
+    AreaSettings& view = model.view();
+    std::vector<std::pair<const char*, const char*>> lines;
+    for (int i = 0; i < 5; ++i) lines.emplace_back(program.text(TextTwitMenuFirst + i), nullptr);
+    const int chosen = menuChoice(nullptr, lines, view.twitMode);
+    if (chosen >= 0) {
+        view.twitMode = uint8_t(chosen);
+        model.bodyVisible = model.current() && model.twitAction() != TwitBlank;
+    }
+    redraw();
+}
+
+void ReaderView::toggleUnread() {
+    const MsgHeader* h = model.current();
+    if (!h || h->readError) return;
+    MsgBase& base = *visit.base;
+    const int number = model.currentNumber();
+    const bool makeRead = h->timesRead == 0;
+    if (base.select(number) && base.read(ReadHeader)) {
+        base.header.timesRead = makeRead ? 1 : 0;
+        if (!makeRead) setAttribute(base.header, AttrReceived, false);
+        if (!base.rewriteHeader()) program.showBaseError(visit.area(), base.lastError);
+        base.closeMessage();
+    } else {
+        program.showBaseError(visit.area(), base.lastError);
+    }
+    model.markRead = false;
+    refresh();
+    model.markRead = true;
+}
+
+void ReaderView::changeAka() {
+    const Settings& settings = program.settings();
+    std::vector<std::string> texts;
+    int preselect = 0;
+    for (size_t i = 0; i < settings.addresses.size(); ++i) {
+        texts.push_back(formatAddress(settings.addresses[i]));
+        if (sameAddress(settings.addresses[i], visit.area().address)) preselect = int(i);
+    }
+    const int chosen = pickText(texts, 5, 7, 30, preselect);
+    if (chosen >= 0) visit.area().address = settings.addresses[size_t(chosen)];
+    redraw();
+}
+
+void ReaderView::changeEmail() {
+    const Settings& settings = program.settings();
+    if (settings.internetAddresses.empty()) return;
+    AreaSettings& view = model.view();
+    int preselect = 0, longest = 8;
+    for (size_t i = 0; i < settings.internetAddresses.size(); ++i) {
+        longest = std::max(longest, int(settings.internetAddresses[i].size()));
+        if (view.rfcAddress && *view.rfcAddress == settings.internetAddresses[i]) preselect = int(i);
+    }
+    const int chosen = pickText(settings.internetAddresses, 5, 7, 5 + longest + 3, preselect);
+    if (chosen >= 0) view.rfcAddress = settings.internetAddresses[size_t(chosen)];
+    redraw();
+}
+
+void ReaderView::changeTextChoice(int command) {
+    AreaSettings& view = model.view();
+    const AreaSettings& global = program.settings().defaultSettings;
+    using List = std::vector<TextSource> AreaSettings::*;
+    const List member = command == Cmd::READchangeorigin    ? &AreaSettings::origins
+                        : command == Cmd::READchangetagline ? &AreaSettings::taglines
+                                                            : &AreaSettings::tearlines;
+    const std::vector<TextSource>& list = !(view.*member).empty() ? view.*member : global.*member;
+    if (list.empty()) return;
+    AreaChoices& choices = session.choicesFor(visit.area());
+    int& stored = command == Cmd::READchangeorigin    ? choices.origin
+                  : command == Cmd::READchangetagline ? choices.tagline
+                                                      : choices.tearline;
+    std::vector<std::string> texts = {program.text(TextRandomChoice)};
+    for (const TextSource& s : list) texts.push_back(sourceText(s));
+    const int chosen = pickText(texts, 5, 7, 72, std::clamp(stored, 0, int(list.size())));
+    if (chosen >= 0) {
+        stored = chosen;
+        if (command == Cmd::READchangeorigin) {
+            AreaDef& area = visit.area();
+            if (chosen == 0) {
+                area.originText.clear();
+                area.originKind = 0;
+            } else {
+                const TextSource& s = list[size_t(chosen - 1)];
+                area.originText = s.text;
+                area.originKind = s.kind == TextSource::FileOfLines ? 1 : 2;
+            }
+        }
+    }
+    redraw();
+}
+
+void ReaderView::changeTemplate() {
+    AreaSettings& view = model.view();
+    std::string name = view.templateFile;
+    if (!askString(program.text(TextTemplatePrompt), name, kTemplateLimit, inputHistory(HistoryFileNames), 0)) {
+        redraw();
+        return;
+    }
+    // Choosing among files needs the file picker; without it only an existing
+    // file is taken.
+    if (name.find_first_of("*?") == std::string::npos && fileExists(name)) view.templateFile = name;
+    else showMessage(program.format(23, name));
+    redraw();
+}
+
+void ReaderView::changeXlat() {
+    AreaSettings& view = model.view();
+    std::vector<std::string> names;
+    if (program.charMaps)
+        for (const std::string& n : mapNames(*program.charMaps)) names.push_back(n.substr(0, 8));
+    names.push_back(kOwnSetName);
+    int preselect = int(names.size()) - 1;
+    for (size_t i = 0; i < names.size(); ++i)
+        if (equalsNoCase(names[i], view.xlatExport)) preselect = int(i);
+    const int chosen = pickText(names, 5, 7, 21, preselect);
+    if (chosen >= 0) view.xlatExport = names[size_t(chosen)];
+    redraw();
+}
+
+void ReaderView::changeUserName() {
+    const Settings& settings = program.settings();
+    if (settings.userNames.empty()) return;
+    AreaSettings& view = model.view();
+    std::vector<std::string> texts;
+    int preselect = 0;
+    for (size_t i = 0; i < settings.userNames.size(); ++i) {
+        const UserName& user = settings.userNames[i];
+        const std::string address = user.address.zone == 0 && user.address.net == 0 && user.address.node == 0
+                                        ? std::string("*:*/*.*")
+                                        : formatAddress(user.address);
+        char line[80];
+        std::snprintf(line, sizeof line, "%-32.32s %32.32s", user.name.c_str(), address.c_str());
+        texts.push_back(line);
+        if (view.groupUser && view.groupUser->name == user.name) preselect = int(i);
+    }
+    const int chosen = pickText(texts, 5, 7, 5 + 68, preselect);
+    if (chosen >= 0) view.groupUser = settings.userNames[size_t(chosen)];
+    redraw();
+}
+
+void ReaderView::copyMoveForward() {
+    const MsgHeader* h = model.current();
+    if (!h) return;
+    const int chosen = menuChoice(program.text(TextMenuMessage),
+                                  {{program.text(77), program.text(78)},
+                                   {program.text(79), program.text(80)},
+                                   {program.text(81), program.text(82)}},
+                                  0);
+    if (chosen == 2) {
+        runService(Cmd::READcopymoveforward);
+        return;
+    }
+    const bool changed =
+        chosen >= 0 && copyMarked(program, *visit.base, visit.tags(), model.currentNumber(), chosen == 1);
+    if (changed) refresh();
+    else redraw();
+}
+
+void ReaderView::deleteMessage() {
+    if (!model.current()) return;
+    const bool changed = deleteMarked(program, *visit.base, visit.tags(), model.currentNumber());
+    if (changed) refresh();
+    else redraw();
+}
+
+void ReaderView::tagMenu() {
+    MsgBase& base = *visit.base;
+    MarkedSet& tags = visit.tags();
+    const int chosen = menuChoice(program.text(32),
+                                  {{program.text(33), program.text(34)},
+                                   {program.text(35), program.text(36)},
+                                   {program.text(332), program.text(333)},
+                                   {program.text(37), program.text(38)}},
+                                  0);
+    const int highest = base.count();
+    if (chosen == 0) {
+        tags.clear();
+        for (int rel = 1; rel <= highest; ++rel) {
+            if (rel % kTagProgressStep == 0) {
+                char line[64];
+                std::snprintf(line, sizeof line, "%s %d/%d", program.text(TextTagging), rel, highest);
+                program.setStatusText(line);
+                if (escPressed()) break;
+            }
+            const int32_t uid = base.relToUid(rel);
+            if (uid != 0 && !tags.find(uid).present) tags.add(uid);
+        }
+        program.resetStatus();
+    } else if (chosen == 1) {
+        tags.clear();
+    } else if (chosen == 2) {
+        std::string first = std::to_string(std::max(model.currentNumber(), 1));
+        std::string last = std::to_string(highest);
+        if (askString(program.text(334), first, kRangeLimit, nullptr, 0) &&
+            askString(program.text(335), last, kRangeLimit, nullptr, 0)) {
+            const long a = parseLong(first), b = parseLong(last);
+            if (a >= 1 && a < b && b <= highest) {
+                for (long rel = a; rel <= b; ++rel) {
+                    const int32_t uid = base.relToUid(int(rel));
+                    if (uid != 0 && !tags.find(uid).present) tags.add(uid);
+                }
+            } else {
+                showMessage(program.text(TextBadRange));
+            }
+        }
+    }
+    redraw();
+}
+
+void ReaderView::toggleTag() {
+    const MsgHeader* h = model.current();
+    if (!h) return;
+    MarkedSet& tags = visit.tags();
+    if (tags.find(h->number).present) tags.drop(h->number);
+    else tags.add(h->number);
+    redraw();
+}
+
+void ReaderView::fidoRenumber() {
+    if (visit.area().format() != FormatFido) return;
+    auto* fido = dynamic_cast<FidoBase*>(visit.base.get());
+    if (!fido) return;
+    fido->renumber();
+    refresh();
+}
+
+void ReaderView::findText() {
+    std::string text = session.searchText;
+    if (askString(program.text(TextFindPrompt), text, int(ReaderSession::kSearchTextLimit),
+                  inputHistory(HistoryFindText), HelpFindText))
+        session.searchText = text.substr(0, ReaderSession::kSearchTextLimit);
+    redraw();
+}

@@ -1,0 +1,238 @@
+// Golden screens of the reader on a memory terminal.
+
+#include <gtest/gtest.h>
+
+#include "reader_screen_support.h"
+
+using namespace reader_test;
+
+namespace {
+
+class ReaderScreen : public ReaderScreenTest {};
+
+const std::vector<std::string> kKludgeMessage = {
+    "\x01MSGID: 2:5020/99 12345678\n", "\x01PID: Lectern\n", "Hello Joe,\n", "\n", "JD> a quoted line\n",
+    "--- Lectern\n", " * Origin: Somewhere (2:5020/99)\n", "SEEN-BY: 5020/1 99\n", "\x01PATH: 5020/99\n"};
+
+TEST_F(ReaderScreen, KludgesAndHiddenLinesOffAndOn) {
+    const size_t a = addArea("LINUX");
+    Message m;
+    m.from = "John Doe";
+    m.to = "Joe Sysop";
+    m.subject = "Kernel news";
+    m.body = kKludgeMessage;
+    addMessage(a, m);
+    openReader(a);
+    EXPECT_EQ(rows(0, 11), (std::vector<std::string>{
+                               " Msg   1 of 1 (#2)                                                         rcv",
+                               " From  John Doe                       2:5020/99              15 Jun 25 12:30:00",
+                               " To    Joe Sysop",
+                               " Subj  Kernel news",
+                               "--100%-[  ]--151 bytes, 24% quoted----------------------------------------------",
+                               "Hello Joe,",
+                               "",
+                               "JD> a quoted line",
+                               "--- Lectern",
+                               " * Origin: Somewhere (2:5020/99)",
+                               "",
+                               "",
+                           }));
+
+    view->dispatch(Cmd::READtogglehiddklud);
+    EXPECT_EQ(rows(4, 15), (std::vector<std::string>{
+                               "--100%-[KH]--151 bytes, 24% quoted----------------------------------------------",
+                               "^MSGID: 2:5020/99 12345678",
+                               "^PID: Lectern",
+                               "Hello Joe,",
+                               "",
+                               "JD> a quoted line",
+                               "--- Lectern",
+                               " * Origin: Somewhere (2:5020/99)",
+                               "SEEN-BY: 5020/1 99",
+                               "^PATH: 5020/99",
+                               "",
+                               "",
+                           }));
+    EXPECT_EQ(colourRow(5, 0, 10), "KKKKKKKKKK");
+    EXPECT_EQ(colourRow(12, 0, 10), "HHHHHHHHHH");
+    EXPECT_EQ(colourRow(13, 0, 10), "KKKKKKKKKK");
+
+    // Only the hidden lines.
+    view->dispatch(Cmd::READtogglekludge);
+    EXPECT_EQ(row(4, 0, 12), "--100%-[ H]-");
+    EXPECT_EQ(rows(5, 11), (std::vector<std::string>{"Hello Joe,", "", "JD> a quoted line", "--- Lectern",
+                                                     " * Origin: Somewhere (2:5020/99)", "SEEN-BY: 5020/1 99", ""}));
+}
+
+TEST_F(ReaderScreen, NestedQuotesAlternateAndWrapIndented) {
+    const size_t a = addArea("QUOTES");
+    config.settings.defaultSettings.dispMargin = 40;
+    Message m;
+    m.body = {"JD> first level\n", "JD>> MB> third level\n",
+              "MB> a long quoted line that is much wider than the forty columns of the margin\n", "plain\n"};
+    addMessage(a, m);
+    openReader(a);
+    EXPECT_EQ(rows(5, 10), (std::vector<std::string>{
+                               "JD> first level",
+                               "JD>> MB> third level",
+                               "MB> a long quoted line that is much",
+                               "    wider than the forty columns of the",
+                               "    margin",
+                               "plain",
+                           }));
+    EXPECT_EQ(colourRow(5, 0, 8), "WW111111");
+    EXPECT_EQ(colourRow(6, 0, 12), "WW1222211111");
+    EXPECT_EQ(colourRow(8, 0, 10), "WWWW111111");  // the continuation in the first level's colour
+    EXPECT_EQ(colourRow(10, 0, 5), "WWWWW");
+    // The indicator shows everything fits, the quote share is on the edge.
+    EXPECT_EQ(row(4, 0, 12), "--100%-[  ]-");
+}
+
+TEST_F(ReaderScreen, StyleCodesHiddenAndShown) {
+    const size_t a = addArea("STYLE");
+    Message m;
+    m.body = {"This is *bold* and _underlined_ text.\n"};
+    addMessage(a, m);
+    config.settings.styleCodeDisp = StyleHide;
+    openReader(a);
+    EXPECT_EQ(row(5), "This is bold and underlined text.");
+    EXPECT_EQ(terminal.attrAt(8, 5), 0x40);   // B
+    EXPECT_EQ(terminal.attrAt(17, 5), 0x47);  // U
+    EXPECT_EQ(terminal.attrAt(13, 5), slotColour(SlotReaderWindow));
+
+    config.settings.styleCodeDisp = StyleShow;
+    view->redraw();
+    EXPECT_EQ(row(5), "This is *bold* and _underlined_ text.");
+    EXPECT_EQ(terminal.attrAt(8, 5), 0x40);
+    EXPECT_EQ(terminal.attrAt(13, 5), 0x40);
+
+    // Chosen from the menu: the fourth entry is SPACE.
+    events.key(keys::Down);
+    events.key(keys::Down);
+    events.key(keys::Enter);
+    view->dispatch(Cmd::READtogglestylecodes);
+    EXPECT_EQ(config.settings.styleCodeDisp, StyleSpace);
+    EXPECT_EQ(row(5), "This is  bold  and  underlined  text.");
+}
+
+TEST_F(ReaderScreen, HardReturnsShowBlanksAndLineEnds) {
+    const size_t a = addArea("HARDCR");
+    config.settings.defaultSettings.dispHardCr = true;
+    Message m;
+    m.body = {"two words\n", "\n", "end\n"};
+    addMessage(a, m);
+    openReader(a);
+    EXPECT_EQ(rows(5, 8), (std::vector<std::string>{"two.words$", "$", "end$", ""}));
+}
+
+TEST_F(ReaderScreen, BlankedTwitShowsTheHeaderAndHidesTheBody) {
+    const size_t a = addArea("TWITS");
+    config.settings.defaultSettings.twits = {{1, "Annoying*", "*", TwitBlank}};
+    Message m;
+    m.from = "Annoying Person";
+    m.body = {"Noise\n"};
+    addMessage(a, m);
+    openReader(a);
+    EXPECT_EQ(row(1, 0, 22), " From  Annoying Person");
+    EXPECT_EQ(row(5), "");
+    EXPECT_EQ(row(6), std::string(" ") + program.text(TextHiddenBody));
+    view->dispatch(Cmd::READmsghome);
+    EXPECT_EQ(row(5), "Noise");
+    EXPECT_EQ(row(6), "");
+}
+
+TEST_F(ReaderScreen, EmailAreaHidesTheRfcHeaderButCapturesIt) {
+    const size_t a = addArea("EMAIL", KindEmail);
+    Message m;
+    m.from = "UUCP";
+    m.body = {"From: Jane Doe <jane@example.org>\n", "Reply-To: list@example.org\n", "Subject: hello\n", "\n",
+              "The body.\n"};
+    addMessage(a, m);
+    openReader(a);
+    EXPECT_EQ(rows(5, 7), (std::vector<std::string>{"", "The body.", ""}));
+    ASSERT_NE(view->model.current(), nullptr);
+    EXPECT_EQ(view->model.current()->rfcFrom, "Jane Doe <jane@example.org>");
+    EXPECT_EQ(view->model.current()->rfcReplyTo, "list@example.org");
+    view->dispatch(Cmd::READtogglekludge);
+    EXPECT_EQ(row(5), "From: Jane Doe <jane@example.org>");
+    EXPECT_EQ(colourRow(5, 0, 5), "KKKKK");
+}
+
+TEST_F(ReaderScreen, HeaderOfAReplyWithLinksBothWays) {
+    // Squish keeps several replies per message; numbers start at 1.
+    const size_t a = addArea("THREAD", KindEcho, false, FormatSquish);
+    Message root;
+    root.subject = "Question";
+    root.replies = {2};
+    addMessage(a, root);
+    Message reply;
+    reply.from = "Joe Sysop";
+    reply.orig = FtnAddress{2, 5020, 1, 0, ""};
+    reply.subject = "Re: Question";
+    reply.replyTo = 1;
+    reply.replies = {3, 4};
+    addMessage(a, reply);
+    Message r1;
+    r1.replyTo = 2;
+    addMessage(a, r1);
+    addMessage(a, r1);
+    openReader(a, 2);
+    EXPECT_EQ(row(0, 0, 40), " Msg   2 of 4 (#2) -1 +3 4");
+    EXPECT_EQ(terminal.attrAt(7, 0), slotColour(SlotHeaderUnread));
+    EXPECT_EQ(terminal.attrAt(7, 1), slotColour(SlotHeaderFromYou));
+
+    view->dispatch(Cmd::READgotodownlink);
+    EXPECT_EQ(view->model.currentNumber(), 1);
+    EXPECT_EQ(row(0, 0, 40), " Msg   1 of 4 (#1) +2");
+    view->dispatch(Cmd::READgotouplink);  // one reply: straight there
+    EXPECT_EQ(view->model.currentNumber(), 2);
+    // Two replies: the pick list, second line chosen.
+    events.key(keys::Down);
+    events.key(keys::Enter);
+    view->dispatch(Cmd::READgotouplink);
+    EXPECT_EQ(view->model.currentNumber(), 4);
+    ASSERT_FALSE(events.snapshots.empty());
+    EXPECT_TRUE(events.sawText("00003 + "));
+    EXPECT_TRUE(events.sawText("00004 + "));
+}
+
+TEST_F(ReaderScreen, ScrollingMovesTheIndicatorAndThePageBar) {
+    const size_t a = addArea("LONG");
+    config.settings.defaultSettings.dispPageBar = true;
+    Message m;
+    m.body.clear();
+    for (int i = 1; i <= 60; ++i) m.body.push_back("Line " + std::to_string(i) + "\n");
+    addMessage(a, m);
+    openReader(a);
+    // 19 text rows of 60 lines.
+    EXPECT_EQ(row(4, 0, 11), "--31%--[  ]");
+    EXPECT_EQ(row(5, 0, 79), "Line 1");
+    EXPECT_EQ(terminal.charAt(79, 5), 0x1E);  // the page bar's up arrow
+    view->dispatch(Cmd::READmsglinedown);
+    EXPECT_EQ(row(5, 0, 79), "Line 2");
+    EXPECT_EQ(row(23, 0, 79), "Line 20");
+    view->dispatch(Cmd::READmsgpgdn);  // pane height - 2
+    EXPECT_EQ(row(5, 0, 79), "Line 20");
+    view->dispatch(Cmd::READmsgend);
+    EXPECT_EQ(row(5, 0, 79), "Line 42");
+    EXPECT_EQ(row(23, 0, 79), "Line 60");
+    EXPECT_EQ(row(4, 0, 11), "--100%-[  ]");
+    view->dispatch(Cmd::READtogglepagebar);
+    EXPECT_EQ(terminal.charAt(79, 5), ' ');
+}
+
+TEST_F(ReaderScreen, FindTextIsHighlighted) {
+    const size_t a = addArea("FIND");
+    Message m;
+    m.body = {"nothing here\n", "JD> find the Needle here\n"};
+    addMessage(a, m);
+    openReader(a);
+    events.text("needle");
+    events.key(keys::Enter);
+    view->dispatch(Cmd::READfindtext);
+    EXPECT_EQ(session.searchText, "needle");
+    EXPECT_EQ(colourRow(6, 0, 24), "WWWWWWWWWWWWWLLLLLLWWWWW");
+    EXPECT_EQ(colourRow(5, 0, 4), "WWWW");
+}
+
+}  // namespace
