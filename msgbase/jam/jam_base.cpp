@@ -177,7 +177,6 @@ int JamBase::createBase() {
 void JamBase::closeFiles() {
     if (baseLocked && files_[Jhr]) unlockStream(files_[Jhr].get(), 0, 1);
     baseLocked = 0;
-    lockDepth_ = 0;
     for (int i = 0; i < FileCount; ++i) {
         files_[i].reset();
         fds_[i] = -1;

@@ -88,7 +88,6 @@ private:
     FilePtr files_[FileCount];
     int fds_[FileCount] = {-1, -1, -1, -1};
     bool open_ = false;
-    int lockDepth_ = 0;
 
     jam::BaseHeader baseHeader_;
     int64_t indexEntries_ = 0;  // entries of .jdx when the index was last scanned

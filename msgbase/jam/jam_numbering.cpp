@@ -7,6 +7,16 @@ namespace jam {
 
 namespace {
 
+// Without a popcount instruction in the target set, std::popcount is a library
+// call; this is the same count in a few instructions, and it runs for every
+// block of the table on each open.
+inline int bitCount(uint64_t x) {
+    x = x - ((x >> 1) & 0x5555555555555555u);
+    x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    return int((x * 0x0101010101010101u) >> 56);
+}
+
 // The bits below and including bit `last` of a word.
 uint64_t maskUpTo(int last) { return last >= 63 ? ~uint64_t(0) : (uint64_t(1) << (last + 1)) - 1; }
 
@@ -67,12 +77,12 @@ void HoleTable::recount(int64_t first) {
     if (block > 0) {
         running = before_[block - 1];
         for (size_t w = (block - 1) * kWordsPerBlock; w < block * kWordsPerBlock; ++w)
-            running += std::popcount(bits_[w]);
+            running += bitCount(bits_[w]);
     }
     for (; block < before_.size(); ++block) {
         before_[block] = uint32_t(running);
         size_t end = std::min(bits_.size(), (block + 1) * kWordsPerBlock);
-        for (size_t w = block * kWordsPerBlock; w < end; ++w) running += std::popcount(bits_[w]);
+        for (size_t w = block * kWordsPerBlock; w < end; ++w) running += bitCount(bits_[w]);
     }
     holes_ = running;
 }
@@ -104,8 +114,8 @@ int64_t HoleTable::countUpTo(int64_t position) const {
     size_t block = size_t(position / kBlockBits);
     int64_t count = before_[block];
     size_t last = size_t(position >> 6);
-    for (size_t w = block * kWordsPerBlock; w < last; ++w) count += std::popcount(bits_[w]);
-    return count + std::popcount(bits_[last] & maskUpTo(int(position & 63)));
+    for (size_t w = block * kWordsPerBlock; w < last; ++w) count += bitCount(bits_[w]);
+    return count + bitCount(bits_[last] & maskUpTo(int(position & 63)));
 }
 
 int64_t HoleTable::positionOfLive(int64_t rel) const {
@@ -125,7 +135,7 @@ int64_t HoleTable::positionOfLive(int64_t rel) const {
     for (size_t w = low * kWordsPerBlock; w < end; ++w) {
         uint64_t live = ~bits_[w];
         if (w + 1 == bits_.size() && entries_ % 64 != 0) live &= maskUpTo(int(entries_ % 64) - 1);
-        int64_t here = std::popcount(live);
+        int64_t here = bitCount(live);
         if (remaining > here) {
             remaining -= here;
             continue;

@@ -5,9 +5,7 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <climits>
-#include <cstring>
 
 #include "foundation/little_endian.h"
 #include "foundation/text_utils.h"
