@@ -16,6 +16,7 @@
 #include "apps/lectrn/startup_state.h"
 #include "apps/lectrn/top_loop.h"
 #include "foundation/memory.h"
+#include "messages/reader_session.h"
 #include "foundation/paths.h"
 
 namespace {
@@ -72,8 +73,10 @@ int main(int argc, char** argv) {
     // With noSession set the program ends here, after start-up.
     if (!state.noSession) state.startupDone = true;
 
-    // The area list and the visits it opens, until the user quits.
-    runSession(state, data, msgIds, ReaderRunner{});
+    // The area list and the visits it opens, until the user quits; the
+    // visits show messages with the reader.
+    ReaderSession readerSession;
+    runSession(state, data, msgIds, makeReaderRunner(readerSession));
 
     shutdown(state, data, screen);
     return state.exitCode.value();
