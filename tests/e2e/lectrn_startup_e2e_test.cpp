@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -54,6 +53,35 @@ int rowOf(const std::vector<std::string>& rows, const std::string& text) {
     return -1;
 }
 
+bool startsWith(const std::string& text, const std::string& start) { return text.rfind(start, 0) == 0; }
+bool endsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// A row of the start-up window ("║" at both ends) that holds, between blanks,
+// exactly left, then any number of middle, then right.
+bool innerRow(const std::string& row, const std::string& left, const std::string& middle,
+              const std::string& right) {
+    const std::string edge = "║";
+    if (!startsWith(row, edge) || !endsWith(row, edge)) return false;
+    std::string inner = row.substr(edge.size(), row.size() - 2 * edge.size());
+    const size_t first = inner.find_first_not_of(' '), last = inner.find_last_not_of(' ');
+    if (first == std::string::npos || first == 0 || last == inner.size() - 1) return false;
+    inner = inner.substr(first, last - first + 1);
+    if (!startsWith(inner, left) || !endsWith(inner, right) || inner.size() < left.size() + right.size()) return false;
+    std::string rest = inner.substr(left.size(), inner.size() - left.size() - right.size());
+    while (!middle.empty() && startsWith(rest, middle)) rest.erase(0, middle.size());
+    return middle.empty() || rest.empty();
+}
+
+// "hh:mm:ss".
+bool isClock(const std::string& text) {
+    if (text.size() != 8 || text[2] != ':' || text[5] != ':') return false;
+    for (int i : {0, 1, 3, 4, 6, 7})
+        if (text[size_t(i)] < '0' || text[size_t(i)] > '9') return false;
+    return true;
+}
+
 }  // namespace
 
 TEST(LectrnStartupEndToEnd, ConfigurationErrorsAreMessageBoxesOverTheStartupWindow) {
@@ -84,18 +112,20 @@ TEST(LectrnStartupEndToEnd, ConfigurationErrorsAreMessageBoxesOverTheStartupWind
     EXPECT_NE(rowOf(rows, "Copyright (C) The Lectern developers."), -1);
     EXPECT_NE(rowOf(rows, "╟──"), -1);
     // The status line: the program's name, language text 4 and the clock.
-    EXPECT_TRUE(std::regex_search(rows[24], std::regex("^ Lectern/2 1\\.50\\.beta6 │Reading configuration\\.\\.\\. +"
-                                                       "│ [0-2][0-9]:[0-5][0-9]:[0-5][0-9] ?$")))
-        << rows[24];
+    std::string status = rows[24];
+    while (endsWith(status, " ")) status.pop_back();
+    EXPECT_TRUE(startsWith(status, " Lectern/2 1.50.beta6 │Reading configuration...   ")) << status;
+    ASSERT_GE(status.size(), 8u);
+    EXPECT_TRUE(isClock(status.substr(status.size() - 8))) << status;
+    EXPECT_TRUE(endsWith(status.substr(0, status.size() - 8), "   │ ")) << status;
 
     // The message box sits inside the window, framed, in the middle.
     const int textRow = rowOf(rows, "unknown keyword");
     ASSERT_GT(textRow, 1);
-    EXPECT_TRUE(std::regex_search(rows[size_t(textRow)],
-                                  std::regex("^║ +║  lectrn\\.cfg: unknown keyword FROBNICATE in line 5\\. +║ +║$")))
+    EXPECT_TRUE(innerRow(rows[size_t(textRow)], "║  lectrn.cfg: unknown keyword FROBNICATE in line 5.", " ", "║"))
         << rows[size_t(textRow)];
-    EXPECT_TRUE(std::regex_search(rows[size_t(textRow - 2)], std::regex("^║ +╔(═)+╗ +║$"))) << rows[size_t(textRow - 2)];
-    EXPECT_TRUE(std::regex_search(rows[size_t(textRow + 2)], std::regex("^║ +╚(═)+╝ +║$"))) << rows[size_t(textRow + 2)];
+    EXPECT_TRUE(innerRow(rows[size_t(textRow - 2)], "╔", "═", "╗")) << rows[size_t(textRow - 2)];
+    EXPECT_TRUE(innerRow(rows[size_t(textRow + 2)], "╚", "═", "╝")) << rows[size_t(textRow + 2)];
 
     // Other keys leave the box; Space closes it and the next report follows.
     ASSERT_TRUE(tmux.sendKeys({"x", "Tab"}));
@@ -105,8 +135,17 @@ TEST(LectrnStartupEndToEnd, ConfigurationErrorsAreMessageBoxesOverTheStartupWind
     EXPECT_EQ(rowOf(rows, "FROBNICATE"), -1);
     EXPECT_NE(rowOf(rows, "Copyright (C) The Lectern developers."), -1);  // the window is still under it
 
-    // The last box closed, start-up ends: the terminal is given back with the banner.
+    // The last box closed, the start-up window goes and the area list opens;
+    // the status row no longer says the configuration is being read.
     ASSERT_TRUE(tmux.sendKeys({"Enter"}));
+    ASSERT_TRUE(tmux.waitForNoText("Copyright (C) The Lectern developers.")) << tmux.capture();
+    EXPECT_TRUE(tmux.waitForText("Area A")) << tmux.capture();
+    rows = lines(tmux.capture());
+    ASSERT_EQ(rows.size(), 25u);
+    EXPECT_EQ(rows[24].find("Reading configuration"), std::string::npos) << rows[24];
+
+    // Quitting gives the terminal back, with the banner.
+    ASSERT_TRUE(tmux.sendKeys({"C-q"}));
     EXPECT_EQ(tmux.waitForExit(), 0) << tmux.capture();
     const std::string after = tmux.capture();
     EXPECT_EQ(after.find("╔"), std::string::npos) << after;
