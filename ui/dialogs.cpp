@@ -1,6 +1,7 @@
 #include "ui/dialogs.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -73,6 +74,11 @@ DialogState& dialogs() {
 
 void showMessage(const char* text) {
     if (!text) text = "";
+    if (!screenIsOpen()) {
+        // Nobody could answer a box: the text goes where a script sees it.
+        std::fprintf(stderr, "%s\n", text);
+        return;
+    }
     int w, lines;
     measure(text, w, lines);
     const int x = (screenColumns() - w - 6) / 2;
@@ -89,6 +95,7 @@ void showMessage(const char* text) {
 
 bool askYesNo(const char* text) {
     if (!text) text = "";
+    if (!screenIsOpen()) return false;  // no one to say yes
     int w, lines;
     measure(text, w, lines);
     const int x = (screenColumns() - w - 10) / 2;
@@ -103,6 +110,7 @@ bool askYesNo(const char* text) {
 }
 
 bool askString(const char* title, std::string& text, int maxLength, TStringList* history, int helpTopic) {
+    if (!screenIsOpen()) return false;
     maxLength = std::max(maxLength, 0);
     const int w = std::min(maxLength, 60);
     const int x = (screenColumns() - w - 10) / 2;
@@ -140,7 +148,9 @@ bool askString(const char* title, char* buffer, int maxLength, TStringList* hist
 
 void setHelpViewer(std::function<void(int)> viewer) { dialogs().helpViewer = std::move(viewer); }
 
-void showWaitBox() { openFeedbackWindow(new TWaitBox(uiText(TextPleaseWait))); }
+void showWaitBox() {
+    if (screenIsOpen()) openFeedbackWindow(new TWaitBox(uiText(TextPleaseWait)));
+}
 
 void closeWaitBox() { dialogs().feedback.reset(); }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The ready-made dialogs, all centred in the INFO colours, and the feedback
 // shown during longer operations. Each dialog returns after its box is
-// destroyed and the screen under it restored.
+// destroyed and the screen under it restored. Without an open screen nothing
+// waits for a key: a message goes to standard error, questions get "no".
 
 #include <functional>
 #include <string>

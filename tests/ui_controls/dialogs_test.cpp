@@ -305,3 +305,17 @@ TEST_F(DialogsTest, ScreenReporterShowsReportsInMessageBoxesWhileTheScreenIsUp) 
     std::fclose(stream);
     screenOpen(terminal);
 }
+
+TEST_F(DialogsTest, WithoutAScreenNothingWaitsForAKey) {
+    screenClose();
+    std::string text = "kept";
+    EXPECT_FALSE(askYesNo("Sure?"));
+    EXPECT_FALSE(askString("Name", text, 10, nullptr, 0));
+    EXPECT_EQ(text, "kept");
+    testing::internal::CaptureStderr();
+    showMessage("No screen.");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "No screen.\n");
+    showWaitBox();
+    EXPECT_EQ(feedbackWindow(), nullptr);
+    screenOpen(terminal);
+}
