@@ -9,11 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <unordered_map>
-#include <vector>
 
+#include "foundation/btree_page_cache.h"
 #include "foundation/little_endian.h"
+#include "foundation/shared_file.h"
 
 namespace {
 
@@ -24,9 +23,6 @@ constexpr int kPageEntries = 10;
 // Root area: the root page, then the free-list head and the height.
 constexpr int kRootFreeHead = kBtreePageSize;
 constexpr int kRootHeight = kBtreePageSize + 4;
-// Distance between the positions of two pages allocated one after the other.
-constexpr int64_t kPageStride = kBtreeHeaderSize + kBtreePageSize;
-
 inline int pageUsed(const uint8_t* page) { return le::getS16(page + kPageUsed); }
 inline void setPageUsed(uint8_t* page, int used) { le::put16(page + kPageUsed, uint16_t(used)); }
 inline int32_t pageLeftmost(const uint8_t* page) { return le::getS32(page + kPageLeftmost); }
@@ -96,28 +92,6 @@ IndexErrorHandler& errorHandler() {
     return handler;
 }
 
-uint64_t pageReadCount = 0;
-
-bool readFully(int fd, uint8_t* buffer, size_t size, off_t offset) {
-    size_t done = 0;
-    while (done < size) {
-        ssize_t n = ::pread(fd, buffer + done, size - done, offset + off_t(done));
-        if (n <= 0) return false;
-        done += size_t(n);
-    }
-    return true;
-}
-
-bool writeFully(int fd, const uint8_t* buffer, size_t size, off_t offset) {
-    size_t done = 0;
-    while (done < size) {
-        ssize_t n = ::pwrite(fd, buffer + done, size - done, offset + off_t(done));
-        if (n <= 0) return false;
-        done += size_t(n);
-    }
-    return true;
-}
-
 }  // namespace
 
 const char* indexErrorText(int code) {
@@ -137,175 +111,6 @@ std::string indexErrorBoxText(int code, long record) {
 }
 
 void setIndexErrorHandler(IndexErrorHandler handler) { errorHandler() = std::move(handler); }
-
-// ---------------------------------------------------------------------------
-// Page cache
-
-struct BtreeSlot {
-    int fd = -1;
-    int32_t position = -1;
-    BtreeIndex* owner = nullptr;
-    bool changed = false;
-    bool referenced = false;
-    int pins = 0;
-    uint8_t bytes[kBtreePageSize + 2];
-    BtreePageOffsets offsets;
-};
-
-class BtreePageCache {
-public:
-    static BtreePageCache& instance() {
-        static BtreePageCache cache;
-        return cache;
-    }
-
-    BtreeSlot* find(int fd, int32_t position) {
-        auto it = index_.find(keyOf(fd, position));
-        if (it == index_.end()) return nullptr;
-        BtreeSlot* slot = slots_[it->second].get();
-        slot->referenced = true;
-        return slot;
-    }
-
-    // A slot for (fd, position), registered and referenced; its bytes are for the caller to fill.
-    BtreeSlot* claim(BtreeIndex* owner, int fd, int32_t position) {
-        uint32_t number = takeSlot();
-        BtreeSlot* slot = slots_[number].get();
-        slot->fd = fd;
-        slot->position = position;
-        slot->owner = owner;
-        slot->changed = false;
-        slot->referenced = true;
-        slot->pins = 0;
-        slot->offsets.count = -1;
-        index_[keyOf(fd, position)] = number;
-        return slot;
-    }
-
-    void discard(BtreeSlot* slot) {
-        auto it = index_.find(keyOf(slot->fd, slot->position));
-        if (it != index_.end()) {
-            free_.push_back(it->second);
-            index_.erase(it);
-        }
-        slot->fd = -1;
-        slot->changed = false;
-        slot->owner = nullptr;
-    }
-
-    // Writes back every changed page of one file, in position order, joining
-    // neighbouring pages (and the zero bytes between them) into one write.
-    bool flush(int fd) {
-        std::vector<BtreeSlot*> dirty;
-        for (auto& slot : slots_)
-            if (slot->fd == fd && slot->changed) dirty.push_back(slot.get());
-        std::sort(dirty.begin(), dirty.end(),
-                  [](const BtreeSlot* a, const BtreeSlot* b) { return a->position < b->position; });
-        constexpr size_t kRunPages = 64;
-        std::vector<uint8_t> run;
-        size_t i = 0;
-        while (i < dirty.size()) {
-            size_t j = i + 1;
-            while (j < dirty.size() && j - i < kRunPages &&
-                   int64_t(dirty[j]->position) == int64_t(dirty[j - 1]->position) + kPageStride)
-                ++j;
-            run.assign(size_t((j - i) * kPageStride - kBtreeHeaderSize), 0);
-            for (size_t k = i; k < j; ++k)
-                std::memcpy(run.data() + (k - i) * kPageStride, dirty[k]->bytes, kBtreePageSize);
-            if (!writeFully(fd, run.data(), run.size(), off_t(dirty[i]->position) + kBtreeHeaderSize)) {
-                dirty[i]->owner->fail(kBtreeWriteError, long(dirty[i]->position) + kBtreeHeaderSize);
-                return false;
-            }
-            for (size_t k = i; k < j; ++k) dirty[k]->changed = false;
-            i = j;
-        }
-        return true;
-    }
-
-    void drop(int fd) {
-        for (uint32_t n = 0; n < slots_.size(); ++n) {
-            BtreeSlot* slot = slots_[n].get();
-            if (slot->fd != fd) continue;
-            index_.erase(keyOf(fd, slot->position));
-            slot->fd = -1;
-            slot->changed = false;
-            slot->owner = nullptr;
-            free_.push_back(n);
-        }
-    }
-
-    void release() {
-        std::vector<int> files;
-        for (auto& slot : slots_)
-            if (slot->fd >= 0 && slot->changed && !slot->owner->failed()) files.push_back(slot->fd);
-        std::sort(files.begin(), files.end());
-        files.erase(std::unique(files.begin(), files.end()), files.end());
-        for (int fd : files) flush(fd);
-        slots_.clear();
-        index_.clear();
-        free_.clear();
-        hand_ = 0;
-        ++generation_;
-    }
-
-    // Changes whenever slots are freed, so that no tree keeps a pointer to one.
-    uint64_t generation() const { return generation_; }
-
-    void setCapacity(size_t pages) {
-        release();
-        capacity_ = std::max<size_t>(pages, kBtreeMaxLevels);
-    }
-
-private:
-    static uint64_t keyOf(int fd, int32_t position) {
-        return (uint64_t(uint32_t(fd)) << 32) | uint32_t(position);
-    }
-
-    uint32_t takeSlot() {
-        if (!free_.empty()) {
-            uint32_t n = free_.back();
-            free_.pop_back();
-            return n;
-        }
-        if (slots_.size() < capacity_) return addSlot();
-        // Second-chance sweep: a page used since the hand last passed gets another round;
-        // pinned pages are in use by the operation running now and are never taken.
-        for (size_t tries = 0; tries < 2 * slots_.size(); ++tries) {
-            uint32_t n = uint32_t(hand_);
-            hand_ = (hand_ + 1) % slots_.size();
-            BtreeSlot* slot = slots_[n].get();
-            if (slot->pins > 0) continue;
-            if (slot->referenced) {
-                slot->referenced = false;
-                continue;
-            }
-            if (slot->changed && !slot->owner->failed() &&
-                !writeFully(slot->fd, slot->bytes, kBtreePageSize, off_t(slot->position) + kBtreeHeaderSize))
-                slot->owner->fail(kBtreeWriteError, long(slot->position) + kBtreeHeaderSize);
-            index_.erase(keyOf(slot->fd, slot->position));
-            slot->fd = -1;
-            slot->changed = false;
-            return n;
-        }
-        return addSlot();  // everything pinned: cannot happen with the few pins an insert holds
-    }
-
-    uint32_t addSlot() {
-        slots_.push_back(std::make_unique<BtreeSlot>());
-        return uint32_t(slots_.size() - 1);
-    }
-
-    std::vector<std::unique_ptr<BtreeSlot>> slots_;
-    std::unordered_map<uint64_t, uint32_t> index_;
-    std::vector<uint32_t> free_;
-    size_t hand_ = 0;
-    size_t capacity_ = kBtreeDefaultCachePages;
-    uint64_t generation_ = 1;
-};
-
-void setBtreeCachePages(size_t pages) { BtreePageCache::instance().setCapacity(pages); }
-void releaseBtreeCache() { BtreePageCache::instance().release(); }
-uint64_t btreePageReads() { return pageReadCount; }
 
 // Keeps a cached page from being reused while an operation works on it.
 class BtreeIndex::PageUse {
@@ -410,7 +215,7 @@ int BtreeIndex::create(const std::string& fileName, bool duplicatesAllowed) {
     le::put16(root_ + kRootHeight, 1);
     uint8_t header[kBtreeHeaderSize] = {'B', 't', 'r', 'e', 'e', '+', 0x1A, 0, 0, 0, 0};
     le::put16(header + 8, uint16_t(kBtreeRevision));
-    if (!writeFully(fd_, header, sizeof header, 0)) {
+    if (!writeFullyAt(fd_, 0, header, sizeof header)) {
         fail(kBtreeWriteError, -1);
         return 0;
     }
@@ -432,7 +237,7 @@ int BtreeIndex::open(const std::string& fileName, bool duplicatesAllowed) {
         return 0;
     }
     uint8_t header[kBtreeHeaderSize];
-    if (!readFully(fd_, header, sizeof header, 0)) {
+    if (readFullyAt(fd_, 0, header, sizeof header) != sizeof header) {
         fail(kBtreeReadError, -1);
         return 0;
     }
@@ -442,7 +247,7 @@ int BtreeIndex::open(const std::string& fileName, bool duplicatesAllowed) {
     }
     std::memset(root_, 0, sizeof root_);
     rootOffsets_.count = -1;
-    if (!readFully(fd_, root_, kBtreeRootAreaSize, kBtreeHeaderSize) || !pageIsSound(root_)) {
+    if (readFullyAt(fd_, kBtreeHeaderSize, root_, kBtreeRootAreaSize) != kBtreeRootAreaSize || !pageIsSound(root_)) {
         fail(kBtreeReadError, kBtreeHeaderSize);
         return 0;
     }
@@ -453,7 +258,7 @@ int BtreeIndex::open(const std::string& fileName, bool duplicatesAllowed) {
 }
 
 void BtreeIndex::writeRootArea() {
-    if (!writeFully(fd_, root_, kBtreeRootAreaSize, kBtreeHeaderSize)) {
+    if (!writeFullyAt(fd_, kBtreeHeaderSize, root_, kBtreeRootAreaSize)) {
         fail(kBtreeWriteError, kBtreeHeaderSize);
         return;
     }
@@ -503,13 +308,13 @@ uint8_t* BtreeIndex::loadPage(int32_t position, PageUse& use) {
         std::fill(std::begin(hints_), std::end(hints_), nullptr);
         hintGeneration_ = cache.generation();
     }
-    BtreeSlot*& hint = hints_[uint32_t(position) / kPageStride % kHintSlots];
+    BtreeSlot*& hint = hints_[uint32_t(position) / kBtreePageStride % kHintSlots];
     BtreeSlot* slot = (hint && hint->fd == fd_ && hint->position == position) ? hint : cache.find(fd_, position);
     if (slot) slot->referenced = true;
     if (!slot) {
         slot = cache.claim(this, fd_, position);
-        ++pageReadCount;
-        if (!readFully(fd_, slot->bytes, kBtreePageSize, off_t(position) + kBtreeHeaderSize) ||
+        cache.countPageRead();
+        if (readFullyAt(fd_, off_t(position) + kBtreeHeaderSize, slot->bytes, kBtreePageSize) != kBtreePageSize ||
             !pageIsSound(slot->bytes)) {
             cache.discard(slot);
             fail(kBtreeReadError, long(position) + kBtreeHeaderSize);
@@ -543,14 +348,14 @@ int32_t BtreeIndex::allocatePage(PageUse& use, uint8_t*& page) {
         rootChanged_ = true;
         position = head;
     } else {
-        if (fileLength_ > INT32_MAX - kPageStride) {
+        if (fileLength_ > INT32_MAX - kBtreePageStride) {
             fail(kBtreeWriteError, long(fileLength_));
             return -1;
         }
         position = int32_t(fileLength_);
         // Only the logical end moves now; the page reaches the file on write-back,
         // which puts it at the same place.
-        fileLength_ += kPageStride;
+        fileLength_ += kBtreePageStride;
         BtreeSlot* slot = BtreePageCache::instance().claim(this, fd_, position);
         use.hold(slot);
         page = slot->bytes;

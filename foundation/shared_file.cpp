@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <thread>
 
@@ -60,6 +61,30 @@ long streamLength(FILE* f) {
     long length = std::ftell(f);
     std::fseek(f, here, SEEK_SET);
     return length;
+}
+
+size_t readFullyAt(int fd, off_t offset, void* buffer, size_t length) {
+    auto* out = static_cast<char*>(buffer);
+    size_t done = 0;
+    while (done < length) {
+        ssize_t n = ::pread(fd, out + done, length - done, offset + off_t(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += size_t(n);
+    }
+    return done;
+}
+
+bool writeFullyAt(int fd, off_t offset, const void* buffer, size_t length) {
+    const auto* in = static_cast<const char*>(buffer);
+    size_t done = 0;
+    while (done < length) {
+        ssize_t n = ::pwrite(fd, in + done, length - done, offset + off_t(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += size_t(n);
+    }
+    return true;
 }
 
 void pause(int milliseconds) {

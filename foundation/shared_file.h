@@ -38,5 +38,12 @@ long streamLength(FILE* f);
 // Waits the given milliseconds.
 void pause(int milliseconds);
 
+// Positioned reads and writes straight on a descriptor (no stdio buffer in
+// between, so nothing another process wrote is hidden and nothing of ours is left
+// pending), repeated until every byte has moved. readFullyAt gives the bytes read:
+// fewer only at the end of the file or on an error.
+size_t readFullyAt(int fd, off_t offset, void* buffer, size_t length);
+bool writeFullyAt(int fd, off_t offset, const void* buffer, size_t length);
+
 // Whole-file helpers for small files (configuration-like and side files).
 bool readWholeFile(const std::string& name, std::string& contents);
