@@ -1,22 +1,5 @@
 #pragma once
-
-// The IBM PC code page of this system (setting CODEPAGE): cells and message
-// text hold its 8-bit bytes; the terminal shows them as Unicode.
-
-// 256 Unicode characters for the bytes 0..255 of the code page; the CP437
-// table for a code page we do not know. Bytes 1..31 and 127 are the CP437
-// glyphs (smileys, arrows, the house), byte 0 is a blank, so that no control
-// byte from a message ever reaches the terminal. The frame and box block
-// 0xB0..0xDF is always CP437's: the program draws its frames with those bytes.
-const char32_t* codePageToUnicode(int codePage);
-
-// The byte of the code page for a Unicode character, -1 when it has none.
-// ASCII (control characters included) maps to itself; the glyphs shown for
-// bytes 1..31 and 127 give -1, so that typing a smiley can never start a
-// control line (byte 1). Under 850 the letters that the frame block hides
-// (for example U+00E3 at 0xC6) still give their real CP850 byte, as do the
-// box characters shown there.
-int unicodeToCodePage(char32_t ch, int codePage);
-
-// 437, 850 and 866.
-bool isSupportedCodePage(int codePage);
+// The code page tables moved below the terminal layer, into foundation/, where
+// the character maps reach them too; this name stays for the code that still
+// includes it from here.
+#include "foundation/code_pages.h"

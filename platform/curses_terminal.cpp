@@ -16,7 +16,7 @@
 #include <cstring>
 #include <cwchar>
 
-#include "platform/code_pages.h"
+#include "foundation/code_pages.h"
 
 // curses' term.h defines names like "lines" and "columns" as macros.
 #undef columns

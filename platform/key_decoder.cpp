@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/code_pages.h"
+#include "foundation/code_pages.h"
 
 namespace {
 

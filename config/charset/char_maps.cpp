@@ -8,7 +8,7 @@
 #include "foundation/paths.h"
 #include "foundation/shared_file.h"
 #include "foundation/text_utils.h"
-#include "platform/code_pages.h"
+#include "foundation/code_pages.h"
 
 namespace {
 

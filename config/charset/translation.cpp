@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "foundation/text_utils.h"
-#include "platform/code_pages.h"
+#include "foundation/code_pages.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/code_pages.h"
+#include "foundation/code_pages.h"
 
 namespace {
 

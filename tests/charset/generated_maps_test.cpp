@@ -9,7 +9,7 @@
 #include "foundation/little_endian.h"
 #include "foundation/paths.h"
 #include "foundation/shared_file.h"
-#include "platform/code_pages.h"
+#include "foundation/code_pages.h"
 
 using namespace charset_test;
 

@@ -1,4 +1,4 @@
-#include "platform/code_pages.h"
+#include "foundation/code_pages.h"
 
 #include <algorithm>
 #include <array>
