@@ -48,7 +48,13 @@ std::optional<StyleRun> findStyleRun(std::string_view text, size_t at, std::stri
             if (open == 0) break;
         }
     }
+    // The closing run takes every marker character that follows, as the
+    // opening one does ("**bold**").
     run.end = j + 1;
+    while (run.end < text.size() && contains(codes, text[run.end])) {
+        if (contains(invalid, text[run.end])) return std::nullopt;
+        ++run.end;
+    }
     size_t closing = j;
     while (closing > run.textBegin && contains(codes, text[closing - 1])) --closing;
     run.textEnd = closing;

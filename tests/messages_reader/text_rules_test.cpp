@@ -120,6 +120,7 @@ TEST(StyleCodes, Runs) {
         {"a *bold* b", 2, true, StyleBold, "bold"},
         {"*two words* x", 0, true, StyleBold, "two words"},
         {"*/both/*", 0, true, StyleBold | StyleItalic, "both"},
+        {"**double**", 0, true, StyleBold, "double"},
         {"_under_", 0, true, StyleUnderline, "under"},
         {"#rev#!", 0, true, StyleReverse, "rev"},
         {"*bold*.", 0, true, StyleBold, "bold"},  // a stop after the run is fine
@@ -138,6 +139,9 @@ TEST(StyleCodes, Runs) {
         auto run = findStyleRun(c.text, c.at, codes, invalid);
         ASSERT_EQ(run.has_value(), c.found);
         if (!run) continue;
+        EXPECT_EQ(run->end, std::string(c.text).find_first_not_of("_/*#", run->textEnd) == std::string::npos
+                                ? std::string(c.text).size()
+                                : std::string(c.text).find_first_not_of("_/*#", run->textEnd));
         EXPECT_EQ(run->styles, c.styles);
         EXPECT_EQ(std::string(c.text).substr(run->textBegin, run->textEnd - run->textBegin), c.styled);
     }
