@@ -303,6 +303,7 @@ void TMessageList::tagRange() {
                   uint8_t(colourOf(SlotDialogBorder)), colourOf(SlotDialogFrameStyle) & 0xFF, 0);
     auto* from = new TEditField(TRect(label + 4, 2, label + 24, 2), 20);
     auto* to = new TEditField(TRect(label + 4, 3, label + 24, 3), 20);
+    from->enterAccepts = to->enterAccepts = true;
     from->setText(std::to_string(std::max(1, area().lastRead)));
     to->setText(std::to_string(count));
     box.insert(new TCaption(TRect(2, 2, label + 2, 2), first.c_str(), from));

@@ -88,9 +88,15 @@ std::vector<ReplyTreeEntry> buildReplyTree(MsgBase& base, const std::vector<int3
     for (int32_t start : starts) {
         if (builder.stopped()) break;
         if (builder.inTree(start)) continue;
-        const int32_t root = builder.rootOf(start);
+        int32_t root = builder.rootOf(start);
         if (root == 0) continue;
+        // Only a reply chain that loops gives a root that is already shown:
+        // the message then starts a thread of its own.
+        if (builder.inTree(root)) root = start;
         builder.addThread(root, 0, tree);
+        // Links that disagree (a parent that does not list its reply) leave
+        // the message outside its root's thread: it is shown on its own.
+        if (!builder.inTree(start)) builder.addThread(start, 0, tree);
     }
     makeTreePrefixes(tree);
     return tree;
