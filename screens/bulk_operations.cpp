@@ -216,3 +216,13 @@ bool copyMarked(ProgramContext& program, MsgBase& base, MarkedSet& marked, int32
     }
     return copied;
 }
+
+bool deleteMarkedInVisit(AreaVisit& visit) {
+    if (!visit.base) return false;
+    return deleteMarked(visit.program, *visit.base, visit.tags(), visit.area().lastRead);
+}
+
+bool copyMarkedInVisit(AreaVisit& visit, bool move) {
+    if (!visit.base) return false;
+    return copyMarked(visit.program, *visit.base, visit.tags(), visit.area().lastRead, move);
+}

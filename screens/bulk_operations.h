@@ -7,6 +7,7 @@
 
 #include "msgbase/marked_set.h"
 #include "msgbase/msg_base.h"
+#include "screens/area_visit.h"
 #include "screens/program_context.h"
 
 // Asks, then deletes the marked messages of the area (its tag set) or the
@@ -22,3 +23,8 @@ bool copyMarked(ProgramContext& program, MsgBase& base, MarkedSet& marked, int32
 // area (taken directly with AREACOPYDIRECT, else preselected in the picker),
 // otherwise the picker at the area itself. -1 when cancelled.
 int chooseCopyTarget(ProgramContext& program, size_t areaIndex);
+
+// The same on an area visit: its base, the area's tag set and its current
+// message (for the reader's services).
+bool deleteMarkedInVisit(AreaVisit& visit);
+bool copyMarkedInVisit(AreaVisit& visit, bool move);

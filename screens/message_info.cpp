@@ -82,3 +82,7 @@ void showMessageInfo(ProgramContext& program, const MsgBase& base, const MsgHead
         if (event.kind == EventKey && isClosingKey(event.code)) break;
     }
 }
+
+void showMessageInfoInVisit(AreaVisit& visit, const MsgHeader& header) {
+    if (visit.base) showMessageInfo(visit.program, *visit.base, header);
+}
