@@ -92,15 +92,6 @@ bool MessageReader::loadMessage(int number) {
     return true;
 }
 
-void MessageReader::refresh() {
-    const int keepTop = topLine;
-    const int number = currentNumber() > 0 ? currentNumber() : area_->lastRead;
-    area_->messageCount = base_->count();
-    loadMessage(number);
-    topLine = keepTop > maxTop() ? maxTop() : keepTop;
-    if (topLine < 0) topLine = 0;
-}
-
 void MessageReader::relayout() {
     if (!current_) {
         layout_ = DisplayLayout{};

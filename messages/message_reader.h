@@ -66,8 +66,6 @@ public:
     // markRead set, the message is marked read in the base. Returns true when
     // a message (possibly one whose read failed) is now current.
     bool loadMessage(int number);
-    // Re-counts, clamps the number and loads again, keeping the scroll position.
-    void refresh();
     // Rebuilds the display lines from the body (after a change of width or
     // of the body).
     void relayout();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "reader_screen_support.h"
 
 using namespace reader_test;
@@ -119,10 +121,24 @@ TEST_F(ReaderScreen, HardReturnsShowBlanksAndLineEnds) {
     const size_t a = addArea("HARDCR");
     config.settings.defaultSettings.dispHardCr = true;
     Message m;
-    m.body = {"two words\n", "\n", "end\n"};
+    m.body = {"\x01" "AREA:HARD.ECHO\n", "two words\n", "\n", "end\n"};
     addMessage(a, m);
     openReader(a);
     EXPECT_EQ(rows(5, 8), (std::vector<std::string>{"two.words$", "$", "end$", ""}));
+    // The area named by the AREA line, at the right end of the indicator row.
+    EXPECT_EQ(row(4).substr(80 - 1 - 15), "Area: HARD.ECHO-");
+}
+
+TEST_F(ReaderScreen, FileAttachShowsCountAndSize) {
+    const size_t a = addArea("NETMAIL", KindNet);
+    const std::string file = dir.path() + "/report.zip";
+    std::ofstream(file, std::ios::binary) << std::string(3000, 'x');
+    Message m;
+    m.attributes = AttrFileAttach;
+    m.subject = file + " " + dir.path() + "/missing.txt";
+    addMessage(a, m);
+    openReader(a);
+    EXPECT_NE(row(4).find("2 file(s), 2 KB"), std::string::npos) << row(4);
 }
 
 TEST_F(ReaderScreen, BlankedTwitShowsTheHeaderAndHidesTheBody) {
