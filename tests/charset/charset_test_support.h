@@ -2,35 +2,17 @@
 // Small map files and messages for the character-set tests.
 
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <list>
 #include <string>
 #include <vector>
 
 #include "config/charset/char_maps.h"
+#include "tests/support/scratch_dir.h"
 
 namespace charset_test {
 
-// A directory of its own under the system's temporary directory, removed afterwards.
-class ScratchDir {
-public:
-    ScratchDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "lectrn-charset-XXXXXX").string();
-        if (::mkdtemp(pattern.data())) path_ = pattern;
-    }
-    ~ScratchDir() {
-        std::error_code ec;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
+using test_support::ScratchDir;
+using test_support::writeFile;
 
 // An identity map: level 1 maps 0..127 to themselves, level 2 keeps 128..255 ((1, "?")).
 inline CharMap identityMap(int level, std::string source, std::string target) {
@@ -52,11 +34,6 @@ inline std::string fileImage(const std::vector<CharMap>& maps, const char* headN
     image.replace(kMapHeadNameOffset, 5, headName, 5);
     for (size_t i = 0; i < maps.size(); ++i) encodeMapRecord(maps[i], bytes + kMapHeadSize + i * kMapRecordSize);
     return image;
-}
-
-inline void writeFile(const std::string& path, const std::string& contents) {
-    std::ofstream out(path, std::ios::binary);
-    out << contents;
 }
 
 struct Line {

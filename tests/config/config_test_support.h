@@ -3,11 +3,8 @@
 // that records what was reported, and a fresh configuration world.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -15,35 +12,10 @@
 #include "config/config_reader.h"
 #include "config/configuration.h"
 #include "config/reporter.h"
+#include "tests/support/scratch_dir.h"
 
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "lectern-config-XXXXXX").string();
-        path_ = mkdtemp(pattern.data()) ? pattern : std::string();
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-    std::string write(const std::string& name, const std::string& contents) const {
-        std::ofstream out(file(name), std::ios::binary | std::ios::trunc);
-        out << contents;
-        return file(name);
-    }
-    std::string read(const std::string& name) const {
-        std::ifstream in(file(name), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-
-private:
-    std::string path_;
-};
+using test_support::readFile;
+using test_support::ScratchDir;
 
 // Runs a test body in another current directory and comes back.
 class ScopedCwd {
@@ -97,7 +69,7 @@ struct World {
         return path;
     }
 
-    TempDir dir;
+    ScratchDir dir{"lectern-config"};
     Configuration config;
     ColourTable colours;
     RecordingReporter reporter;

@@ -84,10 +84,7 @@ Loaded load(const std::string& path) {
     return l;
 }
 
-std::string builtBytes() {
-    std::ifstream in(kBuiltLanguage, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+std::string builtBytes() { return readFile(kBuiltLanguage); }
 
 TEST(Language, EveryCitedTextTakesExactlyTheArgumentsItsCallerPasses) {
     Loaded l = load(kBuiltLanguage);
@@ -123,7 +120,7 @@ TEST(Language, BuiltFileCarriesTheColourTable) {
 }
 
 TEST(Language, TextsAreNumberedInFileOrderAndEmptyOnesAreAbsent) {
-    TempDir dir;
+    ScratchDir dir;
     ColourTable colours;
     colours.set(5, 0x4E);
     std::string path = dir.write("lectrn.lng", buildLanguageFile({"zero", "", "two %s"}, colours, 77));
@@ -138,7 +135,7 @@ TEST(Language, TextsAreNumberedInFileOrderAndEmptyOnesAreAbsent) {
 }
 
 TEST(Language, DamagedFilesAreRefused) {
-    TempDir dir;
+    ScratchDir dir;
     const std::string good = buildLanguageFile({"alpha", "beta"}, ColourTable{}, 1);
     struct Case {
         const char* what;
@@ -185,7 +182,7 @@ void loadInto(const std::string& home) {
 }
 
 TEST(LanguageDeathTest, LoaderFailuresEndTheProgramWithExitCode1) {
-    TempDir home, elsewhere;
+    ScratchDir home, elsewhere;
     ScopedCwd cwd(elsewhere.path());
     EXPECT_EXIT(loadInto(home.path()), ::testing::ExitedWithCode(1),
                 "Error opening language file " + home.path() + "/lectrn\\.lng\\.");
@@ -206,7 +203,7 @@ TEST(LanguageDeathTest, LoaderFailuresEndTheProgramWithExitCode1) {
 }
 
 TEST(Language, TheCurrentDirectoryComesBeforeTheHomeDirectory) {
-    TempDir home, here;
+    ScratchDir home, here;
     home.write("lectrn.lng", "x");
     ScopedCwd cwd(here.path());
     EXPECT_EQ(languageFilePath(home.path()), home.path() + "/lectrn.lng");
@@ -216,7 +213,7 @@ TEST(Language, TheCurrentDirectoryComesBeforeTheHomeDirectory) {
 }
 
 TEST(Language, SaveColoursWritesTheTableBackIntoTheHeader) {
-    TempDir dir;
+    ScratchDir dir;
     std::string path = dir.write("lectrn.lng", builtBytes());
     Loaded first = load(path);
     ASSERT_EQ(first.status, LanguageStatus::Ok);
@@ -240,7 +237,7 @@ TEST(Language, SaveColoursWritesTheTableBackIntoTheHeader) {
 }
 
 TEST(Language, ReportsUseTheTextsOrNameTheNumber) {
-    TempDir dir;
+    ScratchDir dir;
     std::string path = dir.write("lectrn.lng", buildLanguageFile({"", "Area %s has %d messages\n"}, {}, 0));
     Loaded l = load(path);
     std::string outPath = dir.file("out.txt");

@@ -17,13 +17,10 @@ struct RunResult {
 
 // Runs lectrn in dir with its language file copied there (the program looks
 // in the current directory first, and may write the colours back).
-RunResult runLectrn(const TempDir& dir, const std::string& args, const std::string& languageBytes = "") {
+RunResult runLectrn(const ScratchDir& dir, const std::string& args, const std::string& languageBytes = "") {
     const std::string bin = std::string(LECTERN_BIN_DIR);
     std::string lng = languageBytes;
-    if (lng.empty()) {
-        std::ifstream in(bin + "/lectrn.lng", std::ios::binary);
-        lng.assign(std::istreambuf_iterator<char>(in), {});
-    }
+    if (lng.empty()) lng = readFile(bin + "/lectrn.lng");
     dir.write("lectrn.lng", lng);
     std::string command = "cd '" + dir.path() + "' && '" + bin + "/lectrn' " + args + " </dev/null >stdout.txt 2>stderr.txt";
     int status = std::system(command.c_str());
@@ -35,7 +32,7 @@ RunResult runLectrn(const TempDir& dir, const std::string& args, const std::stri
 }
 
 TEST(Program, WriteOptionWritesTheAreaFileThatReadsBackAndEnds) {
-    TempDir dir;
+    ScratchDir dir;
     dir.write("lectrn.cfg", "ADDRESS 2:5020/1\nUSERNAME Joe\nRORIREVAVA " + dir.path() +
                                 "\n"
                                 "AREADEF \"MY AREA\" \"Say \\\"hi\\\"\" A Echo JAM /msg/my .\n"
@@ -61,7 +58,7 @@ TEST(Program, WriteOptionWritesTheAreaFileThatReadsBackAndEnds) {
 }
 
 TEST(Program, ConfigurationMessagesAreLinesOnStandardError) {
-    TempDir dir;
+    ScratchDir dir;
     dir.write("my.cfg", "AREADEF A A A Echo Fido /a .\nfrobnicate now\n");
     RunResult r = runLectrn(dir, "-c my.cfg");
     // Without ADDRESS and USERNAME the program ends after start-up, normally.
@@ -74,9 +71,8 @@ TEST(Program, ConfigurationMessagesAreLinesOnStandardError) {
 }
 
 TEST(Program, AChangedByteInTheLanguageFileEndsTheProgram) {
-    TempDir dir;
-    std::ifstream in(std::string(LECTERN_BIN_DIR) + "/lectrn.lng", std::ios::binary);
-    std::string lng(std::istreambuf_iterator<char>(in), {});
+    ScratchDir dir;
+    std::string lng = readFile(std::string(LECTERN_BIN_DIR) + "/lectrn.lng");
     ASSERT_GT(lng.size(), kLanguageHeaderSize + 40);
     lng[kLanguageHeaderSize + 30] ^= 0x01;
     dir.write("lectrn.cfg", "ADDRESS 2:5020/1\n");
@@ -86,7 +82,7 @@ TEST(Program, AChangedByteInTheLanguageFileEndsTheProgram) {
 }
 
 TEST(Program, ColourLinesBecomeTheLanguageFilesColours) {
-    TempDir dir;
+    ScratchDir dir;
     dir.write("one.cfg", "COLOR READER WINDOW Yellow On Red\n");
     runLectrn(dir, "-c one.cfg");
     LanguageTexts texts;
@@ -96,7 +92,7 @@ TEST(Program, ColourLinesBecomeTheLanguageFilesColours) {
 }
 
 TEST(Program, TheLastReadStoreIsKeptWhenNoSessionRuns) {
-    TempDir dir;
+    ScratchDir dir;
     dir.write("lectlast.dat", std::string("\x01\x01\x00\x00", 4) + std::string(12, '\0') + "X");
     dir.write("lectrn.cfg", "RORIREVAVA " + dir.path() + "\n");  // no areas: no session
     runLectrn(dir, "-c lectrn.cfg");

@@ -5,8 +5,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <fstream>
 #include <string>
 #include <thread>
 
@@ -14,20 +12,18 @@
 #include "foundation/little_endian.h"
 #include "foundation/paths.h"
 #include "foundation/shared_file.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
 class TempDir : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/lectern-foundation-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        ASSERT_TRUE(scratch.valid());
+        dir = scratch.path();
     }
-    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
-    void touch(const std::string& name, const std::string& contents = "x") {
-        std::ofstream(dir + "/" + name) << contents;
-    }
+    void touch(const std::string& name, const std::string& contents = "x") { scratch.write(name, contents); }
+    test_support::ScratchDir scratch{"lectern-foundation"};
     std::string dir;
 };
 

@@ -36,7 +36,7 @@ TEST_P(BtreeDamage, EndsInTheFatalErrorForThatPage) {
     std::vector<uint8_t> bytes = sampleTree(dir);
     ASSERT_EQ(bytes.size(), 3111u);
     d.change(bytes);
-    writeBytes(dir.file("damaged.lei"), bytes);
+    writeFile(dir.file("damaged.lei"), bytes);
 
     ErrorLog log;
     BtreeIndex tree;
@@ -111,7 +111,7 @@ TEST(BtreeErrors, WithoutAHandlerTheProcessEnds) {
     ScratchDir dir;
     std::vector<uint8_t> bytes = sampleTree(dir);
     bytes[8] = 0x01;
-    writeBytes(dir.file("rev.lei"), bytes);
+    writeFile(dir.file("rev.lei"), bytes);
     EXPECT_EXIT(
         {
             BtreeIndex tree;

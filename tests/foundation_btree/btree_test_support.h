@@ -5,28 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "foundation/btree_index.h"
+#include "tests/support/scratch_dir.h"
 
 namespace btree_test {
 
-class ScratchDir {
-public:
-    ScratchDir() {
-        char pattern[] = "/tmp/btree-test-XXXXXX";
-        path_ = ::mkdtemp(pattern);
-    }
-    ~ScratchDir() { std::filesystem::remove_all(path_); }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
+using test_support::readBytes;
+using test_support::ScratchDir;
+using test_support::writeFile;
 
 // Records fatal index errors instead of ending the test program.
 struct ErrorLog {
@@ -66,16 +55,6 @@ inline int byteCompare(const BtreeKey& a, const BtreeKey& b) {
     for (size_t i = 0; i < n; ++i)
         if (a.bytes[i] != b.bytes[i]) return a.bytes[i] < b.bytes[i] ? -1 : 1;
     return a.keyLength < b.keyLength ? -1 : (a.keyLength > b.keyLength ? 1 : 0);
-}
-
-inline std::vector<uint8_t> readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-inline void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 inline int32_t get32(const std::vector<uint8_t>& b, size_t at) {

@@ -26,7 +26,7 @@ protected:
         prepareMessage(base, to, "subject", text, attributes);
         ASSERT_EQ(base.write(0), 1) << base.lastError;
     }
-    TempDir dir;
+    ScratchDir dir;
 };
 
 }  // namespace
@@ -52,7 +52,7 @@ TEST_F(HudsonBaseTest, RefusesBoardsAndUsersOutsideTheFileLayout) {
 
 TEST_F(HudsonBaseTest, MissingAndShortFiles) {
     for (const char* name : {"msginfo.bbs", "msgidx.bbs", "msghdr.bbs", "msgtxt.bbs"}) {
-        TempDir other;
+        ScratchDir other;
         makeEmptyBase(other.path());
         std::filesystem::remove(other.file(name));
         HudsonBase base(1, other.path(), "", 0);
@@ -288,7 +288,7 @@ TEST_F(HudsonBaseTest, LastReadPerUserAndBoard) {
 
 TEST_F(HudsonBaseTest, LastReadFileEdgesAndItsOwnDirectory) {
     appendRawMessage(dir.path(), 1, 2, "t\r");
-    TempDir sys;
+    ScratchDir sys;
     HudsonBase base(2, dir.path(), sys.path(), 3);
     ASSERT_EQ(base.open(), 1);
     EXPECT_EQ(base.lastReadPath(), sys.path());
@@ -482,7 +482,7 @@ TEST_F(HudsonBaseTest, BaseLockIsHeldOnceAndNumbersComeFromTheFile) {
 }
 
 TEST_F(HudsonBaseTest, FilesOfAnotherSpellingAreFound) {
-    TempDir upper;
+    ScratchDir upper;
     makeEmptyBase(upper.path());
     for (const char* name : {"msginfo.bbs", "msgidx.bbs", "msgtoidx.bbs", "msghdr.bbs", "msgtxt.bbs",
                              "lastread.bbs"}) {

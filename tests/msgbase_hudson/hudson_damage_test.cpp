@@ -30,7 +30,7 @@ protected:
         encodeHeader(r, reinterpret_cast<uint8_t*>(raw.data()) + record * kHeaderRecordSize);
         writeFile(dir.file("msghdr.bbs"), raw);
     }
-    TempDir dir;
+    ScratchDir dir;
 };
 
 }  // namespace

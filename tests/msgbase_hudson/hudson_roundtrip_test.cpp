@@ -50,7 +50,7 @@ void expectBoard(const std::string& dir, int board, const std::map<int, Expected
 }  // namespace
 
 TEST(HudsonRoundTrip, TwoHundredMessagesOverThreeBoardsWithReplaceAndRemove) {
-    TempDir dir;
+    ScratchDir dir;
     makeEmptyBase(dir.path());
     const int boards[] = {1, 50, 200};
     std::map<int, std::map<int, Expected>> expected;  // board -> number -> message
@@ -123,7 +123,7 @@ TEST(HudsonRoundTrip, TwoHundredMessagesOverThreeBoardsWithReplaceAndRemove) {
 }
 
 TEST(HudsonRoundTrip, TwoProcessesAppendUnderTheLock) {
-    TempDir dir;
+    ScratchDir dir;
     makeEmptyBase(dir.path());
     constexpr int kEach = 300;
     auto appendAll = [&](int board) {

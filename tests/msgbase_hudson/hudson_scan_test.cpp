@@ -12,7 +12,7 @@ namespace {
 
 // Boards 1, 7 and 200 with deleted records and records of no valid board; user
 // 2 has read up to 4 in board 1 and up to 9 (a purged number) in board 7.
-void makeScanBase(const TempDir& dir) {
+void makeScanBase(const ScratchDir& dir) {
     makeEmptyBase(dir.path(), true, 3);
     appendRawMessage(dir.path(), 1, 1, "a\r");
     appendRawMessage(dir.path(), 2, 7, "b\r");
@@ -31,7 +31,7 @@ void makeScanBase(const TempDir& dir) {
 }  // namespace
 
 TEST(HudsonFastScan, CountsEveryBoardInOnePassAndAgreesWithTheBase) {
-    TempDir dir;
+    ScratchDir dir;
     makeScanBase(dir);
     HudsonScanTable table = hudsonFastScan(dir.path(), "", 2);
     EXPECT_TRUE(table.indexRead);
@@ -59,7 +59,7 @@ TEST(HudsonFastScan, CountsEveryBoardInOnePassAndAgreesWithTheBase) {
 }
 
 TEST(HudsonFastScan, MissingFilesAndUsers) {
-    TempDir dir;
+    ScratchDir dir;
     makeScanBase(dir);
     // A user without a record: messages counted, nothing read.
     HudsonScanTable table = hudsonFastScan(dir.path(), "", 3);
@@ -69,7 +69,7 @@ TEST(HudsonFastScan, MissingFilesAndUsers) {
     EXPECT_EQ(hudsonFastScan(dir.path(), "", -1).readOf(1), 0);
 
     // lastread.bbs in its own directory, found in any spelling.
-    TempDir sys;
+    ScratchDir sys;
     std::filesystem::rename(dir.file("lastread.bbs"), sys.file("LastRead.Bbs"));
     table = hudsonFastScan(dir.path(), sys.path(), 2);
     EXPECT_TRUE(table.lastReadRead);
@@ -89,7 +89,7 @@ TEST(HudsonFastScan, MissingFilesAndUsers) {
 }
 
 TEST(HudsonFastScan, TextFileSizeForTheStartUpWarning) {
-    TempDir dir;
+    ScratchDir dir;
     makeScanBase(dir);
     EXPECT_EQ(hudsonTextFileSize(dir.path()), 10 * 256);
     std::filesystem::rename(dir.file("msgtxt.bbs"), dir.file("MSGTXT.BBS"));

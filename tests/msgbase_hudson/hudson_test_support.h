@@ -3,58 +3,26 @@
 // builders for bases as other programs leave them, and a message maker.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "foundation/little_endian.h"
 #include "msgbase/hudson/hudson_base.h"
 #include "msgbase/hudson/hudson_format.h"
 #include "msgbase/msg_base.h"
+#include "tests/support/scratch_dir.h"
 
 namespace hudson_test {
 
 using namespace hudson;
 
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "hudson-test-XXXXXX").string();
-        char* made = ::mkdtemp(pattern.data());
-        if (made) path_ = made;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
-
-inline std::string readFile(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-inline void writeFile(const std::string& name, const std::string& data) {
-    std::ofstream out(name, std::ios::binary | std::ios::trunc);
-    out.write(data.data(), std::streamsize(data.size()));
-}
-
-inline void appendFile(const std::string& name, const std::string& data) {
-    std::ofstream out(name, std::ios::binary | std::ios::app);
-    out.write(data.data(), std::streamsize(data.size()));
-}
+using test_support::appendFile;
+using test_support::readFile;
+using test_support::ScratchDir;
+using test_support::writeFile;
 
 inline const uint8_t* bytes(const std::string& s, size_t offset = 0) {
     return reinterpret_cast<const uint8_t*>(s.data()) + offset;

@@ -13,6 +13,7 @@
 #include "msgbase/area_scan.h"
 #include "msgbase/base_settings.h"
 #include "msgbase/open_area_base.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -48,9 +49,8 @@ private:
 class AreaScan : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/lectern-scan-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        ASSERT_TRUE(scratch.valid());
+        dir = scratch.path();
         settings.userNames = {UserName{"Joe Sysop", {}}};
         settings.hudsonPath = dir + "/hudson";
         makePath(dir + "/hudson");
@@ -61,11 +61,8 @@ protected:
         context.settings = &settings;
     }
     void writeFile(const std::string& name, const std::string& bytes) {
-        FILE* f = std::fopen((dir + "/hudson/" + name).c_str(), "wb");
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
+        test_support::writeFile(dir + "/hudson/" + name, bytes);
     }
-    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
 
     AreaDef& addArea(const std::string& tag, int format, int board = 0) {
         AreaDef area;
@@ -105,6 +102,7 @@ protected:
         return v;
     }
 
+    test_support::ScratchDir scratch{"lectern-scan"};
     std::string dir;
     Settings settings;
     ScanContext context;

@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <random>
 #include <set>
 
 #include "msgbase/marked_set.h"
 #include "msgbase/random_line.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -37,8 +38,8 @@ TEST(MarkedSet, SortedInsertDropAndModes) {
 }
 
 TEST(RandomLine, OneLineFileAndMissingFile) {
-    std::string file = ::testing::TempDir() + "/lectern-origins.txt";
-    std::ofstream(file) << "The only origin  \t\r\n";
+    test_support::ScratchDir dir;
+    const std::string file = dir.write("origins.txt", "The only origin  \t\r\n");
     std::mt19937 random(7);
     int count = 0;
     for (int i = 0; i < 5; ++i) EXPECT_EQ(randomLine(file, count, random), "The only origin");
@@ -46,7 +47,7 @@ TEST(RandomLine, OneLineFileAndMissingFile) {
     int none = 0;
     EXPECT_EQ(randomLine("/nonexistent/origins", none, random), "");
 
-    std::ofstream(file) << "one\ntwo\nthree\n";
+    dir.write("origins.txt", "one\ntwo\nthree\n");
     int three = 0;
     std::set<std::string> seen;
     for (int i = 0; i < 60; ++i) seen.insert(randomLine(file, three, random));

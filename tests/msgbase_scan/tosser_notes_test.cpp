@@ -2,13 +2,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 #include "foundation/paths.h"
 #include "foundation/shared_file.h"
 #include "msgbase/tosser_notes.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -35,21 +34,15 @@ public:
 class TosserNotes : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/lectern-notes-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        ASSERT_TRUE(scratch.valid());
+        dir = scratch.path();
         config.hudsonSysPath = dir;
         config.jamPath = dir;
         config.echoTossFile = dir + "/echotoss.log";
         config.netScanSemaphores = {dir + "/netscan.now"};
         config.echoScanSemaphores = {dir + "/echoscan.now"};
     }
-    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
-    std::string contents(const std::string& name) {
-        std::string s;
-        readWholeFile(dir + "/" + name, s);
-        return s;
-    }
+    std::string contents(const std::string& name) { return scratch.read(name); }
     void note(int format, int kind, const std::string& tag, int32_t number, int32_t record = 0) {
         AreaDef area;
         area.tag = tag;
@@ -62,6 +55,7 @@ protected:
         base.header.toHash = record;
         ASSERT_TRUE(noteForTosser(base, config, kinds));
     }
+    test_support::ScratchDir scratch{"lectern-notes"};
     std::string dir;
     TosserNoteConfig config;
     uint32_t kinds = 0;

@@ -34,7 +34,7 @@ protected:
         writeFile(path() + ".sqd", data);
     }
 
-    TempDir dir;
+    ScratchDir dir;
 };
 
 TEST_F(SquishBaseTest, MissingBaseIsCreatedEmptyAndValid) {

@@ -42,7 +42,7 @@ protected:
     }
     std::string path() const { return dir.file("damaged"); }
 
-    TempDir dir;
+    ScratchDir dir;
     uint32_t freeFirst = 0, freeLast = 0;
 };
 

@@ -46,7 +46,7 @@ protected:
         return s;
     }
 
-    TempDir dir;
+    ScratchDir dir;
     std::string basePath;
 };
 

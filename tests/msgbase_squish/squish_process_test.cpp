@@ -32,7 +32,7 @@ int appendAll(const std::string& path, char who) {
 }
 
 TEST(SquishProcesses, TwoWritersAppendFiveHundredEachAndAllThousandAreIntact) {
-    TempDir dir;
+    ScratchDir dir;
     const std::string path = dir.file("shared");
     {
         SquishBase base(path, 0);

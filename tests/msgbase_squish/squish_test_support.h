@@ -3,48 +3,22 @@
 // access for building and damaging bases, and a message maker.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "foundation/little_endian.h"
 #include "msgbase/msg_base.h"
 #include "msgbase/squish/squish_base.h"
 #include "msgbase/squish/squish_check.h"
+#include "tests/support/scratch_dir.h"
 
 namespace squish_test {
 
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "squish-test-XXXXXX").string();
-        char* made = ::mkdtemp(pattern.data());
-        if (made) path_ = made;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-    }
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
-
-inline std::string readFile(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-inline void writeFile(const std::string& name, const std::string& data) {
-    std::ofstream out(name, std::ios::binary | std::ios::trunc);
-    out.write(data.data(), std::streamsize(data.size()));
-}
+using test_support::readFile;
+using test_support::ScratchDir;
+using test_support::writeFile;
 
 inline uint32_t get32(const std::string& data, size_t offset) {
     return le::get32(reinterpret_cast<const uint8_t*>(data.data()) + offset);

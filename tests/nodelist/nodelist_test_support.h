@@ -5,42 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "foundation/btree_index.h"
 #include "nodelist/lenc_config.h"
 #include "nodelist/nodelist_compiler.h"
+#include "tests/support/scratch_dir.h"
 
 namespace nodelist_test {
 
-class ScratchDir {
-public:
-    ScratchDir() {
-        char pattern[] = "/tmp/nodelist-test-XXXXXX";
-        path_ = ::mkdtemp(pattern);
-    }
-    ~ScratchDir() { std::filesystem::remove_all(path_); }
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-    std::string write(const std::string& name, const std::string& contents) const {
-        std::ofstream out(file(name), std::ios::binary | std::ios::trunc);
-        out << contents;
-        return file(name);
-    }
-
-private:
-    std::string path_;
-};
-
-inline std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using test_support::readFile;
+using test_support::ScratchDir;
 
 // Runs f with a FILE* and returns everything it printed there.
 template <typename F>

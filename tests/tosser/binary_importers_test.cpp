@@ -106,7 +106,7 @@ TEST(FMail, BoardWinsGroupsAndPassthrough) {
         .append(area("JAMLOC", 0, "C:\\FIDO\\JAM\\LOC", 0, 1));
     dir.write("fmail.ar", ar.bytes);
     FakeContext ctx;
-    importFMail(dir.path + "/", ctx);
+    importFMail(dir.path() + "/", ctx);
     ASSERT_EQ(ctx.areas.size(), 3u);
     EXPECT_EQ(ctx.areas[0].description, "FMail Netmail Area");
     EXPECT_EQ(ctx.areas[0].path, "/fido/NET");
@@ -125,7 +125,7 @@ TEST(FMail, ShortConfigImportsNothingSilently) {
     ScratchDir dir;
     dir.write("fmail.cfg", std::vector<uint8_t>(100, 0));
     FakeContext ctx;
-    importFMail(dir.path, ctx);
+    importFMail(dir.path(), ctx);
     EXPECT_TRUE(ctx.areas.empty());
     EXPECT_TRUE(ctx.messages.empty());
 }
@@ -149,7 +149,7 @@ RecordBuilder folder(const std::string& title, uint32_t flags) {
 
 TEST(FrontDoor, FoldersSeparatorsAndFlags) {
     ScratchDir dir;
-    dir.write("setup.fd", frontDoorSetup(dir.path));
+    dir.write("setup.fd", frontDoorSetup(dir.path()));
     RecordBuilder folders(0);
     folders.append(folder("HUDJAM", 0x10000000 | 0x01000000 | 0x80000000))
         .append(folder("GONE", 0x20000000))
@@ -158,7 +158,7 @@ TEST(FrontDoor, FoldersSeparatorsAndFlags) {
         .append(folder("JAMNET", 0x01000000 | 0x08000000));
     dir.write("folder.fd", folders.bytes);
     FakeContext ctx;
-    importFrontDoor(dir.path, ctx);
+    importFrontDoor(dir.path(), ctx);
     ASSERT_EQ(ctx.areas.size(), 5u);
     EXPECT_EQ(ctx.areas[0].description, "FrontDoor Netmail Area");
     EXPECT_TRUE(ctx.areas[0].state & StateNumericGroup);
@@ -180,12 +180,12 @@ TEST(FrontDoor, FoldersSeparatorsAndFlags) {
 
 TEST(FrontDoor, OneChangedByteFailsTheCrc) {
     ScratchDir dir;
-    std::vector<uint8_t> setup = frontDoorSetup(dir.path);
+    std::vector<uint8_t> setup = frontDoorSetup(dir.path());
     setup[100] ^= 1;
     dir.write("setup.fd", setup);
     dir.write("folder.fd", folder("X", 0).bytes);
     FakeContext ctx;
-    importFrontDoor(dir.path, ctx);
+    importFrontDoor(dir.path(), ctx);
     EXPECT_TRUE(ctx.areas.empty());
     EXPECT_EQ(ctx.messages, std::vector<int>{136});
 }
@@ -221,7 +221,7 @@ TEST(GEcho, NewerLayoutStorageAndKinds) {
     dir.write("areafile.ge", gechoAreaFile({{"HUD", 0, 0, 1, 1}, {"NONE", 0, 0, 0, 0}, {"EXCL", 16, 0, 3, 0},
                                             {"NET4", 0, 4, 3, 0}, {"MSG", 0, 9, 2, 0}}));
     FakeContext ctx;
-    importGEcho(dir.path, ctx);
+    importGEcho(dir.path(), ctx);
     ASSERT_EQ(ctx.areas.size(), 4u);
     EXPECT_EQ(ctx.areas[0].description, "GEcho Netmail Area");
     EXPECT_EQ(ctx.areas[1].format(), FormatHudson);
@@ -242,7 +242,7 @@ TEST(GEcho, OlderLayoutByLengthAndBadSetups) {
     dir.write("setup.ge", gechoSetup(4930, 2));
     dir.write("areafile.ge", gechoAreaFile({{"MSG", 1 << 10, 0, 0, 0}, {"HUD", 0, 0, 0, 0}, {"OFF", 4, 0, 0, 0}}));
     FakeContext ctx;
-    importGEcho(dir.path, ctx);
+    importGEcho(dir.path(), ctx);
     ASSERT_EQ(ctx.areas.size(), 3u);
     EXPECT_EQ(ctx.areas[1].format(), FormatFido);
     EXPECT_EQ(ctx.areas[2].format(), FormatHudson);
@@ -256,7 +256,7 @@ TEST(GEcho, OlderLayoutByLengthAndBadSetups) {
     for (const Case& c : cases) {
         dir.write("setup.ge", gechoSetup(c.length, c.revision));
         FakeContext bad;
-        importGEcho(dir.path, bad);
+        importGEcho(dir.path(), bad);
         EXPECT_TRUE(bad.areas.empty()) << c.length;
         EXPECT_EQ(bad.messages, std::vector<int>{c.message}) << c.length;
     }
@@ -281,7 +281,7 @@ TEST(IMail, VersionLayoutsAndBaseTypes) {
         .append(rec("OPT", 0x81, 0x20)).append(rec("LOC", 0x92, 0));
     dir.write("imail.ar", ar.bytes);
     FakeContext ctx;
-    importIMail(dir.path, ctx);
+    importIMail(dir.path(), ctx);
     ASSERT_EQ(ctx.areas.size(), 4u);
     EXPECT_EQ(ctx.areas[0].description, "IMAIL Netmail Area");
     EXPECT_EQ(formatAddress(ctx.areas[0].address), "2:5020/1.9");
@@ -301,7 +301,7 @@ TEST(IMail, UnknownVersionReports131) {
     ScratchDir dir;
     dir.write("imail.cf", std::string("\x01X") + std::string(20000, '\0'));
     FakeContext ctx;
-    importIMail(dir.path, ctx);
+    importIMail(dir.path(), ctx);
     EXPECT_TRUE(ctx.areas.empty());
     EXPECT_EQ(ctx.messages, std::vector<int>{131});
 }
@@ -320,7 +320,7 @@ std::vector<uint8_t> waterGateConfig(const std::string& signature, const std::st
 
 TEST(WaterGate, AreaRecords) {
     ScratchDir dir;
-    dir.write("wtrcfg.tdb", waterGateConfig("WtrGate Config 22", dir.path));
+    dir.write("wtrcfg.tdb", waterGateConfig("WtrGate Config 22", dir.path()));
     RecordBuilder base(26);
     base.pascal(0, "WtrGate AreaBase 07");
     auto rec = [](const std::string& tag, int live, int kind, int storage, int groupBit, int address, int origin) {
@@ -334,7 +334,7 @@ TEST(WaterGate, AreaRecords) {
         .append(rec("NEWS", 0, 3, 3, 0, 2, 0));
     dir.write("areabase.tdb", base.bytes);
     FakeContext ctx;
-    importWaterGate(dir.path, ctx);
+    importWaterGate(dir.path(), ctx);
     ASSERT_EQ(ctx.areas.size(), 3u);
     EXPECT_EQ(ctx.areas[0].description, "WaterGate Netmail Area");
     EXPECT_EQ(ctx.areas[0].format(), FormatJam);
@@ -351,22 +351,22 @@ TEST(WaterGate, AreaRecords) {
 
 TEST(WaterGate, WrongSignatureReports216) {
     ScratchDir dir;
-    dir.write("wtrcfg.tdb", waterGateConfig("WtrGate Config 21", dir.path));
+    dir.write("wtrcfg.tdb", waterGateConfig("WtrGate Config 21", dir.path()));
     FakeContext ctx;
-    importWaterGate(dir.path, ctx);
+    importWaterGate(dir.path(), ctx);
     EXPECT_TRUE(ctx.areas.empty());
     EXPECT_EQ(ctx.messages, std::vector<int>{216});
 }
 
 TEST(AreaFile, SecondImportOfTheSameTosserOffersNetmailAgain) {
     ScratchDir dir;
-    dir.write("wtrcfg.tdb", waterGateConfig("WtrGate Config 22", dir.path));
+    dir.write("wtrcfg.tdb", waterGateConfig("WtrGate Config 22", dir.path()));
     RecordBuilder base(26);
     base.pascal(0, "WtrGate AreaBase 07");
     dir.write("areabase.tdb", base.bytes);
     FakeContext ctx;
-    importAreaFile(AreaFileType::WaterGate, dir.path + "/", ctx);
-    importAreaFile(AreaFileType::WaterGate, dir.path, ctx);
+    importAreaFile(AreaFileType::WaterGate, dir.path() + "/", ctx);
+    importAreaFile(AreaFileType::WaterGate, dir.path(), ctx);
     EXPECT_EQ(ctx.areas.size(), 1u);
     EXPECT_EQ(ctx.messages, std::vector<int>{262});
 }

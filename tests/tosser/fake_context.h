@@ -2,13 +2,13 @@
 // An area table and reporter in memory, standing in for the configuration.
 
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "foundation/little_endian.h"
 #include "foundation/text_utils.h"
+#include "tests/support/scratch_dir.h"
 #include "tosser/area_file.h"
 
 class FakeContext : public ImportContext {
@@ -46,24 +46,7 @@ public:
     int separators = 0;
 };
 
-// A temporary directory for the files a test builds.
-class ScratchDir {
-public:
-    ScratchDir() {
-        char tmpl[] = "/tmp/lectern-tosser-XXXXXX";
-        path = mkdtemp(tmpl) ? tmpl : "/tmp";
-    }
-    ~ScratchDir() { std::system(("rm -rf '" + path + "'").c_str()); }
-    std::string file(const std::string& name) const { return path + "/" + name; }
-    void write(const std::string& name, const std::string& contents) const {
-        std::ofstream(file(name), std::ios::binary) << contents;
-    }
-    void write(const std::string& name, const std::vector<uint8_t>& bytes) const {
-        std::ofstream out(file(name), std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    }
-    std::string path;
-};
+using test_support::ScratchDir;
 
 // Builds a binary record field by field at the offsets of a format.
 class RecordBuilder {
