@@ -142,8 +142,21 @@ std::string TmuxSession::captureWithHistory() {
     return out;
 }
 
+namespace {
+
+// Every wait ends as soon as its condition holds, so a generous limit costs
+// nothing when the test passes; it only keeps a slow, loaded machine (two cores
+// running a sanitizer build) from failing a test that would have passed.
+constexpr int kPatience = 4;
+
+std::chrono::steady_clock::time_point deadline(int timeoutMs) {
+    return std::chrono::steady_clock::now() + std::chrono::milliseconds(int64_t(timeoutMs) * kPatience);
+}
+
+}  // namespace
+
 bool TmuxSession::waitForText(const std::string& text, int timeoutMs) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    auto end = deadline(timeoutMs);
     do {
         if (capture().find(text) != std::string::npos) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -152,7 +165,7 @@ bool TmuxSession::waitForText(const std::string& text, int timeoutMs) {
 }
 
 bool TmuxSession::waitForNoText(const std::string& text, int timeoutMs) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    auto end = deadline(timeoutMs);
     do {
         if (capture().find(text) == std::string::npos) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -161,7 +174,7 @@ bool TmuxSession::waitForNoText(const std::string& text, int timeoutMs) {
 }
 
 int TmuxSession::waitForExit(int timeoutMs) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    auto end = deadline(timeoutMs);
     do {
         std::string out;
         if (tmux({"display-message", "-p", "-t", target_, "#{pane_dead} #{pane_dead_status}"}, &out) &&
