@@ -3,12 +3,12 @@
 // 20 000 messages of 40 lines. Prints ratios; the cost should stay a small
 // multiple of the copy, whatever the message size.
 
-#include <chrono>
 #include <cstdio>
 #include <list>
 #include <string>
 #include <vector>
 
+#include "bench/support/bench_support.h"
 #include "config/charset/translation.h"
 
 namespace {
@@ -21,20 +21,17 @@ struct Message {
     std::list<Line> bodyLines;
 };
 
-double seconds(const std::chrono::steady_clock::time_point& start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
+// Best of three passes over copies of the messages.
 template <typename Work>
 double timeIt(const std::vector<Message>& messages, Work work) {
-    auto start = std::chrono::steady_clock::now();
     size_t total = 0;
-    for (const Message& original : messages) {
-        Message copy = original;
-        work(copy);
-        for (const Line& line : copy.bodyLines) total += line.text.size();
-    }
-    double elapsed = seconds(start);
+    double elapsed = bench::bestOf(3, [&] {
+        for (const Message& original : messages) {
+            Message copy = original;
+            work(copy);
+            for (const Line& line : copy.bodyLines) total += line.text.size();
+        }
+    });
     if (total == 0) std::puts("(nothing translated)");
     return elapsed;
 }

@@ -2,15 +2,12 @@
 // groups attached, the table sorted and numbered. Printed as the ratio to
 // reading the same file line by line, and how that cost grows against n log n.
 
-#include <unistd.h>
-
-#include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "bench/support/bench_support.h"
 #include "config/colour_table.h"
 #include "config/config_reader.h"
 #include "config/configuration.h"
@@ -39,17 +36,6 @@ std::string makeConfig(int areas) {
     return cfg;
 }
 
-double seconds(auto&& work, int repeats) {
-    double best = 1e9;
-    for (int r = 0; r < repeats; ++r) {
-        auto start = std::chrono::steady_clock::now();
-        work();
-        std::chrono::duration<double> d = std::chrono::steady_clock::now() - start;
-        best = std::min(best, d.count());
-    }
-    return best;
-}
-
 size_t readLines(const std::string& path) {
     FILE* f = std::fopen(path.c_str(), "r");
     if (!f) return 0;
@@ -76,26 +62,25 @@ size_t loadConfig(const std::string& path) {
 }  // namespace
 
 int main() {
-    char dir[] = "/tmp/lectern-bench-XXXXXX";
-    if (!mkdtemp(dir)) return 1;
+    const std::string dir = bench::makeTempDir("lectern-bench");
     const int sizes[] = {2000, 5000, 20000};
     double cost[3] = {};
     std::printf("areas   lines   read(ms)  load(ms)  load/read\n");
     for (int k = 0; k < 3; ++k) {
-        std::string path = std::string(dir) + "/lectrn.cfg";
+        std::string path = dir + "/lectrn.cfg";
         std::string cfg = makeConfig(sizes[k]);
         FILE* f = std::fopen(path.c_str(), "w");
         std::fwrite(cfg.data(), 1, cfg.size(), f);
         std::fclose(f);
 
         size_t lines = 0, areas = 0;
-        double read = seconds([&] { lines = readLines(path); }, 7);
-        double load = seconds([&] { areas = loadConfig(path); }, 5);
+        double read = bench::bestOf(7, [&] { lines = readLines(path); });
+        double load = bench::bestOf(5, [&] { areas = loadConfig(path); });
         cost[k] = load;
         std::printf("%5zu  %6zu  %8.2f  %8.2f  %9.1f\n", areas, lines, read * 1000, load * 1000, load / read);
         std::remove(path.c_str());
     }
-    rmdir(dir);
+    bench::removeTree(dir);
     auto nlogn = [](double n) { return n * std::log2(n); };
     double growth = (cost[2] / cost[0]) / (nlogn(sizes[2]) / nlogn(sizes[0]));
     std::printf("growth from %d to %d areas relative to n log n: %.2f (1.0 = exactly n log n; "

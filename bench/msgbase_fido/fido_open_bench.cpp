@@ -4,50 +4,16 @@
 // size of the area.
 
 #include <dirent.h>
-#include <ftw.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <string>
-#include <vector>
 
+#include "bench/support/bench_support.h"
 #include "msgbase/fido/fido_base.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double bestOf(int runs, const std::function<void()>& work) {
-    double best = 1e30;
-    for (int i = 0; i < runs; ++i) {
-        auto start = Clock::now();
-        work();
-        double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        if (seconds < best) best = seconds;
-    }
-    return best;
-}
-
-std::string makeTempDir() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/lectrn-bench-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (!::mkdtemp(buffer.data())) {
-        std::perror("mkdtemp");
-        std::exit(1);
-    }
-    return buffer.data();
-}
-
-void removeTree(const std::string& path) {
-    ::nftw(path.c_str(), [](const char* p, const struct stat*, int, struct FTW*) { return ::remove(p); }, 16,
-           FTW_DEPTH | FTW_PHYS);
-}
 
 void fillArea(const std::string& dir, int messages) {
     FidoBase base(dir, "lastread", 0);
@@ -95,7 +61,7 @@ size_t openAndReadPage(const std::string& dir) {
 double perMessageSeconds(const std::string& dir, int rounds) {
     FidoBase base(dir, "lastread", 0);
     if (base.open() != 1) std::exit(1);
-    return bestOf(5, [&] {
+    return bench::bestOf(5, [&] {
         for (int i = 0; i < rounds; ++i) {
             int rel = 1 + (i * 7919) % base.count();
             int uid = base.relToUid(rel);
@@ -112,15 +78,15 @@ double perMessageSeconds(const std::string& dir, int rounds) {
 }  // namespace
 
 int main() {
-    std::string root = makeTempDir();
+    std::string root = bench::makeTempDir("lectrn-bench");
     const std::string big = root + "/big";
     const std::string small = root + "/small";
     fillArea(big, 20000);
     fillArea(small, 2000);
 
     volatile size_t sink = 0;
-    double bare = bestOf(7, [&] { sink = sink + readdirAndStat(big); });
-    double ours = bestOf(7, [&] { sink = sink + openAndReadPage(big); });
+    double bare = bench::bestOf(7, [&] { sink = sink + readdirAndStat(big); });
+    double ours = bench::bestOf(7, [&] { sink = sink + openAndReadPage(big); });
     std::printf("open 20000 *.msg + read %d headers: %.2f ms; readdir+stat: %.2f ms; ratio %.2f (goal <= 2)\n",
                 kPage, ours * 1e3, bare * 1e3, ours / bare);
 
@@ -128,6 +94,6 @@ int main() {
     double perBig = perMessageSeconds(big, 200);
     std::printf("per-message find+read+remove+write: %.1f us at 2000, %.1f us at 20000; ratio %.2f (O(log n): near 1)\n",
                 perSmall * 1e6, perBig * 1e6, perBig / perSmall);
-    removeTree(root);
+    bench::removeTree(root);
     return 0;
 }

@@ -3,19 +3,14 @@
 // printed as ratios. Bytes read are taken from /proc/self/io, which shows that
 // each of them reads the index file once and no more.
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "bench/support/bench_support.h"
 #include "foundation/little_endian.h"
 #include "msgbase/hudson/hudson_base.h"
 #include "msgbase/hudson/hudson_format.h"
@@ -89,37 +84,17 @@ long long bytesRead() {
     return -1;
 }
 
-// Median of several runs, in microseconds.
-double timeIt(const std::function<void()>& work, int runs) {
-    std::vector<double> times;
-    for (int r = 0; r < runs; ++r) {
-        auto start = std::chrono::steady_clock::now();
-        work();
-        times.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
 volatile long long sink = 0;
 
 }  // namespace
 
 int main() {
-    char pattern[] = "/tmp/hudson-bench-XXXXXX";
-    if (!::mkdtemp(pattern)) return 1;
-    const std::string dir = pattern;
+    const std::string dir = bench::makeTempDir("hudson-bench");
     buildBase(dir);
     const std::string indexPath = dir + "/msgidx.bbs";
     const long long indexSize = (long long)std::filesystem::file_size(indexPath);
 
-    auto rawRead = [&] {
-        int fd = ::open(indexPath.c_str(), O_RDONLY);
-        std::vector<char> buffer(static_cast<size_t>(indexSize));
-        ssize_t n = ::read(fd, buffer.data(), buffer.size());
-        ::close(fd);
-        sink = sink + n + buffer[size_t(n / 2)];
-    };
+    auto rawRead = [&] { sink = sink + (long long)bench::catFiles({indexPath}); };
     auto fastScan = [&] {
         HudsonScanTable t = hudsonFastScan(dir, "", 0);
         sink = sink + t.messages[7] + t.read[7];
@@ -139,11 +114,12 @@ int main() {
         }
     };
 
+    // Best of the runs, in microseconds.
     const int runs = 41;
-    double tRaw = timeIt(rawRead, runs);
-    double tScan = timeIt(fastScan, runs);
-    double tOpen = timeIt(openBoard, runs);
-    double tEvery = timeIt(everyBoard, 5);
+    double tRaw = bench::bestOf(runs, rawRead) * 1e6;
+    double tScan = bench::bestOf(runs, fastScan) * 1e6;
+    double tOpen = bench::bestOf(runs, openBoard) * 1e6;
+    double tEvery = bench::bestOf(5, everyBoard) * 1e6;
 
     long long before = bytesRead();
     fastScan();
@@ -166,7 +142,6 @@ int main() {
     std::printf("bytes read by the fast scan / msgidx.bbs size: %.3f\n", double(scanBytes) / double(indexSize));
     std::printf("bytes read opening one board / msgidx.bbs size: %.3f\n", double(openBytes) / double(indexSize));
 
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
+    bench::removeTree(dir);
     return 0;
 }

@@ -6,9 +6,7 @@
 //   is one pass over the cached index, with no file access per message.
 // Usage: bench_msgbase_squish [messages]   (default 100000)
 
-#include <fcntl.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/bench_support.h"
 #include "msgbase/squish/squish_base.h"
 
 namespace {
@@ -24,17 +23,6 @@ using Clock = std::chrono::steady_clock;
 
 double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-template <typename F>
-double best(int runs, F&& f) {
-    double fastest = 1e30;
-    for (int i = 0; i < runs; ++i) {
-        auto start = Clock::now();
-        f();
-        fastest = std::min(fastest, secondsSince(start));
-    }
-    return fastest;
 }
 
 std::string bodyFor(int i) {
@@ -49,9 +37,7 @@ std::string bodyFor(int i) {
 
 int main(int argc, char** argv) {
     const int messages = argc > 1 ? std::atoi(argv[1]) : 100000;
-    char pattern[] = "/tmp/squish-bench-XXXXXX";
-    if (!::mkdtemp(pattern)) return 1;
-    const std::string dir = pattern;
+    const std::string dir = bench::makeTempDir("squish-bench");
     const std::string path = dir + "/bench";
 
     // Build the base through the normal write path.
@@ -77,20 +63,13 @@ int main(int argc, char** argv) {
     const auto sqdBytes = std::filesystem::file_size(path + ".sqd");
 
     // Raw read of the whole .sqd.
-    std::vector<char> buffer(1 << 20);
     size_t rawTotal = 0;
-    double raw = best(3, [&] {
-        int fd = ::open((path + ".sqd").c_str(), O_RDONLY);
-        ssize_t n;
-        rawTotal = 0;
-        while ((n = ::read(fd, buffer.data(), buffer.size())) > 0) rawTotal += size_t(n);
-        ::close(fd);
-    });
+    double raw = bench::bestOf(3, [&] { rawTotal = bench::catFiles({path + ".sqd"}); });
 
     SquishBase base(path, 0);
     if (base.open() != 1) return 1;
     size_t lineTotal = 0;
-    double sequential = best(3, [&] {
+    double sequential = bench::bestOf(3, [&] {
         lineTotal = 0;
         for (int rel = 1; rel <= base.count(); ++rel) {
             base.select(rel);
@@ -99,7 +78,7 @@ int main(int argc, char** argv) {
             base.closeMessage();
         }
     });
-    double headers = best(3, [&] {
+    double headers = bench::bestOf(3, [&] {
         for (int rel = 1; rel <= base.count(); ++rel) {
             base.select(rel);
             if (base.read(ReadHeader) != 1) std::abort();
@@ -117,14 +96,14 @@ int main(int argc, char** argv) {
         texts.push_back(base.header.rawControl + base.header.rawText);
     }
     size_t ruleLines = 0;
-    double lineRule = best(3, [&] {
+    double lineRule = bench::bestOf(3, [&] {
         ruleLines = 0;
         for (const std::string& t : texts) ruleLines += textToLines(t).size();
     });
 
     const uint32_t mine = squishHash("Bench User");
     int personal = 0;
-    double hashLoop = best(5, [&] {
+    double hashLoop = bench::bestOf(5, [&] {
         personal = 0;
         for (int rel = 1; rel <= base.count(); ++rel) {
             base.select(rel);
@@ -135,7 +114,7 @@ int main(int argc, char** argv) {
     std::vector<uint32_t> hashes(static_cast<size_t>(messages));
     for (int i = 0; i < messages; ++i) hashes[size_t(i)] = (i % 50 == 0) ? mine : squishHash("All");
     volatile int bare = 0;
-    double bareLoop = best(5, [&] {
+    double bareLoop = bench::bestOf(5, [&] {
         int n = 0;
         for (uint32_t h : hashes) n += (h & 0x7FFFFFFFu) == mine;
         bare = n;
@@ -155,6 +134,6 @@ int main(int argc, char** argv) {
     std::printf("  select + ReadToHash loop:    %.6f s  ratio to bare in-memory loop %.1f  (%d personal)\n",
                 hashLoop, hashLoop / std::max(bareLoop, 1e-9), personal);
     std::printf("  bare loop over hashes:       %.6f s  (%d)\n", bareLoop, int(bare));
-    std::filesystem::remove_all(dir);
+    bench::removeTree(dir);
     return personal == messages / 50 + (messages % 50 != 0) ? 0 : 1;
 }

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/bench_support.h"
+
 extern char** environ;
 
 namespace {
@@ -60,11 +62,7 @@ double timeRun(const std::vector<std::string>& argv) {
 
 double readBytes(const std::string& file) {
     auto start = Clock::now();
-    int fd = ::open(file.c_str(), O_RDONLY);
-    static char buffer[1 << 16];
-    while (::read(fd, buffer, sizeof buffer) > 0) {
-    }
-    ::close(fd);
+    bench::catFiles({file});
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
@@ -93,8 +91,7 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    char pattern[] = "/tmp/lenc-bench-XXXXXX";
-    const std::string dir = ::mkdtemp(pattern);
+    const std::string dir = bench::makeTempDir("lenc-bench");
     const std::string lencOut = dir + "/lenc", crashDir = dir + "/crash";
     std::filesystem::create_directories(lencOut);
     std::filesystem::create_directories(crashDir);
@@ -108,14 +105,14 @@ int main(int argc, char** argv) {
         double b = timeRun({crashlist, crashDir});
         if (a < 0 || b < 0) {
             std::printf("lenc_vs_crashlist: a run failed (lenc %.1f, crashlist %.1f)\n", a, b);
-            std::filesystem::remove_all(dir);
+            bench::removeTree(dir);
             return 1;
         }
         lencTimes.push_back(a);
         crashTimes.push_back(b);
         readTimes.push_back(readBytes(raw));
     }
-    std::filesystem::remove_all(dir);
+    bench::removeTree(dir);
 
     double lencMin = *std::min_element(lencTimes.begin(), lencTimes.end());
     double crashMin = *std::min_element(crashTimes.begin(), crashTimes.end());

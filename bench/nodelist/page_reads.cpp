@@ -6,10 +6,10 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench/support/bench_support.h"
 #include "foundation/btree_index.h"
 #include "nodelist/compiled_files.h"
 #include "nodelist/compiled_nodelist.h"
@@ -42,8 +42,7 @@ int main() {
         std::printf("nodelist_page_reads: %s is not there, nothing measured\n", raw.c_str());
         return 0;
     }
-    char pattern[] = "/tmp/lenc-reads-XXXXXX";
-    const std::string dir = ::mkdtemp(pattern);
+    const std::string dir = bench::makeTempDir("lenc-reads");
     LencConfig config;
     config.outputDirectory = dir;
     config.nodelists.push_back(NodelistSource{raw, 0, 0});
@@ -88,7 +87,7 @@ int main() {
     lookup.close();
     int addressHeight = treeHeight(dir + "/" + kAddressIndexFile);
     int nameHeight = treeHeight(dir + "/" + kNameIndexFile);
-    std::filesystem::remove_all(dir);
+    bench::removeTree(dir);
 
     std::printf("page reads per lookup in nodelist.362, cold cache (goal: <= tree height, <= 4)\n");
     std::printf("  by address: %llu lookups, %.2f reads each, at most %llu; tree height %d\n",
