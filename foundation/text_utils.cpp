@@ -1,5 +1,7 @@
 #include "foundation/text_utils.h"
 
+#include <string.h>
+
 #include <cstdlib>
 
 namespace {
@@ -63,10 +65,29 @@ std::optional<std::string> lastWord(std::string_view name) {
     return cutTo(name.substr(blank + 1), kWordLimit);
 }
 
+void lastNameFirst(std::string_view name, std::string& out) {
+    // The compiler turns every sysop name of a nodelist around: memrchr finds the
+    // blank many bytes at a time where rfind looks at one.
+    const void* found = name.empty() ? nullptr : ::memrchr(name.data(), ' ', name.size());
+    if (!found) {
+        out.assign(name);
+        return;
+    }
+    const size_t blank = size_t(static_cast<const char*>(found) - name.data());
+    // One blank becomes ", ": the result is one character longer than the name.
+    out.resize(name.size() + 1);
+    char* at = out.data();
+    const size_t last = name.size() - blank - 1;
+    name.copy(at, last, blank + 1);
+    at[last] = ',';
+    at[last + 1] = ' ';
+    name.copy(at + last + 2, blank, 0);
+}
+
 std::string lastNameFirst(std::string_view name) {
-    size_t blank = name.rfind(' ');
-    if (blank == std::string_view::npos) return std::string(name);
-    return std::string(name.substr(blank + 1)) + ", " + std::string(name.substr(0, blank));
+    std::string out;
+    lastNameFirst(name, out);
+    return out;
 }
 
 void underscoresToBlanks(std::string& text) {

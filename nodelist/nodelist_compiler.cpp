@@ -110,11 +110,11 @@ private:
         NodeRef ref = toNodeRef(record);
         sysop_.assign(node.sysopName);
         underscoresToBlanks(sysop_);
-        std::string name = lastNameFirst(sysop_);
-        if (name.size() > kNameKeyLimit) name.resize(kNameKeyLimit);
+        lastNameFirst(sysop_, name_);
+        if (name_.size() > kNameKeyLimit) name_.resize(kNameKeyLimit);
 
         BtreeEntry entry;
-        setKey(entry, name.data(), name.size());
+        setKey(entry, name_.data(), name_.size());
         setData(entry, ref.bytes, kNodeRefSize);
         names_.insert(entry);
         setKey(entry, ref.bytes, kNodeRefSize);
@@ -127,7 +127,8 @@ private:
     BtreeIndex addresses_;
     BtreeIndex names_;
     bool filtering_ = false;
-    std::string sysop_;  // kept between nodes so that its buffer is reused
+    std::string sysop_;  // kept between nodes so that their buffers are reused
+    std::string name_;
     char readBuffer_[1 << 16];
 };
 
