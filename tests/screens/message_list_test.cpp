@@ -404,3 +404,44 @@ TEST_F(MessageListTest, ABaseThatDoesNotOpenEndsTheVisitWithZero) {
     EXPECT_EQ(visit(), VisitFailed);
     EXPECT_NE(box.find("Error in area FIDO.TEST"), std::string::npos) << box;
 }
+
+TEST_F(MessageListTest, WideSubjectsAndRealNumbersAreSwitchedForTheSettingsRecord) {
+    fillArea(area, sampleMessages(), 1);
+    {
+        auto base = openBase(area);
+        ASSERT_EQ(base->select(1), 1);  // the first message goes: numbers start at 2
+        ASSERT_EQ(base->remove(), 1);
+        base->close();
+    }
+    press({KeyCode(ctrlCodeOf('B'))});
+    // Wide: the subject at column w + 8 = 27 of the row (screen column 28), 2w + 1 wide.
+    then([&] { EXPECT_EQ(row(2, 28, 9), "Re: Hello"); });
+    type("y");
+    then([&] {
+        EXPECT_EQ(row(2, 1, 6), "     2");
+        EXPECT_EQ(row(5, 1, 6), "     5");  // relative 4, absolute 5
+    });
+    press({keys::Esc});
+    EXPECT_EQ(visit(), VisitAreaList);
+    EXPECT_TRUE(config->settings.defaultSettings.msgListWideSubj);
+    EXPECT_EQ(program->realNumbers.count(&config->settings.defaultSettings), 1u);
+    config->settings.defaultSettings.msgListWideSubj = false;
+}
+
+TEST_F(MessageListTest, WithMsgListHeaderTheHeaderBoxShowsTheSelectedMessage) {
+    config->settings.defaultSettings.msgListHeader = true;
+    fillArea(area, threadMessages(), 2);
+    then([&] {
+        EXPECT_EQ(row(1, 1, 4), "From");
+        EXPECT_EQ(row(1, 7, 10), "Bob Second");
+        EXPECT_EQ(row(2, 7, 8), "Ann Root");
+        EXPECT_EQ(row(3, 7, 10), "Re: Thread");
+        // Row 0: "2 of 6 (#2) -1 +3 *4": the parent, the reply and the next of the thread.
+        EXPECT_NE(row(0).find("-1 +3 *4"), std::string::npos) << row(0);
+        // The list starts on the header box's last row.
+        EXPECT_EQ(row(5, 0, 1), "╔");
+        EXPECT_EQ(row(6, 1, 6), "     1");
+    });
+    press({keys::Esc});
+    EXPECT_EQ(visit(), VisitAreaList);
+}
