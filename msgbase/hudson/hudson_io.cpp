@@ -1,38 +1,19 @@
 #include "msgbase/hudson/hudson_io.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
+#include "foundation/shared_file.h"
 
 namespace hudson {
 
 size_t readAt(FILE* f, off_t offset, void* buffer, size_t length) {
     if (!f || offset < 0) return 0;
-    int fd = fileno(f);
-    size_t done = 0;
-    char* out = static_cast<char*>(buffer);
-    while (done < length) {
-        ssize_t n = ::pread(fd, out + done, length - done, offset + off_t(done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += size_t(n);
-    }
-    return done;
+    return readFullyAt(fileno(f), offset, buffer, length);
 }
 
 bool writeAt(FILE* f, off_t offset, const void* buffer, size_t length) {
     if (!f || offset < 0) return false;
-    int fd = fileno(f);
-    size_t done = 0;
-    const char* in = static_cast<const char*>(buffer);
-    while (done < length) {
-        ssize_t n = ::pwrite(fd, in + done, length - done, offset + off_t(done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += size_t(n);
-    }
-    return true;
+    return writeFullyAt(fileno(f), offset, buffer, length);
 }
 
 off_t sizeOf(FILE* f) {

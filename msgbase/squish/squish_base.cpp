@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -78,29 +77,11 @@ SquishBase::SquishBase(std::string basePath, int user) : basePath_(std::move(bas
 SquishBase::~SquishBase() { close(); }
 
 int SquishBase::readAt(int fd, uint64_t offset, void* data, size_t size) {
-    auto* p = static_cast<uint8_t*>(data);
-    while (size > 0) {
-        ssize_t n = ::pread(fd, p, size, off_t(offset));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return 0;
-        p += n;
-        offset += uint64_t(n);
-        size -= size_t(n);
-    }
-    return 1;
+    return readFullyAt(fd, off_t(offset), data, size) == size ? 1 : 0;
 }
 
 int SquishBase::writeAt(int fd, uint64_t offset, const void* data, size_t size) {
-    const auto* p = static_cast<const uint8_t*>(data);
-    while (size > 0) {
-        ssize_t n = ::pwrite(fd, p, size, off_t(offset));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return 0;
-        p += n;
-        offset += uint64_t(n);
-        size -= size_t(n);
-    }
-    return 1;
+    return writeFullyAt(fd, off_t(offset), data, size) ? 1 : 0;
 }
 
 void SquishBase::closeFiles() {
