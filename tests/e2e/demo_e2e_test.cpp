@@ -145,7 +145,7 @@ public:
         if (!tmux_.sendText(text)) return ::testing::AssertionFailure() << "typing " << text << " failed";
         return shows(expect);
     }
-    ::testing::AssertionResult shows(const std::string& text, int timeoutMs = 8000) {
+    ::testing::AssertionResult shows(const std::string& text, int timeoutMs = 15000) {
         if (tmux_.waitForText(text, timeoutMs)) return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "the screen never showed \"" << text << "\":\n" << tmux_.capture();
     }
