@@ -381,6 +381,45 @@ void runDemoSession(int columns, int lines) {
 
 TEST(DemoEndToEnd, ReadingPathAt80x25) { runDemoSession(80, 25); }
 
+// The 866 setup: CP866 text shows as Cyrillic, and the real Squish area of the
+// fixtures is one of its areas when the fixtures are there.
+TEST(DemoEndToEnd, CodePage866SetupShowsCyrillicText) {
+    if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+    Folder folder;
+    ASSERT_FALSE(folder.path().empty());
+    DemoOptions options;
+    options.sourceDirectory = std::string(LECTERN_SOURCE_DIR) + "/data/demo";
+    options.outDirectory = folder.path() + "/demo-866";
+    options.codePage = 866;
+    options.mapsDirectory = kBin + "/charmaps/866";
+    options.squishFixture = std::string(LECTERN_FIXTURES) + "/squish/ru.linux.chainik";
+    const bool withFixture = fs::exists(options.squishFixture + ".sqd");
+    std::string error;
+    ASSERT_EQ(makeDemo(options, error), DemoResult::Generated) << error;
+
+    TmuxSession tmux;
+    ASSERT_TRUE(tmux.start({"/bin/sh", "-c", "cd '" + options.outDirectory + "' && exec '" + kBin + "/lectrn'"}))
+        << tmux.lastError();
+    Driver d(tmux);
+    ASSERT_TRUE(d.shows("NETMAIL: last read 3, 7 messages"));
+    if (withFixture) {
+        EXPECT_NE(rowWith(d.screen(), "RU.LINUX.CHAINIK").find(" 1834  RU.LINUX.CHAINIK"), std::string::npos)
+            << d.screen();
+    }
+    ASSERT_TRUE(d.type("FIDOTECH", "FIDOTECH: last read 4"));
+    ASSERT_TRUE(d.keys({"Enter"}, "Test, please ignore"));
+    ASSERT_TRUE(d.keys({"End", "Up", "Up"}, "Re: binkp over IPv6 - experiences?"));
+    ASSERT_TRUE(d.keys({"Enter"}, "Msg   7 of 9"));
+    std::string screen = d.screen();
+    EXPECT_NE(screen.find("\u0421 \u0443\u0432\u0430\u0436\u0435\u043d\u0438\u0435\u043c, "
+                          "\u0414\u043c\u0438\u0442\u0440\u0438\u0439"),
+              std::string::npos)
+        << screen;
+    EXPECT_NE(rowWith(screen, "From  Dmitri Sokolov").find("02 Mar 24 22:10"), std::string::npos) << screen;
+    ASSERT_TRUE(tmux.sendKeys({"C-q"}));
+    EXPECT_EQ(tmux.waitForExit(10000), 0) << tmux.capture();
+}
+
 TEST(DemoEndToEnd, ReadingPathAt160x50) { runDemoSession(160, 50); }
 
 }  // namespace
