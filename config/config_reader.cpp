@@ -90,30 +90,12 @@ void ConfigReader::readConfigFile(const std::string& name) {
             return;
         }
     }
-    FilePtr file(openText(name));
-    if (!file) {
-        reportCannotOpen(name);
-        return;
-    }
-
     // Each file has its own name, line count and skipping switch; none of it
     // carries back to the file that included it.
-    std::string outerName = fileName_;
-    unsigned outerLine = lineNumber_;
     reading_.push_back(identity);
-
     bool skipping = false;
-    unsigned line = 0;
-    std::string text;
-    while (readLine(file.get(), text)) {
-        fileName_ = name;
-        lineNumber_ = ++line;
-        actOnLine(text, skipping);
-    }
-
+    readLines(name, [&](std::string_view text) { actOnLine(text, skipping); });
     reading_.pop_back();
-    fileName_ = outerName;
-    lineNumber_ = outerLine;
 }
 
 void ConfigReader::finish() { config_.groups.dropOpen(); }
