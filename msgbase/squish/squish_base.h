@@ -78,6 +78,18 @@ private:
         bool oldFrame = false;     // replace: the message's own frame
     };
     int findPlacement(uint32_t needed, const OpenFrame* replacing, Placement& place);
+    // The two chains of frames: messages and free frames, with their ends in the base header.
+    struct Chain {
+        bool (*isKind)(const squish::FrameHeader& frame);
+        uint32_t& first;
+        uint32_t& last;
+    };
+    Chain messageChain();
+    Chain freeChain();
+    int checkLinks(uint32_t position, const squish::FrameHeader& frame, const Chain& chain);
+    int checkTail(const Chain& chain, squish::FrameHeader& last);
+    int bridge(const squish::FrameHeader& frame, uint32_t after, uint32_t before, const Chain& chain);
+    int linkAtEnd(uint32_t position, squish::FrameHeader& last, const Chain& chain);
     int unlinkFree(uint32_t position, const squish::FrameHeader& frame);
     int appendFree(uint32_t position, squish::FrameHeader frame);
     int checkMessageLinks(uint32_t position, const squish::FrameHeader& frame);

@@ -41,94 +41,101 @@ std::string messageText(const MsgHeader& h) {
 
 // ---- frame chains -----------------------------------------------------------------
 
-// Checks that the neighbours of a message frame point back at it.
-int SquishBase::checkMessageLinks(uint32_t position, const FrameHeader& f) {
+SquishBase::Chain SquishBase::messageChain() {
+    return Chain{isMessageKind, baseValues_.firstFrame, baseValues_.lastFrame};
+}
+
+SquishBase::Chain SquishBase::freeChain() { return Chain{isFreeKind, baseValues_.firstFree, baseValues_.lastFree}; }
+
+// Checks that the neighbours of frame f at `position` point back at it, and that a
+// frame without a neighbour on one side is that end of its chain.
+int SquishBase::checkLinks(uint32_t position, const FrameHeader& f, const Chain& chain) {
     if (f.prev == position || f.next == position || (f.prev != 0 && f.prev == f.next)) return fail(ErrOpen);
     FrameHeader other;
     if (f.prev != 0) {
-        if (!readFrame(f.prev, other) || !isMessageKind(other) || other.next != position) return fail(ErrOpen);
-    } else if (baseValues_.firstFrame != position) {
+        if (!readFrame(f.prev, other) || !chain.isKind(other) || other.next != position) return fail(ErrOpen);
+    } else if (chain.first != position) {
         return fail(ErrOpen);
     }
     if (f.next != 0) {
-        if (!readFrame(f.next, other) || !isMessageKind(other) || other.prev != position) return fail(ErrOpen);
-    } else if (baseValues_.lastFrame != position) {
+        if (!readFrame(f.next, other) || !chain.isKind(other) || other.prev != position) return fail(ErrOpen);
+    } else if (chain.last != position) {
         return fail(ErrOpen);
     }
     return 1;
+}
+
+// Checks that the last frame of a chain (read into `last`) ends it; an empty chain
+// has no first frame either.
+int SquishBase::checkTail(const Chain& chain, FrameHeader& last) {
+    if (chain.last != 0) {
+        if (!readFrame(chain.last, last) || !chain.isKind(last) || last.next != 0) return fail(ErrOpen);
+    } else if (chain.first != 0) {
+        return fail(ErrOpen);
+    }
+    return 1;
+}
+
+// Where frame f stands in its chain, its neighbours now point on: the one before
+// it at `after`, the one behind it at `before` (the chain's ends where it has none).
+int SquishBase::bridge(const FrameHeader& f, uint32_t after, uint32_t before, const Chain& chain) {
+    FrameHeader other;
+    if (f.prev != 0) {
+        if (!readFrame(f.prev, other)) return 0;
+        other.next = after;
+        if (!writeFrame(f.prev, other)) return 0;
+    } else {
+        chain.first = after;
+    }
+    if (f.next != 0) {
+        if (!readFrame(f.next, other)) return 0;
+        other.prev = before;
+        if (!writeFrame(f.next, other)) return 0;
+    } else {
+        chain.last = before;
+    }
+    return 1;
+}
+
+// Links the frame at `position`, already written as the new end, behind `last`
+// (checked by checkTail, and read unless the chain was empty).
+int SquishBase::linkAtEnd(uint32_t position, FrameHeader& last, const Chain& chain) {
+    if (chain.last != 0) {
+        last.next = position;
+        if (!writeFrame(chain.last, last)) return 0;
+    } else {
+        chain.first = position;
+    }
+    chain.last = position;
+    return 1;
+}
+
+int SquishBase::checkMessageLinks(uint32_t position, const FrameHeader& f) {
+    return checkLinks(position, f, messageChain());
 }
 
 // Puts `replacement` where the message frame `old` stands in the message chain.
 int SquishBase::relinkMessage(const FrameHeader& old, uint32_t replacement) {
-    FrameHeader other;
-    if (old.prev != 0) {
-        if (!readFrame(old.prev, other)) return 0;
-        other.next = replacement;
-        if (!writeFrame(old.prev, other)) return 0;
-    } else {
-        baseValues_.firstFrame = replacement;
-    }
-    if (old.next != 0) {
-        if (!readFrame(old.next, other)) return 0;
-        other.prev = replacement;
-        if (!writeFrame(old.next, other)) return 0;
-    } else {
-        baseValues_.lastFrame = replacement;
-    }
-    return 1;
+    return bridge(old, replacement, replacement, messageChain());
 }
 
 // Takes a free frame out of the free chain.
 int SquishBase::unlinkFree(uint32_t position, const FrameHeader& f) {
-    if (f.prev == position || f.next == position || (f.prev != 0 && f.prev == f.next)) return fail(ErrOpen);
-    FrameHeader prev, next;
-    if (f.prev != 0) {
-        if (!readFrame(f.prev, prev) || !isFreeKind(prev) || prev.next != position) return fail(ErrOpen);
-    } else if (baseValues_.firstFree != position) {
-        return fail(ErrOpen);
-    }
-    if (f.next != 0) {
-        if (!readFrame(f.next, next) || !isFreeKind(next) || next.prev != position) return fail(ErrOpen);
-    } else if (baseValues_.lastFree != position) {
-        return fail(ErrOpen);
-    }
-    if (f.prev != 0) {
-        prev.next = f.next;
-        if (!writeFrame(f.prev, prev)) return 0;
-    } else {
-        baseValues_.firstFree = f.next;
-    }
-    if (f.next != 0) {
-        next.prev = f.prev;
-        if (!writeFrame(f.next, next)) return 0;
-    } else {
-        baseValues_.lastFree = f.prev;
-    }
-    return 1;
+    const Chain chain = freeChain();
+    return checkLinks(position, f, chain) && bridge(f, f.next, f.prev, chain) ? 1 : 0;
 }
 
 // Links a frame at the end of the free chain.
 int SquishBase::appendFree(uint32_t position, FrameHeader f) {
+    const Chain chain = freeChain();
     FrameHeader last;
-    const uint32_t lastPosition = baseValues_.lastFree;
-    if (lastPosition != 0) {
-        if (lastPosition == position || !readFrame(lastPosition, last) || !isFreeKind(last) || last.next != 0)
-            return fail(ErrOpen);
-    } else if (baseValues_.firstFree != 0) {
-        return fail(ErrOpen);
-    }
+    if (chain.last != 0 && chain.last == position) return fail(ErrOpen);
+    if (!checkTail(chain, last)) return 0;
     f.type = FrameFree;
-    f.prev = lastPosition;
+    f.prev = chain.last;
     f.next = 0;
     if (!writeFrame(position, f)) return 0;
-    if (lastPosition != 0) {
-        last.next = position;
-        if (!writeFrame(lastPosition, last)) return 0;
-    } else {
-        baseValues_.firstFree = position;
-    }
-    baseValues_.lastFree = position;
-    return 1;
+    return linkAtEnd(position, last, chain);
 }
 
 // First fit: the first free frame of at least `needed` bytes; for a replaced
@@ -197,25 +204,9 @@ int SquishBase::removeAt(size_t at) {
     const uint32_t position = index_[at].frame;
     FrameHeader f;
     if (!readMessageFrame(position, f) || !checkMessageLinks(position, f)) return 0;
-    if (baseValues_.lastFree != 0) {
-        FrameHeader last;
-        if (!readFrame(baseValues_.lastFree, last) || !isFreeKind(last) || last.next != 0) return fail(ErrOpen);
-    }
-    FrameHeader other;
-    if (f.prev != 0) {
-        if (!readFrame(f.prev, other)) return 0;
-        other.next = f.next;
-        if (!writeFrame(f.prev, other)) return 0;
-    } else {
-        baseValues_.firstFrame = f.next;
-    }
-    if (f.next != 0) {
-        if (!readFrame(f.next, other)) return 0;
-        other.prev = f.prev;
-        if (!writeFrame(f.next, other)) return 0;
-    } else {
-        baseValues_.lastFrame = f.prev;
-    }
+    FrameHeader lastFree;
+    if (!checkTail(freeChain(), lastFree)) return 0;
+    if (!bridge(f, f.next, f.prev, messageChain())) return 0;
     if (!appendFree(position, f)) return 0;
     const uint32_t uid = index_[at].uid;
     index_.erase(index_.begin() + long(at));
@@ -306,19 +297,15 @@ int SquishBase::writeNew(const std::string& control, const std::string& text) {
     if (uid == 0 || uid == UINT32_MAX) return fail(ErrFrame);
     Placement place;
     if (!findPlacement(needed, nullptr, place)) return 0;
+    const Chain messages = messageChain();
     FrameHeader last;
-    const uint32_t lastPosition = baseValues_.lastFrame;
-    if (lastPosition != 0) {
-        if (!readFrame(lastPosition, last) || !isMessageKind(last) || last.next != 0) return fail(ErrOpen);
-    } else if (baseValues_.firstFrame != 0) {
-        return fail(ErrOpen);
-    }
+    if (!checkTail(messages, last)) return 0;
     FrameHeader reusedFrame;
     if (place.reused) {
         if (!readFrame(place.position, reusedFrame) || !unlinkFree(place.position, reusedFrame)) return 0;
     }
     FrameHeader frame;
-    frame.prev = lastPosition;
+    frame.prev = messages.last;
     frame.next = 0;
     frame.frameLength = place.frameLength;
     frame.messageLength = needed;
@@ -328,13 +315,7 @@ int SquishBase::writeNew(const std::string& control, const std::string& text) {
     headerToXmsg(header, uid, nullptr, xmsg);
     if (!writeMessageBytes(place.position, frame, xmsg, control, text)) return 0;
     if (place.atEnd) baseValues_.endOfFile = place.position + kFrameHeaderSize + needed;
-    if (lastPosition != 0) {
-        last.next = place.position;
-        if (!writeFrame(lastPosition, last)) return 0;
-    } else {
-        baseValues_.firstFrame = place.position;
-    }
-    baseValues_.lastFrame = place.position;
+    if (!linkAtEnd(place.position, last, messages)) return 0;
     index_.push_back(IndexEntry{place.position, uid, indexHash(header.to, xmsgAttributes(xmsg))});
     touchIndex(index_.size() - 1);
     ++baseValues_.count;
@@ -356,10 +337,8 @@ int SquishBase::writeReplace(const std::string& control, const std::string& text
     const uint32_t needed = uint32_t(kXmsgSize + control.size() + text.size());
     Placement place;
     if (!findPlacement(needed, &open, place)) return 0;
-    if (baseValues_.lastFree != 0 && !place.oldFrame) {
-        FrameHeader last;
-        if (!readFrame(baseValues_.lastFree, last) || !isFreeKind(last) || last.next != 0) return fail(ErrOpen);
-    }
+    FrameHeader lastFree;
+    if (!place.oldFrame && !checkTail(freeChain(), lastFree)) return 0;
     uint8_t previous[kXmsgSize];
     if (!readAt(sqdFd_, uint64_t(open.position) + kFrameHeaderSize, previous, kXmsgSize)) return fail(ErrOpen);
 

@@ -99,6 +99,10 @@ std::vector<Damage> damages() {
          [](std::string& d, std::string& i) { put32(d, 120, frameOf(i, 3) + 40); }, Step::WriteBig, 0, ErrOpen},
         {"replacing a message whose neighbour is damaged",
          [](std::string& d, std::string& i) { put32(d, frameOf(i, 1) + 4, 0); }, Step::Replace, 2, ErrOpen},
+        {"free chain with a first frame and no last one",
+         [](std::string& d, std::string&) { put32(d, 116, 0); }, Step::Remove, 2, ErrOpen},
+        {"replacing while the free chain has no last frame",
+         [](std::string& d, std::string&) { put32(d, 116, 0); }, Step::Replace, 2, ErrOpen},
     };
 }
 
