@@ -24,6 +24,7 @@
 #include "config/language.h"
 #include "config/text_format.h"
 #include "foundation/text_utils.h"
+#include "msgbase/control_lines.h"
 #include "msgbase/marked_set.h"
 #include "msgbase/msg_base.h"
 
@@ -58,8 +59,7 @@ public:
     // local 4, e-mail 8, news 16): the program ends with them as its exit code.
     uint32_t kindsWritten = 0;
     // Serial of message identifiers: seconds since 1970 times 32 at start.
-    uint32_t msgIdCounter = 0;
-    uint32_t nextMsgId() { return ++msgIdCounter; }
+    MsgIdSerial msgIds = MsgIdSerial::fromClock();
 
     // The index in the area table of the area the message list and the reader
     // work on.

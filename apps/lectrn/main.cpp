@@ -8,7 +8,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 
 #include "apps/lectrn/command_line.h"
 #include "apps/lectrn/configuration_steps.h"
@@ -16,8 +15,9 @@
 #include "apps/lectrn/startup_state.h"
 #include "apps/lectrn/top_loop.h"
 #include "foundation/memory.h"
-#include "messages/reader_session.h"
 #include "foundation/paths.h"
+#include "messages/reader_session.h"
+#include "msgbase/control_lines.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
     ProgramData data;
     loadLanguageFile(state, data);
 
-    MsgIdCounter msgIds(std::time(nullptr));
+    MsgIdSerial msgIds = MsgIdSerial::fromClock();
     state.shellPrompt = makeShellPrompt(std::getenv("PROMPT"));
 
     // On a terminal the configuration's messages are message boxes over the

@@ -17,18 +17,6 @@ private:
     int value_ = 0;
 };
 
-// Serial base of message identifiers: seconds since 1970 times 32 at start;
-// each identifier takes the next value.
-class MsgIdCounter {
-public:
-    explicit MsgIdCounter(int64_t secondsSince1970) : counter_(uint32_t(secondsSince1970 * 32)) {}
-    uint32_t next() { return ++counter_; }
-    uint32_t current() const { return counter_; }
-
-private:
-    uint32_t counter_;
-};
-
 struct StartupState {
     std::string homeDirectory;  // the program's directory, no trailing separator
     std::string configPath;

@@ -54,7 +54,7 @@ void runTopLoop(ProgramContext& program, const ReaderRunner& reader) {
     activeAreaList = nullptr;
 }
 
-void runSession(StartupState& state, ProgramData& data, MsgIdCounter& msgIds, const ReaderRunner& reader) {
+void runSession(StartupState& state, ProgramData& data, const MsgIdSerial& msgIds, const ReaderRunner& reader) {
     if (!screenIsOpen() || state.noSession || !data.config) return;
     ProgramContext program(*data.config, data.texts);
     program.colours = &data.colours;
@@ -63,7 +63,7 @@ void runSession(StartupState& state, ProgramData& data, MsgIdCounter& msgIds, co
     program.screenColumns = screenColumns();
     program.screenRows = screenRows();
     program.startupDone = state.startupDone;
-    program.msgIdCounter = msgIds.current();
+    program.msgIds = msgIds;
 
     RescanPoller poller(program);
     setIdleHook([&poller] {

@@ -80,10 +80,7 @@ TEST(ExitCodeBits, KindsOfMailWritten) {
     EXPECT_EQ(code.value(), 31);
 }
 
-TEST(StartupValues, MessageIdSerialAndShellPrompt) {
-    MsgIdCounter ids(1000);
-    EXPECT_EQ(ids.next(), 32001u);
-    EXPECT_EQ(ids.next(), 32002u);
+TEST(StartupValues, ShellPrompt) {
     EXPECT_EQ(makeShellPrompt("$P$G"), "PROMPT=[Type 'EXIT' to return to Lectern]\n\r$P$G");
     EXPECT_EQ(makeShellPrompt(nullptr), "PROMPT=[Type 'EXIT' to return to Lectern]\n\r");
     EXPECT_EQ(makeShellPrompt(std::string(300, 'p').c_str()).size(), 43u + 100u);
