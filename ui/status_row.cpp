@@ -6,6 +6,7 @@
 #include <ctime>
 #include <memory>
 
+#include "foundation/program_name.h"
 #include "ui/screen.h"
 
 namespace {
@@ -60,8 +61,9 @@ void TStatusRow::draw() {
     fill(0, width, ' ', attr);
     int column = 1;
     if (showLogo) {
-        const int logoLength = int(std::strlen(kStatusLogo));
-        put(1, kStatusLogo, attr);
+        const std::string logo = std::string(kProgramName) + " ";
+        const int logoLength = int(logo.size());
+        put(1, logo.c_str(), attr);
         fill(1 + logoLength, 1, 0xB3, attr);
         column = logoLength + 2;
     }

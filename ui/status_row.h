@@ -13,7 +13,6 @@
 #include "platform/terminal.h"
 #include "ui/views.h"
 
-inline constexpr const char* kStatusLogo = "Lectern/2 1.50.beta6 ";
 inline constexpr int kClockColumns = 11;
 
 // A row of text; setText keeps at most 255 characters, cut at the screen width - 1.

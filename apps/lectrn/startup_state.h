@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <string>
 
-inline constexpr const char* kProgramName = "Lectern/2 1.50.beta6";
+#include "foundation/program_name.h"
+
 
 // Exit-code bits by the kind of area a message was saved into.
 class ExitCode {
