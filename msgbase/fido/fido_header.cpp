@@ -3,15 +3,16 @@
 #include <cstring>
 
 #include "foundation/little_endian.h"
+#include "msgbase/attributes.h"
 
 namespace {
 
-// Stored word bit i <-> attribute kWordBits[i].
-const uint32_t kWordBits[16] = {
-    AttrPrivate,    AttrCrash,      AttrReceived,  AttrSent,       // 0-3
-    AttrFileAttach, AttrForward,    AttrOrphan,    AttrKillSent,   // 4-7
-    AttrLocal,      AttrHold,       AttrDirect,    AttrFileRequest,  // 8-11
-    AttrReturnReq,  AttrIsReturn,   AttrAuditReq,  AttrUpdateReq,  // 12-15
+// Stored word bit <-> attribute.
+constexpr StoredBit kWordBits[] = {
+    {1u << 0, AttrPrivate},    {1u << 1, AttrCrash},     {1u << 2, AttrReceived},    {1u << 3, AttrSent},
+    {1u << 4, AttrFileAttach}, {1u << 5, AttrForward},   {1u << 6, AttrOrphan},      {1u << 7, AttrKillSent},
+    {1u << 8, AttrLocal},      {1u << 9, AttrHold},      {1u << 10, AttrDirect},     {1u << 11, AttrFileRequest},
+    {1u << 12, AttrReturnReq}, {1u << 13, AttrIsReturn}, {1u << 14, AttrAuditReq},   {1u << 15, AttrUpdateReq},
 };
 
 constexpr size_t kFromOffset = 0;
@@ -32,19 +33,9 @@ constexpr size_t kNextReplyOffset = 188;
 
 }  // namespace
 
-uint32_t fidoWordToAttributes(uint16_t word) {
-    uint32_t bits = 0;
-    for (int i = 0; i < 16; ++i)
-        if (word & (1u << i)) bits |= kWordBits[i];
-    return bits;
-}
+uint32_t fidoWordToAttributes(uint16_t word) { return attributesFromStored(word, kWordBits); }
 
-uint16_t attributesToFidoWord(uint32_t attributes) {
-    uint16_t word = 0;
-    for (int i = 0; i < 16; ++i)
-        if (attributes & kWordBits[i]) word = uint16_t(word | (1u << i));
-    return word;
-}
+uint16_t attributesToFidoWord(uint32_t attributes) { return uint16_t(storedFromAttributes(attributes, kWordBits)); }
 
 void decodeFidoHeader(const uint8_t* raw, MsgHeader& h) {
     h.from = le::getText(raw + kFromOffset, 36);

@@ -4,18 +4,14 @@
 
 #include "foundation/little_endian.h"
 #include "foundation/text_utils.h"
+#include "msgbase/attributes.h"
 
 namespace hudson {
 
 namespace {
 
-struct WordBit {
-    uint16_t word;
-    uint32_t attribute;
-};
-
 // Bits 1, 2 and 5 are the export markers and have no attribute.
-constexpr WordBit kWordBits[] = {
+constexpr StoredBit kWordBits[] = {
     {0x0001, AttrDeleted},    {0x0008, AttrPrivate},    {0x0010, AttrReceived},
     {0x0040, AttrLocal},      {0x0080, AttrHold},       {0x0100, AttrKillSent},
     {0x0200, AttrSent},       {0x0400, AttrFileAttach}, {0x0800, AttrCrash},
@@ -106,19 +102,9 @@ void encodeHeader(const HeaderRecord& r, uint8_t* p) {
     le::putLengthPrefixed(p + 114, 73, r.subject);
 }
 
-uint32_t attributesFromWord(uint16_t word) {
-    uint32_t attributes = 0;
-    for (const WordBit& b : kWordBits)
-        if (word & b.word) attributes |= b.attribute;
-    return attributes;
-}
+uint32_t attributesFromWord(uint16_t word) { return attributesFromStored(word, kWordBits); }
 
-uint16_t wordFromAttributes(uint32_t attributes) {
-    uint16_t word = 0;
-    for (const WordBit& b : kWordBits)
-        if (attributes & b.attribute) word = uint16_t(word | b.word);
-    return word;
-}
+uint16_t wordFromAttributes(uint32_t attributes) { return uint16_t(storedFromAttributes(attributes, kWordBits)); }
 
 uint16_t exportMarkersFor(uint32_t attributes, int areaKind) {
     if (!(attributes & AttrLocal) || (attributes & (AttrSent | AttrReceived))) return 0;

@@ -3,18 +3,14 @@
 #include <cstring>
 
 #include "foundation/little_endian.h"
+#include "msgbase/attributes.h"
 
 namespace squish {
 
 namespace {
 
-struct AttributePair {
-    uint32_t squish;
-    uint32_t attribute;
-};
-
 // Squish bit <-> MsgHeader attribute.
-constexpr AttributePair kAttributeMap[] = {
+constexpr StoredBit kAttributeMap[] = {
     {1u << 0, AttrPrivate},      {1u << 1, AttrCrash},        {1u << 2, AttrReceived},
     {1u << 3, AttrSent},         {1u << 4, AttrFileAttach},   {1u << 5, AttrForward},
     {1u << 6, AttrOrphan},       {1u << 7, AttrKillSent},     {1u << 8, AttrLocal},
@@ -25,7 +21,7 @@ constexpr AttributePair kAttributeMap[] = {
 
 constexpr uint32_t mappedSquishBits() {
     uint32_t bits = 0;
-    for (const AttributePair& p : kAttributeMap) bits |= p.squish;
+    for (const StoredBit& b : kAttributeMap) bits |= b.stored;
     return bits;
 }
 
@@ -175,19 +171,9 @@ uint32_t indexHash(const std::string& to, uint32_t squishAttributes) {
     return hash;
 }
 
-uint32_t attributesFromSquish(uint32_t squish) {
-    uint32_t attributes = 0;
-    for (const AttributePair& p : kAttributeMap)
-        if (squish & p.squish) attributes |= p.attribute;
-    return attributes;
-}
+uint32_t attributesFromSquish(uint32_t squish) { return attributesFromStored(squish, kAttributeMap); }
 
-uint32_t squishFromAttributes(uint32_t attributes) {
-    uint32_t squish = 0;
-    for (const AttributePair& p : kAttributeMap)
-        if (attributes & p.attribute) squish |= p.squish;
-    return squish;
-}
+uint32_t squishFromAttributes(uint32_t attributes) { return storedFromAttributes(attributes, kAttributeMap); }
 
 uint32_t unmappedSquishBits(uint32_t squish) {
     return squish & ~(mappedSquishBits() | kUidValid | kReadBits);
