@@ -14,23 +14,44 @@
 #include "apps/lectrn/startup_screen.h"
 #include "apps/lectrn/startup_state.h"
 #include "apps/lectrn/top_loop.h"
+#include "foundation/btree_index.h"
 #include "foundation/memory.h"
 #include "foundation/paths.h"
 #include "messages/reader_session.h"
+#include "platform/curses_terminal.h"
+#include "ui/dialogs.h"
 #include "msgbase/control_lines.h"
 
 namespace {
 
 constexpr int kExitBadCommandLine = 255;  // -1 as a process exit code
 
+// Out of memory or a broken index: give the terminal back, print the
+// termination notice (language text 2) and end with exit code 1.
+[[noreturn]] void terminate(const LanguageTexts* texts) {
+    restoreTerminalNow();
+    const char* notice = texts ? texts->text(2) : nullptr;
+    std::fputs(notice && *notice ? notice : "Out of memory - Lectern terminated.", stdout);
+    std::fputs("\n", stdout);
+    std::_Exit(1);
+}
+
 void prepareProcess() {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     // Ctrl-C and Ctrl-\ are keys for this program, never signals.
     signal(SIGINT, SIG_IGN);
     signal(SIGQUIT, SIG_IGN);
-    setOutOfMemoryHandler([] {
-        std::fputs("Out of memory.\n", stdout);
-        std::_Exit(1);
+    setOutOfMemoryHandler([] { terminate(nullptr); });
+}
+
+// Once the language file is loaded the fatal paths speak its texts.
+void installFatalPaths(const LanguageTexts& texts) {
+    setOutOfMemoryHandler([&texts] { terminate(&texts); });
+    setIndexErrorHandler([&texts](int code, long record) {
+        // On the screen the error is a message box; without one, showMessage
+        // writes it to standard error.
+        showMessage(indexErrorBoxText(code, record));
+        terminate(&texts);
     });
 }
 
@@ -56,6 +77,7 @@ int main(int argc, char** argv) {
 
     ProgramData data;
     loadLanguageFile(state, data);
+    installFatalPaths(data.texts);
 
     MsgIdSerial msgIds = MsgIdSerial::fromClock();
     state.shellPrompt = makeShellPrompt(std::getenv("PROMPT"));
