@@ -386,11 +386,20 @@ int SquishBase::readMessageFrame(uint32_t position, FrameHeader& frame) {
 // message header, with `whole` also control information and text. Sequential
 // reading of a big area is mostly this, so the frame header and the first
 // kilobytes come in one read and only long messages need a second one.
+const IndexEntry* SquishBase::currentEntry() {
+    if (!ensureIndex()) return nullptr;
+    if (current < 1 || size_t(current) > index_.size()) {
+        fail(ErrRange);
+        return nullptr;
+    }
+    return &index_[current - 1];
+}
+
 int SquishBase::loadCurrent(OpenFrame& open, bool whole) {
     constexpr size_t kFirstRead = 8192;
-    if (!ensureIndex()) return 0;
-    if (current < 1 || size_t(current) > index_.size()) return fail(ErrRange);
-    const uint32_t position = index_[current - 1].frame;
+    const IndexEntry* entry = currentEntry();
+    if (!entry) return 0;
+    const uint32_t position = entry->frame;
     open.position = position;
     if (position < kBaseHeaderSize || position < baseValues_.headerLength) return fail(ErrRange);
     if (!checkFrameBounds(position, 0)) return 0;
@@ -449,9 +458,9 @@ int SquishBase::closeMessage() {
 int SquishBase::read(int flags) {
     if (!isOpen_) return fail(ErrOpen);
     if (flags & ReadToHash) {
-        if (!ensureIndex()) return 0;
-        if (current < 1 || size_t(current) > index_.size()) return fail(ErrRange);
-        header.toHash = int32_t(index_[current - 1].hash);
+        const IndexEntry* entry = currentEntry();
+        if (!entry) return 0;
+        header.toHash = int32_t(entry->hash);
         return 1;
     }
     clearHeader(header);

@@ -55,6 +55,9 @@ private:
 
     // Index cache.
     int ensureIndex();
+    // The index entry of the current message (the index loaded first); nothing, with
+    // the error, when there is none. Valid until the index changes.
+    const squish::IndexEntry* currentEntry();
     int loadIndex();
     void touchIndex(size_t position);
     int writeIndexChanges();

@@ -242,9 +242,9 @@ int SquishBase::purgeForNew() {
 
 int SquishBase::remove() {
     if (!isOpen_) return fail(ErrOpen);
-    if (!ensureIndex()) return 0;
-    if (current < 1 || size_t(current) > index_.size()) return fail(ErrRange);
-    const uint32_t uid = index_[current - 1].uid;
+    const IndexEntry* entry = currentEntry();
+    if (!entry) return 0;
+    const uint32_t uid = entry->uid;
     messageOpen_ = 0;
     SquishLock held(*this);
     if (!held.ok()) return 0;
@@ -326,8 +326,9 @@ int SquishBase::writeNew(const std::string& control, const std::string& text) {
 }
 
 int SquishBase::writeReplace(const std::string& control, const std::string& text) {
-    if (current < 1 || size_t(current) > index_.size()) return fail(ErrRange);
-    const uint32_t uid = index_[current - 1].uid;
+    const IndexEntry* entry = currentEntry();
+    if (!entry) return 0;
+    const uint32_t uid = entry->uid;
     OpenFrame open;
     if (!resolveTarget(uid, open)) return 0;
     if (open.frame.type == FrameReplacing && !waitOutReplacer(uid, open)) return 0;
@@ -417,9 +418,9 @@ int SquishBase::changeAttributes(uint32_t uid, uint32_t clearBits, uint32_t setB
 
 int SquishBase::rewriteHeader() {
     if (!isOpen_) return fail(ErrOpen);
-    if (!ensureIndex()) return 0;
-    if (current < 1 || size_t(current) > index_.size()) return fail(ErrRange);
-    const uint32_t uid = index_[current - 1].uid;
+    const IndexEntry* entry = currentEntry();
+    if (!entry) return 0;
+    const uint32_t uid = entry->uid;
     messageOpen_ = 0;
     SquishLock held(*this);
     if (!held.ok()) return 0;
@@ -444,9 +445,9 @@ int SquishBase::rewriteHeader() {
 
 int SquishBase::lockMessage() {
     if (!isOpen_) return fail(ErrOpen);
-    if (!ensureIndex()) return 0;
-    if (current < 1 || size_t(current) > index_.size()) return fail(ErrRange);
-    const uint32_t uid = index_[current - 1].uid;
+    const IndexEntry* entry = currentEntry();
+    if (!entry) return 0;
+    const uint32_t uid = entry->uid;
     uint32_t before = 0;
     if (!changeAttributes(uid, kSquishLocal, kSquishLocked, &before)) return 0;
     lockedIndex = current;
