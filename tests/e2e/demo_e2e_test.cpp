@@ -277,6 +277,16 @@ void runDemoSession(int columns, int lines) {
     ASSERT_TRUE(d.keys({"h"}, "[K ]"));
     ASSERT_TRUE(d.keys({"k"}, "[  ]"));
     EXPECT_EQ(d.screen().find("MSGID:"), std::string::npos);
+
+    // Style codes: the markers are hidden, the words stay.
+    ASSERT_TRUE(d.keys({">"}, "Msg   10 of 10"));
+    screen = d.screen();
+    EXPECT_NE(screen.find("Sternen ist fett,"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("*fett*"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("einzelnes * Sternchen"), std::string::npos) << screen;
+    // Back to message 4 by its number.
+    ASSERT_TRUE(d.keys({"4"}, "4"));
+    ASSERT_TRUE(d.keys({"Enter"}, "Msg   4 of 10"));
     ASSERT_TRUE(d.keys({"Escape"}, "Formatierung in Mai"));  // the list
     ASSERT_TRUE(d.keys({"Escape"}, "LINUX.GER: last read 4"));
 
