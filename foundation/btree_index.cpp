@@ -192,7 +192,7 @@ void BtreeIndex::resetCursor() {
     for (Level& l : path_) l = Level{};
     fingerValid_ = false;
     fingerMisses_ = 0;
-    std::fill(std::begin(hints_), std::end(hints_), nullptr);
+    std::fill(hints_.begin(), hints_.end(), nullptr);
 }
 
 int BtreeIndex::create(const std::string& fileName, bool duplicatesAllowed) {
@@ -222,6 +222,7 @@ int BtreeIndex::create(const std::string& fileName, bool duplicatesAllowed) {
     rootChanged_ = false;
     writeRootArea();
     fileLength_ = kBtreeHeaderSize + kBtreeRootAreaSize;
+    sizeHints();
     return failed_ ? 0 : 1;
 }
 
@@ -253,6 +254,7 @@ int BtreeIndex::open(const std::string& fileName, bool duplicatesAllowed) {
     }
     struct stat st {};
     fileLength_ = ::fstat(fd_, &st) == 0 ? int64_t(st.st_size) : kBtreeHeaderSize + kBtreeRootAreaSize;
+    sizeHints();
     rootChanged_ = false;
     return 1;
 }
@@ -284,6 +286,43 @@ int32_t BtreeIndex::freeListHead() const { return le::getS32(root_ + kRootFreeHe
 // ---------------------------------------------------------------------------
 // Page access
 
+// The page changed in place and its offset table was kept in step.
+void BtreeIndex::touch(PageUse& use) {
+    if (use.slot())
+        use.slot()->changed = true;
+    else
+        rootChanged_ = true;
+}
+
+// An entry of `size` bytes went in at byte `place`: the offset table follows
+// instead of being worked out again (a table in use is always this tree's).
+// `index`: the number of entries before it.
+void BtreeIndex::noteInsert(BtreePageOffsets& table, int index, int place, int size, uint64_t order) const {
+    if (table.count < 0 || table.order != order_ || index < 0 || index > table.count) {
+        table.count = -1;
+        return;
+    }
+    const int count = table.count;
+    const int i = index;
+    // Every later offset moves up one place and grows by size, four at a time: an
+    // offset stays below 1024, so no sum carries into the next one.
+    const uint64_t add = uint64_t(uint16_t(size)) * 0x0001000100010001ull;
+    int j = count;
+    for (; j - 4 >= i; j -= 4) {
+        uint64_t four;
+        std::memcpy(&four, table.at + j - 4, sizeof four);
+        four += add;
+        std::memcpy(table.at + j - 3, &four, sizeof four);
+    }
+    for (; j > i; --j) table.at[j] = uint16_t(table.at[j - 1] + size);
+    table.at[i] = uint16_t(place);
+    if (order_) {
+        std::memmove(table.orderOf + i + 1, table.orderOf + i, sizeof table.orderOf[0] * size_t(count - i));
+        table.orderOf[i] = order;
+    }
+    table.count = count + 1;
+}
+
 void BtreeIndex::markChanged(PageUse& use) {
     if (use.slot()) {
         use.slot()->changed = true;
@@ -293,24 +332,44 @@ void BtreeIndex::markChanged(PageUse& use) {
     use.offsets()->count = -1;
 }
 
-uint8_t* BtreeIndex::loadPage(int32_t position, PageUse& use) {
+// Pages this tree had in the shared cache, by page number: only a guess, checked
+// on use, and dropped whenever the cache lets its pages go.
+void BtreeIndex::sizeHints() {
+    constexpr size_t kFewest = 1024, kMost = size_t(1) << 20;
+    size_t wanted = kFewest;
+    const uint64_t pages = uint64_t(fileLength_) / kBtreePageStride + 1;
+    while (wanted < pages && wanted < kMost) wanted *= 2;
+    if (hints_.size() < wanted) {
+        hints_.assign(wanted, nullptr);
+        hintMask_ = uint32_t(wanted - 1);
+    }
+}
+
+inline uint8_t* BtreeIndex::loadPage(int32_t position, PageUse& use) {
     if (position == 0) {
         use.holdRoot(&rootOffsets_);
         return root_;
     }
+    BtreeSlot* slot = hints_[(uint32_t(position) / kBtreePageStride) & hintMask_];
+    if (slot && slot->fd == fd_ && slot->position == position && hintGeneration_ == BtreePageCache::instance().generation()) {
+        slot->referenced = true;
+        use.hold(slot);
+        return slot->bytes;
+    }
+    return loadPageSlowly(position, use);
+}
+
+uint8_t* BtreeIndex::loadPageSlowly(int32_t position, PageUse& use) {
     if (position < 0) {
         fail(kBtreeReadError, -1);
         return nullptr;
     }
     BtreePageCache& cache = BtreePageCache::instance();
-    // The slot this tree last had the page in, checked before the shared table.
     if (hintGeneration_ != cache.generation()) {
-        std::fill(std::begin(hints_), std::end(hints_), nullptr);
+        std::fill(hints_.begin(), hints_.end(), nullptr);
         hintGeneration_ = cache.generation();
     }
-    BtreeSlot*& hint = hints_[uint32_t(position) / kBtreePageStride % kHintSlots];
-    BtreeSlot* slot = (hint && hint->fd == fd_ && hint->position == position) ? hint : cache.find(fd_, position);
-    if (slot) slot->referenced = true;
+    BtreeSlot* slot = cache.find(fd_, position);
     if (!slot) {
         slot = cache.claim(this, fd_, position);
         cache.countPageRead();
@@ -321,7 +380,8 @@ uint8_t* BtreeIndex::loadPage(int32_t position, PageUse& use) {
             return nullptr;
         }
     }
-    hint = slot;
+    slot->referenced = true;
+    hints_[(uint32_t(position) / kBtreePageStride) & hintMask_] = slot;
     use.hold(slot);
     return slot->bytes;
 }
@@ -356,6 +416,7 @@ int32_t BtreeIndex::allocatePage(PageUse& use, uint8_t*& page) {
         // Only the logical end moves now; the page reaches the file on write-back,
         // which puts it at the same place.
         fileLength_ += kBtreePageStride;
+        if ((uint64_t(fileLength_) / kBtreePageStride) > hintMask_) sizeHints();
         BtreeSlot* slot = BtreePageCache::instance().claim(this, fd_, position);
         use.hold(slot);
         page = slot->bytes;
@@ -369,27 +430,60 @@ int32_t BtreeIndex::allocatePage(PageUse& use, uint8_t*& page) {
 // ---------------------------------------------------------------------------
 // Search and insertion
 
+// The entry offsets of a page (and their order numbers), worked out once and then
+// kept with the page while it does not change.
+inline BtreePageOffsets& BtreeIndex::offsetsOf(const uint8_t* page, PageUse& use) {
+    BtreePageOffsets& table = *use.offsets();
+    if (table.count < 0 || table.order != order_) workOutOffsets(page, table);
+    return table;
+}
+
+void BtreeIndex::workOutOffsets(const uint8_t* page, BtreePageOffsets& table) {
+    int count = 0;
+    const int used = pageUsed(page);
+    for (int offset = 0; offset < used; offset += entrySize(entryAt(page, offset))) {
+        table.at[count] = uint16_t(offset);
+        if (order_) table.orderOf[count] = order_(keyView(entryAt(page, offset)));
+        ++count;
+    }
+    table.count = count;
+    table.order = order_;
+}
+
 // The entries of a page are scanned from the left while the key is greater than
 // the entry. The entries are in key order, so that point is found by bisection
 // over their offsets: the same entry the linear scan stops at, with far fewer
-// comparisons (a bulk build compares on every level of every insertion).
-void BtreeIndex::scanPage(const uint8_t* page, PageUse& use, const BtreeKey& key, int& before, int& equal,
-                          int* after) {
-    BtreePageOffsets& table = *use.offsets();
-    if (table.count < 0) {
-        int count = 0;
-        const int used = pageUsed(page);
-        for (int offset = 0; offset < used; offset += entrySize(entryAt(page, offset)))
-            table.at[count++] = uint16_t(offset);
-        table.count = count;
-    }
-    const uint16_t* offsets = table.at;
+// comparisons (a bulk build compares on every level of every insertion). Order
+// numbers settle most steps without calling the comparison.
+inline BtreeIndex::Scan BtreeIndex::scanPage(const uint8_t* page, const BtreePageOffsets& table,
+                                             const Probe& probe) const {
     const int count = table.count;
-    int low = 0, high = count;  // entries below low are smaller than the key, from high on not
-    int atHigh = 1;             // the comparison with the entry at high, once there was one
+    if (!order_ || count == 0) return scanRange(page, table, probe, 0, count);
+    // Entries with a smaller number are smaller, those with a greater one greater:
+    // only a run of numbers equal to the key's is left to the comparison.
+    const uint64_t* numbers = table.orderOf;
+    const uint64_t* base = numbers;
+    for (int length = count; length > 1;) {
+        const int half = length / 2;
+        base = base[half] < probe.order ? base + half : base;
+        length -= half;
+    }
+    const int low = int(base - numbers) + (*base < probe.order ? 1 : 0);
+    if (low == count || numbers[low] != probe.order) return Scan{low, false};
+    int end = low + 1;
+    while (end < count && numbers[end] == probe.order) ++end;
+    return scanRange(page, table, probe, low, end);
+}
+
+// Bisection with the comparison over entries [low, high) of a page; those before
+// low are known to be smaller than the key, those from high on greater.
+BtreeIndex::Scan BtreeIndex::scanRange(const uint8_t* page, const BtreePageOffsets& table, const Probe& probe, int low,
+                                       int high) const {
+    const int last = high;
+    int atHigh = 1;  // the comparison with the entry at high, once there was one
     while (low < high) {
         int middle = (low + high) / 2;
-        int c = compare_(key, keyView(entryAt(page, offsets[middle])));
+        int c = compare_(probe.key, keyView(entryAt(page, table.at[middle])));
         if (c > 0) {
             low = middle + 1;
         } else {
@@ -397,31 +491,35 @@ void BtreeIndex::scanPage(const uint8_t* page, PageUse& use, const BtreeKey& key
             atHigh = c;
         }
     }
-    before = low > 0 ? offsets[low - 1] : -1;
-    equal = (low < count && atHigh == 0) ? offsets[low] : -1;
-    if (after) *after = low < count ? offsets[low] : -1;
+    return Scan{low, low < last && atHigh == 0};
 }
 
-void BtreeIndex::Bound::take(const uint8_t* e) {
+void BtreeIndex::Bound::take(const uint8_t* e, uint64_t orderNumber) {
     set = true;
     keyLength = e[4];
     dataLength = e[5];
+    order = orderNumber;
     std::memcpy(bytes, e + kBtreeEntryHead, size_t(keyLength) + dataLength);
+}
+
+int BtreeIndex::compareBound(const Probe& probe, const Bound& bound) const {
+    if (order_ && probe.order != bound.order) return probe.order < bound.order ? -1 : 1;
+    return compare_(probe.key, BtreeKey{bound.bytes, bound.keyLength, bound.dataLength});
 }
 
 // Whether a descent for key would take the path of the last full search: it lies
 // strictly between the nearest entries left and right of that path in the inner
 // pages, so every inner page sends it the same way and none holds an equal entry.
-bool BtreeIndex::fingerHolds(const BtreeKey& key) const {
+bool BtreeIndex::fingerHolds(const Probe& probe) const {
     if (!fingerValid_) return false;
-    if (fingerLow_.set && compare_(key, BtreeKey{fingerLow_.bytes, fingerLow_.keyLength, fingerLow_.dataLength}) <= 0)
-        return false;
-    if (fingerHigh_.set && compare_(key, BtreeKey{fingerHigh_.bytes, fingerHigh_.keyLength, fingerHigh_.dataLength}) >= 0)
-        return false;
+    if (fingerLow_.set && compareBound(probe, fingerLow_) <= 0) return false;
+    if (fingerHigh_.set && compareBound(probe, fingerHigh_) >= 0) return false;
     return true;
 }
 
-bool BtreeIndex::searchKey(const BtreeKey& key, Search& result) {
+// keepBounds: remember the path and its bounds for the next insertion (only worth
+// it when that insertion is going to try them).
+bool BtreeIndex::searchKey(const Probe& probe, Search& result, bool keepBounds) {
     result = Search{};
     fingerValid_ = false;
     fingerLow_.set = fingerHigh_.set = false;
@@ -434,15 +532,14 @@ bool BtreeIndex::searchKey(const BtreeKey& key, Search& result) {
         PageUse use;
         const uint8_t* page = loadPage(position, use);
         if (!page) return false;
-        int before = -1;
-        int equal = -1;
-        int after = -1;
-        scanPage(page, use, key, before, equal, &after);
-        path_[level] = Level{position, before};
-        if (equal >= 0) {
+        const BtreePageOffsets& table = offsetsOf(page, use);
+        const Scan scan = scanPage(page, table, probe);
+        const int before = scan.low > 0 ? table.at[scan.low - 1] : -1;
+        path_[level] = Level{position, before, scan.low};
+        if (scan.equal) {
             result.found = true;
             result.matchLevel = level;
-            result.matchOffset = equal;
+            result.matchOffset = table.at[scan.low];
             if (!duplicates_) {
                 result.leafLevel = level;
                 return true;
@@ -453,13 +550,18 @@ bool BtreeIndex::searchKey(const BtreeKey& key, Search& result) {
         int32_t child = before < 0 ? pageLeftmost(page) : entryChild(entryAt(page, before));
         if (child == -1) {
             result.leafLevel = level;
-            fingerValid_ = true;
-            fingerLeaf_ = level;
-            std::copy(path_, path_ + level + 1, fingerPath_);
+            if (keepBounds) {
+                fingerValid_ = true;
+                fingerLeaf_ = level;
+                std::copy(path_, path_ + level + 1, fingerPath_);
+            }
             return true;
         }
-        if (before >= 0) fingerLow_.take(entryAt(page, before));
-        if (after >= 0) fingerHigh_.take(entryAt(page, after));
+        if (keepBounds) {
+            if (scan.low > 0) fingerLow_.take(entryAt(page, before), order_ ? table.orderOf[scan.low - 1] : 0);
+            if (scan.low < table.count)
+                fingerHigh_.take(entryAt(page, table.at[scan.low]), order_ ? table.orderOf[scan.low] : 0);
+        }
         position = child;
     }
 }
@@ -478,13 +580,15 @@ int BtreeIndex::insert(const BtreeEntry& entry) {
     // The entry moving up from one split may be the one inserted by the next, so
     // the two alternate between two buffers.
     int nextUp = 0;
-    const BtreeKey key = keyView(*e);
+    const Probe probe = probeFor(keyView(*e));
+    uint64_t eOrder = probe.order;
     Search s;
     // Where insertions do not follow each other (names), the test mostly fails:
     // after a few misses in a row it is tried only now and then.
     const bool tryFinger = fingerMisses_ < 4 || fingerMisses_ % 16 == 0;
-    const bool onFinger = tryFinger && fingerHolds(key);
+    const bool onFinger = tryFinger && fingerHolds(probe);
     fingerMisses_ = onFinger ? 0 : fingerMisses_ + 1;
+    const bool nextTries = fingerMisses_ < 4 || fingerMisses_ % 16 == 0;
     if (onFinger) {
         // Same leaf as the last insertion: only the leaf needs scanning.
         std::copy(fingerPath_, fingerPath_ + fingerLeaf_ + 1, path_);
@@ -492,11 +596,13 @@ int BtreeIndex::insert(const BtreeEntry& entry) {
         PageUse use;
         const uint8_t* leaf = loadPage(path_[s.leafLevel].position, use);
         if (!leaf) return 0;
-        int equal = -1;
-        scanPage(leaf, use, key, path_[s.leafLevel].offset, equal, nullptr);
-        if (equal >= 0 && !duplicates_) return 0;
+        const BtreePageOffsets& table = offsetsOf(leaf, use);
+        const Scan scan = scanPage(leaf, table, probe);
+        path_[s.leafLevel].offset = scan.low > 0 ? table.at[scan.low - 1] : -1;
+        path_[s.leafLevel].index = scan.low;
+        if (scan.equal && !duplicates_) return 0;
     } else {
-        if (!searchKey(key, s)) return 0;
+        if (!searchKey(probe, s, nextTries)) return 0;
         if (s.found && !duplicates_) return 0;
     }
 
@@ -510,18 +616,8 @@ int BtreeIndex::insert(const BtreeEntry& entry) {
         int place = cursor < 0 ? 0 : cursor + entrySize(entryAt(page, cursor));
         if (used + e->size() <= kBtreeMaxUsed) {
             putEntry(page, used, place, *e, eChild);
-            // The offset table follows the insertion instead of being worked out again.
-            BtreePageOffsets& table = *use.offsets();
-            if (table.count >= 0) {
-                int i = int(std::lower_bound(table.at, table.at + table.count, uint16_t(place)) - table.at);
-                for (int j = table.count; j > i; --j) table.at[j] = uint16_t(table.at[j - 1] + e->size());
-                table.at[i] = uint16_t(place);
-                ++table.count;
-            }
-            if (use.slot())
-                use.slot()->changed = true;
-            else
-                rootChanged_ = true;
+            noteInsert(*use.offsets(), path_[level].index, place, e->size(), eOrder);
+            touch(use);
             if (!split) {
                 level_ = level;
                 path_[level].offset = place;
@@ -560,14 +656,38 @@ int BtreeIndex::insert(const BtreeEntry& entry) {
         setPageUsed(right, used - rightFrom);
         std::memset(entryAt(page, splitStart), 0, size_t(used - splitStart));
         setPageUsed(page, splitStart);
-        if (!newMovesUp) {
-            if (place < splitStart)
-                putEntry(page, splitStart, place, *e, eChild);
-            else
-                putEntry(right, used - rightFrom, place - rightFrom, *e, eChild);
+        // The offset table is split with the page.
+        BtreePageOffsets& leftTable = *use.offsets();
+        BtreePageOffsets& rightTable = *rightUse.offsets();
+        int firstMoved = 0;  // the number of the first entry that moved right
+        if (leftTable.count >= 0 && leftTable.order == order_) {
+            const int splitIndex =
+                int(std::lower_bound(leftTable.at, leftTable.at + leftTable.count, uint16_t(splitStart)) - leftTable.at);
+            const int fromIndex = newMovesUp ? splitIndex : splitIndex + 1;
+            firstMoved = fromIndex;
+            const int moved = leftTable.count - fromIndex;
+            for (int k = 0; k < moved; ++k) rightTable.at[k] = uint16_t(leftTable.at[fromIndex + k] - rightFrom);
+            if (order_)
+                std::memcpy(rightTable.orderOf, leftTable.orderOf + fromIndex, sizeof rightTable.orderOf[0] * size_t(moved));
+            rightTable.count = moved;
+            rightTable.order = order_;
+            leftTable.count = splitIndex;
+        } else {
+            leftTable.count = -1;
+            rightTable.count = -1;
         }
-        markChanged(use);
-        markChanged(rightUse);
+        if (!newMovesUp) {
+            const int index = path_[level].index;
+            if (place < splitStart) {
+                putEntry(page, splitStart, place, *e, eChild);
+                noteInsert(leftTable, index, place, e->size(), eOrder);
+            } else {
+                putEntry(right, used - rightFrom, place - rightFrom, *e, eChild);
+                noteInsert(rightTable, index - firstMoved, place - rightFrom, e->size(), eOrder);
+            }
+        }
+        touch(use);
+        touch(rightUse);
 
         if (level == 0) {
             // Root split: the old root moves to a page of its own and the root keeps
@@ -577,22 +697,24 @@ int BtreeIndex::insert(const BtreeEntry& entry) {
             int32_t copyPosition = allocatePage(copyUse, copy);
             if (copyPosition < 0) return 0;
             std::memcpy(copy + kPageUsed, root_ + kPageUsed, kBtreePageSize - kPageUsed);
+            *copyUse.offsets() = rootOffsets_;
             std::memset(root_ + kPageUsed, 0, kBtreePageSize - kPageUsed);
             le::put32(root_ + kPageLeftmost, uint32_t(copyPosition));
             putEntry(root_, 0, 0, up, rightPosition);
             le::put16(root_ + kRootHeight, uint16_t(height() + 1));
             rootChanged_ = true;
             rootOffsets_.count = -1;
-            markChanged(copyUse);
+            touch(copyUse);
             break;
         }
         // The entry moving up goes into the parent, pointing at the new page.
         e = &up;
         eChild = rightPosition;
+        eOrder = order_ ? order_(keyView(up)) : 0;
     }
     if (split) {
         // Pages moved under the cursor path: set it again on the new entry.
-        if (!searchKey(key, s)) return 0;
+        if (!searchKey(probe, s, nextTries)) return 0;
         level_ = s.found ? s.matchLevel : s.leafLevel;
         if (s.found) path_[level_].offset = s.matchOffset;
     }
@@ -724,7 +846,7 @@ int BtreeIndex::stepPrevious() {
 int BtreeIndex::find(BtreeEntry& entry) {
     if (fd_ < 0 || failed_) return -2;
     Search s;
-    if (!searchKey(keyView(entry), s)) return -2;
+    if (!searchKey(probeFor(keyView(entry)), s, false)) return -2;
     if (s.found) {
         level_ = s.matchLevel;
         path_[level_].offset = s.matchOffset;

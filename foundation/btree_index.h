@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 constexpr int kBtreePageSize = 1024;
 constexpr int kBtreeMaxUsed = 1014;      // entry bytes in one page
@@ -77,15 +78,25 @@ struct BtreeKey {
 // argument is always the caller's entry, the second one from a page. A routine
 // must order the entries consistently (a search may compare any entry of a page).
 using BtreeCompare = int (*)(const BtreeKey& a, const BtreeKey& b);
+// Optional companion of a comparison: a number for each entry that orders as the
+// comparison does wherever two numbers differ (order(a) < order(b) means a sorts
+// before b); equal numbers say nothing and leave it to the comparison. Searches
+// then decide most steps on the numbers, kept beside each page's entry offsets,
+// and call the comparison only on ties. It changes no result, only the speed.
+using BtreeOrder = uint64_t (*)(const BtreeKey& entry);
 
 class BtreePageCache;
 struct BtreeSlot;
 
 // Where each entry of a page starts, kept with the page while it does not change
 // (entries have different lengths, so finding them means walking the page).
+// With an order routine installed, each entry's order number is kept there too.
+constexpr int kBtreeMaxEntries = kBtreeMaxUsed / kBtreeEntryHead + 1;
 struct BtreePageOffsets {
     int count = -1;  // -1: not worked out yet
-    uint16_t at[kBtreeMaxUsed / kBtreeEntryHead + 1];
+    BtreeOrder order = nullptr;  // the routine the numbers come from
+    uint16_t at[kBtreeMaxEntries];
+    uint64_t orderOf[kBtreeMaxEntries];
 };
 
 class BtreeIndex {
@@ -102,8 +113,9 @@ public:
     bool isOpen() const { return fd_ >= 0; }
     bool failed() const { return failed_; }
 
-    void setCompare(BtreeCompare compare) {
+    void setCompare(BtreeCompare compare, BtreeOrder order = nullptr) {
         compare_ = compare;
+        order_ = order;
         fingerValid_ = false;
     }
 
@@ -126,6 +138,7 @@ private:
     struct Level {
         int32_t position = 0;
         int offset = -1;  // byte offset of the entry in the page's entry area; -1 before the first
+        int index = -1;   // after a search: the number of entries up to and including that one
     };
     struct Search {
         bool found = false;
@@ -135,11 +148,32 @@ private:
     };
     class PageUse;
 
+    // The key a search looks for, with its order number when the tree has a routine for them.
+    struct Probe {
+        BtreeKey key;
+        uint64_t order = 0;
+    };
+    // Where a key falls in one page: the entries before index `low` are smaller.
+    struct Scan {
+        int low = 0;
+        bool equal = false;  // the entry at `low` compares equal
+    };
+    struct Bound;
+
+    Probe probeFor(const BtreeKey& key) const { return Probe{key, order_ ? order_(key) : 0}; }
     uint8_t* loadPage(int32_t position, PageUse& use);
-    bool searchKey(const BtreeKey& key, Search& result);
-    void scanPage(const uint8_t* page, PageUse& use, const BtreeKey& key, int& before, int& equal, int* after);
-    bool fingerHolds(const BtreeKey& key) const;
+    uint8_t* loadPageSlowly(int32_t position, PageUse& use);
+    void sizeHints();
+    bool searchKey(const Probe& probe, Search& result, bool keepBounds);
+    BtreePageOffsets& offsetsOf(const uint8_t* page, PageUse& use);
+    Scan scanPage(const uint8_t* page, const BtreePageOffsets& table, const Probe& probe) const;
+    Scan scanRange(const uint8_t* page, const BtreePageOffsets& table, const Probe& probe, int low, int high) const;
+    int compareBound(const Probe& probe, const Bound& bound) const;
+    bool fingerHolds(const Probe& probe) const;
     void markChanged(PageUse& use);
+    void touch(PageUse& use);
+    void noteInsert(BtreePageOffsets& table, int index, int place, int size, uint64_t order) const;
+    void workOutOffsets(const uint8_t* page, BtreePageOffsets& table);
     int32_t allocatePage(PageUse& use, uint8_t*& page);
     int copyCurrent(BtreeEntry& entry);
     int stepNext();
@@ -156,6 +190,7 @@ private:
     int level_ = 0;
     Level path_[kBtreeMaxLevels];
     BtreeCompare compare_ = nullptr;
+    BtreeOrder order_ = nullptr;
     int64_t fileLength_ = 0;  // where the next new page goes (its position)
     uint8_t root_[kBtreeRootAreaSize + 2] = {};
     BtreePageOffsets rootOffsets_;
@@ -165,8 +200,9 @@ private:
         bool set = false;
         uint8_t keyLength = 0;
         uint8_t dataLength = 0;
+        uint64_t order = 0;
         uint8_t bytes[kBtreeEntryBytes];
-        void take(const uint8_t* entry);
+        void take(const uint8_t* entry, uint64_t orderNumber);
     };
     BtreeEntry work_[3];  // entries moving up during splits, and a cut copy of the caller's
     bool fingerValid_ = false;
@@ -177,8 +213,8 @@ private:
     Bound fingerHigh_;
     // Where this tree last found some of its pages in the shared cache; only a
     // guess, checked on use, and dropped whenever the cache lets its pages go.
-    static constexpr size_t kHintSlots = 1024;
-    BtreeSlot* hints_[kHintSlots] = {};
+    std::vector<BtreeSlot*> hints_ = std::vector<BtreeSlot*>(1, nullptr);
+    uint32_t hintMask_ = 0;
     uint64_t hintGeneration_ = 0;
 };
 

@@ -1,13 +1,17 @@
 #include "foundation/btree_page_cache.h"
 
+#include <sys/uio.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstring>
 
 #include "foundation/shared_file.h"
 
 BtreeSlot* BtreePageCache::claim(BtreeIndex* owner, int fd, int32_t position) {
     uint32_t number = takeSlot();
-    BtreeSlot* slot = slots_[number].get();
+    BtreeSlot* slot = slots_[number];
     slot->fd = fd;
     slot->position = position;
     slot->owner = owner;
@@ -30,26 +34,59 @@ void BtreePageCache::discard(BtreeSlot* slot) {
     slot->owner = nullptr;
 }
 
+namespace {
+
+constexpr size_t kRunPages = 256;
+
+// Writes neighbouring pages, and the zero bytes between them, with as few
+// system calls as the system allows; nothing is copied on the way.
+bool writeRun(int fd, BtreeSlot* const* pages, size_t count) {
+    static const uint8_t gap[kBtreeHeaderSize] = {};
+    iovec parts[2 * kRunPages];
+    size_t n = 0;
+    for (size_t k = 0; k < count; ++k) {
+        if (k > 0) parts[n++] = iovec{const_cast<uint8_t*>(gap), sizeof gap};
+        parts[n++] = iovec{pages[k]->bytes, size_t(kBtreePageSize)};
+    }
+    off_t at = off_t(pages[0]->position) + kBtreeHeaderSize;
+    size_t first = 0;
+    while (first < n) {
+        ssize_t written = ::pwritev(fd, parts + first, int(std::min<size_t>(n - first, IOV_MAX)), at);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        at += written;
+        size_t done = size_t(written);
+        while (done > 0) {
+            if (done >= parts[first].iov_len) {
+                done -= parts[first].iov_len;
+                ++first;
+            } else {
+                parts[first].iov_base = static_cast<uint8_t*>(parts[first].iov_base) + done;
+                parts[first].iov_len -= done;
+                done = 0;
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 // Pages go back in position order, neighbouring pages (and the zero bytes between
 // them) joined into one write.
 bool BtreePageCache::flush(int fd) {
     std::vector<BtreeSlot*> dirty;
-    for (auto& slot : slots_)
-        if (slot->fd == fd && slot->changed) dirty.push_back(slot.get());
+    for (BtreeSlot* slot : slots_)
+        if (slot->fd == fd && slot->changed) dirty.push_back(slot);
     std::sort(dirty.begin(), dirty.end(),
               [](const BtreeSlot* a, const BtreeSlot* b) { return a->position < b->position; });
-    constexpr size_t kRunPages = 64;
-    std::vector<uint8_t> run;
     size_t i = 0;
     while (i < dirty.size()) {
         size_t j = i + 1;
         while (j < dirty.size() && j - i < kRunPages &&
                int64_t(dirty[j]->position) == int64_t(dirty[j - 1]->position) + kBtreePageStride)
             ++j;
-        run.assign(size_t((j - i) * kBtreePageStride - kBtreeHeaderSize), 0);
-        for (size_t k = i; k < j; ++k)
-            std::memcpy(run.data() + (k - i) * kBtreePageStride, dirty[k]->bytes, kBtreePageSize);
-        if (!writeFullyAt(fd, off_t(dirty[i]->position) + kBtreeHeaderSize, run.data(), run.size())) {
+        if (!writeRun(fd, dirty.data() + i, j - i)) {
             dirty[i]->owner->fail(kBtreeWriteError, long(dirty[i]->position) + kBtreeHeaderSize);
             return false;
         }
@@ -61,7 +98,7 @@ bool BtreePageCache::flush(int fd) {
 
 void BtreePageCache::drop(int fd) {
     for (uint32_t n = 0; n < slots_.size(); ++n) {
-        BtreeSlot* slot = slots_[n].get();
+        BtreeSlot* slot = slots_[n];
         if (slot->fd != fd) continue;
         index_.erase(keyOf(fd, slot->position));
         slot->fd = -1;
@@ -73,12 +110,13 @@ void BtreePageCache::drop(int fd) {
 
 void BtreePageCache::release() {
     std::vector<int> files;
-    for (auto& slot : slots_)
+    for (BtreeSlot* slot : slots_)
         if (slot->fd >= 0 && slot->changed && !slot->owner->failed()) files.push_back(slot->fd);
     std::sort(files.begin(), files.end());
     files.erase(std::unique(files.begin(), files.end()), files.end());
     for (int fd : files) flush(fd);
     slots_.clear();
+    blocks_.clear();
     index_.clear();
     free_.clear();
     hand_ = 0;
@@ -102,7 +140,7 @@ uint32_t BtreePageCache::takeSlot() {
     for (size_t tries = 0; tries < 2 * slots_.size(); ++tries) {
         uint32_t n = uint32_t(hand_);
         hand_ = (hand_ + 1) % slots_.size();
-        BtreeSlot* slot = slots_[n].get();
+        BtreeSlot* slot = slots_[n];
         if (slot->pins > 0) continue;
         if (slot->referenced) {
             slot->referenced = false;
@@ -120,7 +158,14 @@ uint32_t BtreePageCache::takeSlot() {
 }
 
 uint32_t BtreePageCache::addSlot() {
-    slots_.push_back(std::make_unique<BtreeSlot>());
+    constexpr size_t kBlockSlots = 64;
+    if (slots_.size() % kBlockSlots == 0) {
+        // Left uninitialised: a slot's bytes are filled when it is claimed.
+        blocks_.push_back(std::unique_ptr<BtreeSlot[]>(new BtreeSlot[kBlockSlots]));
+        slots_.reserve(slots_.size() + kBlockSlots);
+    }
+    BtreeSlot* slot = &blocks_.back()[slots_.size() % kBlockSlots];
+    slots_.push_back(slot);
     return uint32_t(slots_.size() - 1);
 }
 

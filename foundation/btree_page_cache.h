@@ -37,7 +37,7 @@ public:
     BtreeSlot* find(int fd, int32_t position) {
         auto it = index_.find(keyOf(fd, position));
         if (it == index_.end()) return nullptr;
-        BtreeSlot* slot = slots_[it->second].get();
+        BtreeSlot* slot = slots_[it->second];
         slot->referenced = true;
         return slot;
     }
@@ -67,7 +67,9 @@ private:
     uint32_t takeSlot();
     uint32_t addSlot();
 
-    std::vector<std::unique_ptr<BtreeSlot>> slots_;
+    // Slots are made a block at a time and never move while the cache holds them.
+    std::vector<std::unique_ptr<BtreeSlot[]>> blocks_;
+    std::vector<BtreeSlot*> slots_;
     std::unordered_map<uint64_t, uint32_t> index_;
     std::vector<uint32_t> free_;
     size_t hand_ = 0;

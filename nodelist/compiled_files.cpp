@@ -56,6 +56,18 @@ int compareNoCase(const BtreeKey& a, const BtreeKey& b) {
     return 0;
 }
 
+// The first 8 bytes as a big-endian number, so that numbers order as the bytes
+// do; a short key reads as zeros behind its end, as compareBytes has it.
+uint64_t first8BigEndian(const uint8_t* bytes, size_t length) {
+    uint64_t v = 0;
+    if (length >= 8) {
+        std::memcpy(&v, bytes, 8);
+        return std::endian::native == std::endian::little ? __builtin_bswap64(v) : v;
+    }
+    for (size_t i = 0; i < 8; ++i) v = (v << 8) | (i < length ? bytes[i] : 0);
+    return v;
+}
+
 }  // namespace
 
 int compareAddressForWriting(const BtreeKey& a, const BtreeKey& b) {
@@ -74,6 +86,22 @@ int compareNameForWriting(const BtreeKey& a, const BtreeKey& b) {
         return std::memcmp(a.bytes + a.keyLength, b.bytes + b.keyLength, kNodeRefAddressBytes);
     return compareBytes(a.bytes + a.keyLength, a.dataLength, b.bytes + b.keyLength, b.dataLength,
                         kNodeRefAddressBytes);
+}
+
+uint64_t orderAddressForWriting(const BtreeKey& entry) { return first8BigEndian(entry.bytes, entry.keyLength); }
+
+// Zeros behind a shorter name order it before every longer name that starts
+// the same, as the comparison does; names that agree in these 8 bytes tie.
+// The letters are lowered eight at a time: a byte gets 0x20 added when it lies
+// in 'A'..'Z' (bytes from 0x80 on never do).
+uint64_t orderNameForWriting(const BtreeKey& entry) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    uint64_t v = first8BigEndian(entry.bytes, entry.keyLength);
+    const uint64_t low7 = v & (0x7F * kOnes);
+    const uint64_t atLeastA = low7 + (0x80 - 'A') * kOnes;
+    const uint64_t aboveZ = low7 + (0x80 - 'Z' - 1) * kOnes;
+    const uint64_t upper = (atLeastA ^ aboveZ) & ~v & (0x80 * kOnes);
+    return v | (upper >> 2);
 }
 
 int compareAddressForReading(const BtreeKey& a, const BtreeKey& b) {

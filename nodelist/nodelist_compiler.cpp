@@ -1,9 +1,13 @@
 #include "nodelist/nodelist_compiler.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "foundation/btree_index.h"
 #include "foundation/paths.h"
@@ -17,11 +21,7 @@ namespace {
 constexpr const char* kBanner = "\nLENC - Lectern Nodelistcompiler 1.50.beta6\n";
 constexpr const char* kCopyright = "Copyright (c) the Lectern authors. All rights reserved.\n";
 
-struct LineBuffer {
-    char* data = nullptr;
-    size_t capacity = 0;
-    ~LineBuffer() { std::free(data); }
-};
+constexpr size_t kReadBlock = size_t(1) << 18;
 
 class Compiler {
 public:
@@ -36,8 +36,8 @@ public:
         }
         if (addresses_.create(joinPath(dir, kAddressIndexFile), true) != 1) return -1;
         if (names_.create(joinPath(dir, kNameIndexFile), true) != 1) return -1;
-        addresses_.setCompare(compareAddressForWriting);
-        names_.setCompare(compareNameForWriting);
+        addresses_.setCompare(compareAddressForWriting, orderAddressForWriting);
+        names_.setCompare(compareNameForWriting, orderNameForWriting);
         filtering_ = !config_.includes.empty() || !config_.excludes.empty();
 
         for (size_t k = 0; k < config_.nodelists.size(); ++k) {
@@ -74,27 +74,54 @@ private:
             std::fprintf(out_, "Error opening nodelist.\n");
             return true;
         }
-        std::setvbuf(f.get(), readBuffer_, _IOFBF, sizeof readBuffer_);
+        const int fd = fileno(f.get());
         const uint64_t length = uint64_t(st.st_size);
         NodelistParser parser(source.layout, source.defaultZone);
         ParsedNode node;
-        LineBuffer buffer;
-        uint64_t position = 0;
+        uint64_t position = 0;  // of the first byte after the last whole line
+        uint64_t nextPercentAt = 0;
         int lastPercent = -1;
-        ssize_t n;
-        while ((n = ::getline(&buffer.data, &buffer.capacity, f.get())) > 0) {
-            const uint64_t lineStart = position;
-            position += uint64_t(n);
-            int percent = length ? int(position * 100 / length) : 100;
-            if (percent != lastPercent) {
-                std::fprintf(out_, "%3.3u%%\b\b\b\b", unsigned(percent));
-                std::fflush(out_);
-                lastPercent = percent;
+        // The file goes through one large buffer; a line that does not fit in what
+        // is left of it is moved to the front, and the buffer grows only for a line
+        // longer than all of it.
+        if (buffer_.size() < kReadBlock) buffer_.resize(kReadBlock);
+        size_t begin = 0, end = 0;
+        bool atEnd = false;
+        for (;;) {
+            const char* data = buffer_.data();
+            const void* newline = std::memchr(data + begin, '\n', end - begin);
+            if (!newline && !atEnd) {
+                std::memmove(buffer_.data(), data + begin, end - begin);
+                end -= begin;
+                begin = 0;
+                if (end == buffer_.size()) buffer_.resize(buffer_.size() * 2);
+                ssize_t got = ::read(fd, buffer_.data() + end, buffer_.size() - end);
+                if (got < 0 && errno == EINTR) continue;
+                if (got <= 0) atEnd = true;
+                else end += size_t(got);
+                continue;
             }
-            std::string_view line(buffer.data, size_t(n));
+            if (!newline && begin == end) break;
+            const size_t lineEnd = newline ? size_t(static_cast<const char*>(newline) - data) + 1 : end;
+            const uint64_t lineStart = position;
+            position += lineEnd - begin;
+            // The percentage changes only at known positions: work it out there.
+            if (position >= nextPercentAt) {
+                int percent = length ? int(position * 100 / length) : 100;
+                if (percent != lastPercent) {
+                    std::fprintf(out_, "%3.3u%%\b\b\b\b", unsigned(percent));
+                    std::fflush(out_);
+                    lastPercent = percent;
+                }
+                nextPercentAt = length ? ((uint64_t(percent) + 1) * length + 99) / 100 : 0;
+            }
+            std::string_view line(data + begin, lineEnd - begin);
+            begin = lineEnd;
             while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
             // What a C line buffer would see: up to the first NUL, at most the line limit.
-            line = line.substr(0, std::min(line.find('\0'), kNodelistLineLimit));
+            line = line.substr(0, kNodelistLineLimit);
+            if (const void* nul = std::memchr(line.data(), '\0', line.size()))
+                line = line.substr(0, size_t(static_cast<const char*>(nul) - line.data()));
             if (!parser.parseLine(line, node)) continue;
             if (!store(node, listNumber, lineStart)) return false;
         }
@@ -129,7 +156,7 @@ private:
     bool filtering_ = false;
     std::string sysop_;  // kept between nodes so that their buffers are reused
     std::string name_;
-    char readBuffer_[1 << 16];
+    std::vector<char> buffer_;
 };
 
 }  // namespace
