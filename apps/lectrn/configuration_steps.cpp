@@ -4,6 +4,8 @@
 #include "config/config_reader.h"
 #include "config/last_read_store.h"
 #include "tosser/config_importer.h"
+#include "ui/screen.h"
+#include "ui/status_row.h"
 
 void loadLanguageFile(const StartupState& state, ProgramData& data) {
     data.languagePath = loadLanguage(state.homeDirectory, data.texts, data.colours);
@@ -44,7 +46,10 @@ void readConfiguration(StartupState& state, ProgramData& data, Reporter& reporte
 
 void writeAreaFileIfAsked(const StartupState& state, const ProgramData& data, Reporter& reporter) {
     if (!state.writeAreaFileOnly) return;
-    reporter.report(261);
+    // A note of what is being done, not a question: on the screen it goes to the
+    // status line, so a -w run from a terminal does not wait for a key.
+    if (screenIsOpen()) setStatusText(data.texts.text(261));
+    else reporter.report(261);
     writeAreaFile(areaFilePath(data.config->settings), data.config->areas, reporter);
 }
 
