@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "fuzz/support/fuzz_support.h"
 #include "msgbase/hudson/hudson_base.h"
 #include "msgbase/hudson/hudson_scan.h"
 
@@ -19,15 +20,6 @@ namespace {
 
 const char* const kFiles[6] = {"msginfo.bbs", "msgidx.bbs", "msgtoidx.bbs",
                                "msghdr.bbs",  "msgtxt.bbs", "lastread.bbs"};
-
-const std::string& workDirectory() {
-    static const std::string dir = [] {
-        char pattern[] = "/tmp/hudson-fuzz-XXXXXX";
-        const char* made = ::mkdtemp(pattern);
-        return std::string(made ? made : "/tmp");
-    }();
-    return dir;
-}
 
 }  // namespace
 
@@ -37,17 +29,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t ops = data[1];
     const int user = data[2] % 4;
     size_t at = 15;
-    const std::string& dir = workDirectory();
+    const std::string& dir = fuzz::scratchDir("hudson-fuzz");
     for (int f = 0; f < 6; ++f) {
         size_t length = size_t(data[3 + 2 * f]) | (size_t(data[4 + 2 * f]) << 8);
         std::string path = dir + "/" + kFiles[f];
         std::filesystem::remove(path);
         if (length == 0xFFFF) continue;
         if (length > size - at) length = size - at;
-        FILE* out = std::fopen(path.c_str(), "wb");
-        if (!out) return 0;
-        if (length) std::fwrite(data + at, 1, length, out);
-        std::fclose(out);
+        fuzz::writeInput(path, data + at, length);
         at += length;
     }
 

@@ -11,26 +11,15 @@
 #include <string>
 
 #include "foundation/little_endian.h"
+#include "fuzz/support/fuzz_support.h"
 #include "msgbase/squish/squish_base.h"
 #include "msgbase/squish/squish_check.h"
 
 namespace {
 
 const std::string& workPath() {
-    static const std::string path = [] {
-        char pattern[] = "/tmp/squish-fuzz-XXXXXX";
-        const char* dir = ::mkdtemp(pattern);
-        if (!dir) std::abort();
-        return std::string(dir) + "/base";
-    }();
+    static const std::string path = fuzz::scratchDir("squish-fuzz") + "/base";
     return path;
-}
-
-void writeFile(const std::string& name, const uint8_t* data, size_t size) {
-    FILE* f = std::fopen(name.c_str(), "wb");
-    if (!f) std::abort();
-    if (size) std::fwrite(data, 1, size, f);
-    std::fclose(f);
 }
 
 // The type of the frame that index entry rel points at, or -1.
@@ -66,9 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t* sql = sqi + sqiSize;
     size_t sqlSize = size - 8 - sqdSize - sqiSize;
     const std::string& path = workPath();
-    writeFile(path + ".sqd", sqd, sqdSize);
-    writeFile(path + ".sqi", sqi, sqiSize);
-    writeFile(path + ".sql", sql, sqlSize);
+    fuzz::writeInput(path + ".sqd", sqd, sqdSize);
+    fuzz::writeInput(path + ".sqi", sqi, sqiSize);
+    fuzz::writeInput(path + ".sql", sql, sqlSize);
     const bool soundBefore = squish::checkBase(path).empty();
 
     {

@@ -11,17 +11,13 @@
 #include <string>
 
 #include "foundation/btree_index.h"
+#include "fuzz/support/fuzz_support.h"
 #include "nodelist/compiled_files.h"
 
 namespace {
 
 const std::string& workFile() {
-    static const std::string path = [] {
-        char pattern[] = "/tmp/btree-fuzz-XXXXXX";
-        const char* dir = ::mkdtemp(pattern);
-        if (!dir) std::abort();
-        return std::string(dir) + "/index.lei";
-    }();
+    static const std::string path = fuzz::scratchDir("btree-fuzz") + "/index.lei";
     return path;
 }
 
@@ -36,10 +32,7 @@ bool setUp() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = setUp();
     (void)ready;
-    FILE* f = std::fopen(workFile().c_str(), "wb");
-    if (!f) std::abort();
-    if (size) std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    fuzz::writeInput(workFile(), data, size);
 
     BtreeIndex tree;
     if (tree.open(workFile(), true) != 1) return 0;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "fuzz/support/fuzz_support.h"
 #include "tosser/area_file.h"
 
 namespace {
@@ -24,20 +25,7 @@ public:
     AreaDef last;
 };
 
-const std::string& scratch() {
-    static std::string dir = [] {
-        char tmpl[] = "/tmp/lectern-fuzz-tosser-XXXXXX";
-        return std::string(mkdtemp(tmpl) ? tmpl : "/tmp");
-    }();
-    return dir;
-}
-
-void put(const std::string& name, const uint8_t* data, size_t size) {
-    FILE* f = std::fopen((scratch() + "/" + name).c_str(), "wb");
-    if (!f) return;
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
-}
+const std::string& scratch() { return fuzz::scratchDir("lectern-fuzz-tosser"); }
 
 }  // namespace
 
@@ -45,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SinkContext context;
     const char* names[] = {"fastecho.cfg", "fmail.cfg", "fmail.ar", "setup.fd", "folder.fd", "setup.ge",
                            "areafile.ge", "imail.cf", "imail.ar", "wtrcfg.tdb", "areabase.tdb"};
-    for (const char* n : names) put(n, data, size);
+    for (const char* n : names) fuzz::writeInput(scratch() + "/" + n, data, size);
     const std::string dir = scratch();
     IMPORTER_CALL;
     return 0;
