@@ -24,7 +24,6 @@ private:
 
 std::string lineCopy(const DisplayLine& line, const LineRenderOptions& o) {
     size_t n = size_t(std::max(line.length, 0));
-    n = std::min(n, kLineBufferLimit);
     n = std::min(n, size_t(std::max(o.copyLimit, 0)));
     std::string copy(line.text, n);
     if (o.hardCr) {

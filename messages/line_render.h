@@ -41,9 +41,6 @@ enum ReaderSlot : int {
 // Character drawn for a blank and for the end of a hard line under DISPHARDCR.
 constexpr unsigned char kHardCrBlank = 250;
 constexpr unsigned char kHardCrEnd = 20;
-// The reader copies at most this many characters of a segment into its row.
-constexpr size_t kLineBufferLimit = 131;
-
 struct LineRenderOptions {
     int rowWidth = 80;        // cells of the row (one less while the page bar shows)
     int copyLimit = 79;       // characters of the segment drawn: pane width - 1

@@ -248,6 +248,10 @@ void runDemoSession(int columns, int lines) {
     screen = d.screen();
     EXPECT_NE(rowWith(screen, "From  J\u00fcrgen Wei\u00df").find("2:9999/17"), std::string::npos) << screen;
     EXPECT_NE(screen.find("Echounterdr\u00fcckung"), std::string::npos) << screen;
+    // On a wide screen a wrapped line keeps every word past column 131.
+    if (columns >= 160) {
+        EXPECT_NE(screen.find("zurecht? Bei meinen Versuchen"), std::string::npos) << screen;
+    }
     // Quotes two levels deep and the origin line are there as written.
     EXPECT_NE(screen.find(" TB>  JW> seit dem Update"), std::string::npos) << screen;
     EXPECT_NE(screen.find(" * Origin: Wei\u00df-Box"), std::string::npos) << screen;

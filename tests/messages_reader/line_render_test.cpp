@@ -146,13 +146,14 @@ TEST(LineRender, HardReturnsAndCutting) {
     cells = renderDisplayLine(&l, o);
     EXPECT_EQ(cells.size(), 40u);
     EXPECT_EQ(chars(cells), "  " + std::string(38, 'x'));
-    // Segments longer than the line buffer never overrun it.
+    // A segment wider than 131 characters (a wide screen) is drawn to the pane's
+    // edge, never past the row.
     std::string huge(300, 'y');
     l = lineOf(huge);
     o.rowWidth = 200;
     o.copyLimit = 199;
     o.indent = 0;
-    EXPECT_EQ(chars(renderDisplayLine(&l, o)), std::string(kLineBufferLimit, 'y'));
+    EXPECT_EQ(chars(renderDisplayLine(&l, o)), std::string(199, 'y'));
     EXPECT_EQ(chars(renderDisplayLine(nullptr, o)), "");
 }
 
