@@ -724,6 +724,19 @@ int BtreeIndex::insert(const BtreeEntry& entry) {
 // ---------------------------------------------------------------------------
 // Cursor
 
+BtreeIndex::SavedCursor BtreeIndex::saveCursor() const {
+    SavedCursor saved;
+    saved.level = level_;
+    std::copy(std::begin(path_), std::end(path_), saved.path);
+    return saved;
+}
+
+int BtreeIndex::restoreCursor(const SavedCursor& saved) {
+    std::copy(std::begin(saved.path), std::end(saved.path), path_);
+    level_ = saved.level;
+    return -2;
+}
+
 int BtreeIndex::copyCurrent(BtreeEntry& entry) {
     PageUse use;
     const uint8_t* page = loadPage(path_[level_].position, use);
@@ -735,9 +748,7 @@ int BtreeIndex::copyCurrent(BtreeEntry& entry) {
 }
 
 int BtreeIndex::stepNext() {
-    Level saved[kBtreeMaxLevels];
-    std::copy(std::begin(path_), std::end(path_), saved);
-    const int savedLevel = level_;
+    const SavedCursor saved = saveCursor();
     int level = level_;
     {
         PageUse use;
@@ -776,9 +787,7 @@ int BtreeIndex::stepNext() {
             return 1;
         }
         if (level == 0) {
-            std::copy(std::begin(saved), std::end(saved), path_);
-            level_ = savedLevel;
-            return -2;
+            return restoreCursor(saved);
         }
         --level;
     }
@@ -805,9 +814,7 @@ bool BtreeIndex::descendRight(int level, int32_t child) {
 }
 
 int BtreeIndex::stepPrevious() {
-    Level saved[kBtreeMaxLevels];
-    std::copy(std::begin(path_), std::end(path_), saved);
-    const int savedLevel = level_;
+    const SavedCursor saved = saveCursor();
     int level = level_;
     {
         PageUse use;
@@ -838,9 +845,7 @@ int BtreeIndex::stepPrevious() {
             return 1;
         }
     }
-    std::copy(std::begin(saved), std::end(saved), path_);
-    level_ = savedLevel;
-    return -2;
+    return restoreCursor(saved);
 }
 
 int BtreeIndex::find(BtreeEntry& entry) {
@@ -860,9 +865,7 @@ int BtreeIndex::find(BtreeEntry& entry) {
 
 int BtreeIndex::first(BtreeEntry& entry) {
     if (fd_ < 0 || failed_) return -2;
-    Level saved[kBtreeMaxLevels];
-    std::copy(std::begin(path_), std::end(path_), saved);
-    const int savedLevel = level_;
+    const SavedCursor saved = saveCursor();
     int32_t position = 0;
     int level = 0;
     for (;;) {
@@ -881,16 +884,12 @@ int BtreeIndex::first(BtreeEntry& entry) {
     }
     level_ = level;
     if (stepNext() == 1 && copyCurrent(entry) == 1) return 1;
-    std::copy(std::begin(saved), std::end(saved), path_);
-    level_ = savedLevel;
-    return -2;
+    return restoreCursor(saved);
 }
 
 int BtreeIndex::last(BtreeEntry& entry) {
     if (fd_ < 0 || failed_) return -2;
-    Level saved[kBtreeMaxLevels];
-    std::copy(std::begin(path_), std::end(path_), saved);
-    const int savedLevel = level_;
+    const SavedCursor saved = saveCursor();
     {
         PageUse use;
         const uint8_t* page = loadPage(0, use);
@@ -907,9 +906,7 @@ int BtreeIndex::last(BtreeEntry& entry) {
         path_[level_].offset = pageUsed(page);
     }
     if (stepPrevious() == 1 && copyCurrent(entry) == 1) return 1;
-    std::copy(std::begin(saved), std::end(saved), path_);
-    level_ = savedLevel;
-    return -2;
+    return restoreCursor(saved);
 }
 
 int BtreeIndex::next(BtreeEntry& entry) {

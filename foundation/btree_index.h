@@ -147,6 +147,13 @@ private:
         int matchOffset = -1;
     };
     class PageUse;
+    // The cursor as a move found it, put back when the move runs off either end.
+    struct SavedCursor {
+        int level;
+        Level path[kBtreeMaxLevels];
+    };
+    SavedCursor saveCursor() const;
+    int restoreCursor(const SavedCursor& saved);  // -2, the answer of a move that found nothing
 
     // The key a search looks for, with its order number when the tree has a routine for them.
     struct Probe {
