@@ -23,6 +23,39 @@ constexpr const char* kCopyright = "Copyright (c) the Lectern authors. All right
 
 constexpr size_t kReadBlock = size_t(1) << 18;
 
+// Copies n bytes, underscores turned into blanks.
+void copyBlanked(char* to, const char* from, size_t n) {
+    for (size_t i = 0; i < n; ++i) to[i] = from[i] == '_' ? ' ' : from[i];
+}
+
+// The name key of a sysop field as written in the nodelist: underscores become
+// blanks and the name is turned around by lastNameFirst ("John_Q_Public" ->
+// "Public, John Q"), cut to what the entry leaves beside its NodeRef. Done in one
+// pass straight into the entry, because it runs for every node of every list.
+void putNameKey(std::string_view sysop, BtreeEntry& entry) {
+    const char* name = sysop.data();
+    const size_t n = std::min(sysop.size(), size_t(kBtreeEntryBytes) - 1);  // the line limit keeps it below that
+    char* key = reinterpret_cast<char*>(entry.bytes);
+    size_t blank = n;
+    for (size_t i = n; i-- > 0;)
+        if (name[i] == ' ' || name[i] == '_') {
+            blank = i;
+            break;
+        }
+    size_t length = n;
+    if (blank == n) {
+        copyBlanked(key, name, n);
+    } else {
+        const size_t last = n - blank - 1;
+        copyBlanked(key, name + blank + 1, last);
+        key[last] = ',';
+        key[last + 1] = ' ';
+        copyBlanked(key + last + 2, name, blank);
+        length = n + 1;
+    }
+    entry.keyLength = uint8_t(std::min(length, kNameKeyLimit));
+}
+
 class Compiler {
 public:
     Compiler(const LencConfig& config, std::FILE* out) : config_(config), out_(out) {}
@@ -134,17 +167,16 @@ private:
             return true;
         NodeRecord record{node.zone, node.net, node.node, node.point, listNumber,
                           uint32_t(lineStart + node.systemOffset)};
-        NodeRef ref = toNodeRef(record);
-        sysop_.assign(node.sysopName);
-        underscoresToBlanks(sysop_);
-        lastNameFirst(sysop_, name_);
-        if (name_.size() > kNameKeyLimit) name_.resize(kNameKeyLimit);
-
-        BtreeEntry entry;
-        setKey(entry, name_.data(), name_.size());
-        setData(entry, ref.bytes, kNodeRefSize);
+        const NodeRef ref = toNodeRef(record);
+        BtreeEntry& entry = entry_;
+        entry.child = -1;
+        putNameKey(node.sysopName, entry);
+        std::memcpy(entry.bytes + entry.keyLength, ref.bytes, kNodeRefSize);
+        entry.dataLength = uint8_t(kNodeRefSize);
         names_.insert(entry);
-        setKey(entry, ref.bytes, kNodeRefSize);
+        std::memcpy(entry.bytes, ref.bytes, kNodeRefSize);
+        entry.keyLength = uint8_t(kNodeRefSize);
+        entry.dataLength = 0;
         addresses_.insert(entry);
         return !names_.failed() && !addresses_.failed();
     }
@@ -154,8 +186,7 @@ private:
     BtreeIndex addresses_;
     BtreeIndex names_;
     bool filtering_ = false;
-    std::string sysop_;  // kept between nodes so that their buffers are reused
-    std::string name_;
+    BtreeEntry entry_;  // filled anew for every node
     std::vector<char> buffer_;
 };
 

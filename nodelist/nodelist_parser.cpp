@@ -1,6 +1,6 @@
 #include "nodelist/nodelist_parser.h"
 
-#include <optional>
+#include <cstring>
 
 #include "foundation/ftn_address.h"
 #include "foundation/text_utils.h"
@@ -11,38 +11,51 @@ constexpr size_t kFieldsWanted = 5;  // keyword, number, system, location, sysop
 
 struct Field {
     std::string_view text;
-    size_t offset = 0;
+    size_t offset;
 };
 
 // Comma-separated fields from `start` on; runs of commas count as one separator,
-// so empty fields never appear. Only the first kFieldsWanted are taken.
-size_t splitFields(std::string_view line, size_t start, Field (&fields)[kFieldsWanted]) {
+// so empty fields never appear. Only the first `wanted` are taken.
+size_t splitFields(std::string_view line, size_t start, Field* fields, size_t wanted) {
+    const char* p = line.data();
+    const size_t n = line.size();
     size_t count = 0;
     size_t i = start;
-    while (count < kFieldsWanted) {
-        while (i < line.size() && line[i] == ',') ++i;
-        if (i >= line.size()) break;
-        size_t end = line.find(',', i);
-        if (end == std::string_view::npos) end = line.size();
-        fields[count++] = Field{line.substr(i, end - i), i};
+    while (count < wanted) {
+        while (i < n && p[i] == ',') ++i;
+        if (i >= n) break;
+        const char* comma = static_cast<const char*>(std::memchr(p + i, ',', n - i));
+        const size_t end = comma ? size_t(comma - p) : n;
+        fields[count].text = std::string_view(p + i, end - i);
+        fields[count].offset = i;
+        ++count;
         i = end;
     }
     return count;
+}
+
+// A keyword without regard to case; `lower` is written in lower case.
+template <size_t N>
+bool isKeyword(std::string_view word, const char (&lower)[N]) {
+    if (word.size() != N - 1) return false;
+    for (size_t i = 0; i + 1 < N; ++i)
+        if (lowerAscii(word[i]) != lower[i]) return false;
+    return true;
 }
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // A nodelist number: leading digits, at most 65535. Anything else would give a
-// wrong address, so it does not count as a number at all.
-std::optional<uint16_t> number(std::string_view text) {
-    if (text.empty() || !isDigit(text[0])) return std::nullopt;
+// wrong address, so it does not count as a number at all (-1).
+int32_t number(std::string_view text) {
+    if (text.empty() || !isDigit(text[0])) return -1;
     uint32_t value = 0;
     for (size_t i = 0; i < text.size() && isDigit(text[i]); ++i) {
         value = value * 10 + uint32_t(text[i] - '0');
-        if (value > 0xFFFF) return std::nullopt;
+        if (value > 0xFFFF) return -1;
     }
-    return uint16_t(value);
+    return int32_t(value);
 }
 
 // A boss address "zone:net/node" (point and domain allowed): digits and
@@ -98,64 +111,67 @@ bool NodelistParser::parseLine(std::string_view line, ParsedNode& out) {
     size_t start = 0;
     while (start < line.size() && isBlank(line[start])) ++start;
     if (start >= line.size() || line[start] == ';') return false;
+    // A node line of the standard layout needs its number and three names; a
+    // keyword line one field more. The other layouts look at four at most.
+    const bool keywordLine = layout_ == kLayoutStandard && line[start] != ',';
     Field fields[kFieldsWanted];
-    const size_t count = splitFields(line, start, fields);
+    const size_t count = splitFields(line, start, fields, keywordLine ? kFieldsWanted : kFieldsWanted - 1);
     if (count == 0) return false;
 
     size_t names = 0;  // index of the system-name field
     if (layout_ == kLayoutStandard) {
         if (line[start] == ',') {
-            std::optional<uint16_t> n = number(fields[0].text);
-            if (!n) {
+            const int32_t n = number(fields[0].text);
+            if (n < 0) {
                 lose(3);
                 return false;
             }
-            node_ = *n;
+            node_ = uint16_t(n);
             point_ = 0;
             regain(3);
             names = 1;
         } else {
             std::string_view keyword = fields[0].text;
-            std::optional<uint16_t> n = count > 1 ? number(fields[1].text) : std::nullopt;
-            int level = equalsNoCase(keyword, "Zone")                                          ? 1
-                        : (equalsNoCase(keyword, "Region") || equalsNoCase(keyword, "Host")) ? 2
-                        : equalsNoCase(keyword, "Point")                                     ? 4
-                                                                                             : 3;
-            if (!n) {
+            const int32_t n = count > 1 ? number(fields[1].text) : -1;
+            int level = isKeyword(keyword, "zone")                                      ? 1
+                        : (isKeyword(keyword, "region") || isKeyword(keyword, "host")) ? 2
+                        : isKeyword(keyword, "point")                                  ? 4
+                                                                                       : 3;
+            if (n < 0) {
                 if (level < 4) lose(level);
                 return false;
             }
             if (level == 1) {
-                zone_ = net_ = *n;
+                zone_ = net_ = uint16_t(n);
                 node_ = point_ = 0;
             } else if (level == 2) {
-                net_ = *n;
+                net_ = uint16_t(n);
                 node_ = point_ = 0;
             } else if (level == 3) {
-                node_ = *n;
+                node_ = uint16_t(n);
                 point_ = 0;
             } else {
-                point_ = *n;
+                point_ = uint16_t(n);
             }
             if (level < 4) regain(level);
             names = 2;
         }
     } else {
         std::string_view first = fields[0].text;
-        if (layout_ == kLayoutPoints24 && equalsNoCase(first, "Region")) return false;
-        if (layout_ == kLayoutPoints24 && equalsNoCase(first, "Host")) {
+        if (layout_ == kLayoutPoints24 && isKeyword(first, "region")) return false;
+        if (layout_ == kLayoutPoints24 && isKeyword(first, "host")) {
             if (count > 2) takeBossAddress(fields[2].text);
             else lose(1);
             return false;
         }
-        if (layout_ == kLayoutBoss && equalsNoCase(first, "Boss")) {
+        if (layout_ == kLayoutBoss && isKeyword(first, "boss")) {
             if (count > 1) takeBossAddress(fields[1].text);
             else lose(1);
             return false;
         }
-        std::optional<uint16_t> n = number(first);
-        if (!n) return false;
-        point_ = *n;
+        const int32_t n = number(first);
+        if (n < 0) return false;
+        point_ = uint16_t(n);
         names = 1;
     }
 
