@@ -10,76 +10,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "foundation/btree_page.h"
 #include "foundation/btree_page_cache.h"
 #include "foundation/little_endian.h"
 #include "foundation/shared_file.h"
 
+using namespace btree_page;
+
 namespace {
-
-// Page layout: own position, used entry bytes, leftmost child, entries.
-constexpr int kPageUsed = 4;
-constexpr int kPageLeftmost = 6;
-constexpr int kPageEntries = 10;
-// Root area: the root page, then the free-list head and the height.
-constexpr int kRootFreeHead = kBtreePageSize;
-constexpr int kRootHeight = kBtreePageSize + 4;
-inline int pageUsed(const uint8_t* page) { return le::getS16(page + kPageUsed); }
-inline void setPageUsed(uint8_t* page, int used) { le::put16(page + kPageUsed, uint16_t(used)); }
-inline int32_t pageLeftmost(const uint8_t* page) { return le::getS32(page + kPageLeftmost); }
-inline uint8_t* entryAt(uint8_t* page, int offset) { return page + kPageEntries + offset; }
-inline const uint8_t* entryAt(const uint8_t* page, int offset) { return page + kPageEntries + offset; }
-inline int entrySize(const uint8_t* e) { return kBtreeEntryHead + e[4] + e[5]; }
-inline int32_t entryChild(const uint8_t* e) { return le::getS32(e); }
-inline BtreeKey keyView(const uint8_t* e) { return BtreeKey{e + kBtreeEntryHead, e[4], e[5]}; }
-inline BtreeKey keyView(const BtreeEntry& e) { return BtreeKey{e.bytes, e.keyLength, e.dataLength}; }
-
-// A page that claims more than its entry area, or whose entries run past the used
-// bytes, would make every later scan read outside the page: such a page is damaged.
-bool pageIsSound(const uint8_t* page) {
-    int used = pageUsed(page);
-    if (used < 0 || used > kBtreeMaxUsed) return false;
-    int offset = 0;
-    while (offset < used) {
-        if (offset + kBtreeEntryHead > used) return false;
-        const uint8_t* e = entryAt(page, offset);
-        if (e[4] + e[5] > kBtreeEntryBytes) return false;
-        offset += entrySize(e);
-        if (offset > used) return false;
-    }
-    return true;
-}
-
-// Offset of the last entry that starts before `limit`, -1 when none does.
-int entryBefore(const uint8_t* page, int limit) {
-    int used = pageUsed(page);
-    int found = -1;
-    for (int offset = 0; offset < used && offset < limit; offset += entrySize(entryAt(page, offset)))
-        found = offset;
-    return found;
-}
-
-void writeEntry(uint8_t* at, const BtreeEntry& entry, int32_t child) {
-    le::put32(at, uint32_t(child));
-    at[4] = entry.keyLength;
-    at[5] = entry.dataLength;
-    std::memcpy(at + kBtreeEntryHead, entry.bytes, size_t(entry.keyLength) + entry.dataLength);
-}
-
-void readEntry(const uint8_t* at, BtreeEntry& entry) {
-    entry.child = entryChild(at);
-    entry.keyLength = at[4];
-    entry.dataLength = at[5];
-    std::memcpy(entry.bytes, at + kBtreeEntryHead, size_t(entry.keyLength) + entry.dataLength);
-}
-
-// Inserts entry at byte `place` of a page holding `used` bytes; the caller made sure it fits.
-void putEntry(uint8_t* page, int used, int place, const BtreeEntry& entry, int32_t child) {
-    int size = entry.size();
-    uint8_t* at = entryAt(page, place);
-    std::memmove(at + size, at, size_t(used - place));
-    writeEntry(at, entry, child);
-    setPageUsed(page, used + size);
-}
 
 int defaultCompare(const BtreeKey& a, const BtreeKey& b) {
     size_t n = std::min(a.keyLength, b.keyLength);
@@ -111,29 +49,6 @@ std::string indexErrorBoxText(int code, long record) {
 }
 
 void setIndexErrorHandler(IndexErrorHandler handler) { errorHandler() = std::move(handler); }
-
-// Keeps a cached page from being reused while an operation works on it.
-class BtreeIndex::PageUse {
-public:
-    PageUse() = default;
-    PageUse(const PageUse&) = delete;
-    PageUse& operator=(const PageUse&) = delete;
-    ~PageUse() {
-        if (slot_) --slot_->pins;
-    }
-    void hold(BtreeSlot* slot) {
-        slot_ = slot;
-        ++slot_->pins;
-        offsets_ = &slot->offsets;
-    }
-    void holdRoot(BtreePageOffsets* offsets) { offsets_ = offsets; }
-    BtreeSlot* slot() const { return slot_; }
-    BtreePageOffsets* offsets() const { return offsets_; }
-
-private:
-    BtreeSlot* slot_ = nullptr;
-    BtreePageOffsets* offsets_ = nullptr;
-};
 
 // ---------------------------------------------------------------------------
 // Entries
@@ -343,20 +258,6 @@ void BtreeIndex::sizeHints() {
         hints_.assign(wanted, nullptr);
         hintMask_ = uint32_t(wanted - 1);
     }
-}
-
-inline uint8_t* BtreeIndex::loadPage(int32_t position, PageUse& use) {
-    if (position == 0) {
-        use.holdRoot(&rootOffsets_);
-        return root_;
-    }
-    BtreeSlot* slot = hints_[(uint32_t(position) / kBtreePageStride) & hintMask_];
-    if (slot && slot->fd == fd_ && slot->position == position && hintGeneration_ == BtreePageCache::instance().generation()) {
-        slot->referenced = true;
-        use.hold(slot);
-        return slot->bytes;
-    }
-    return loadPageSlowly(position, use);
 }
 
 uint8_t* BtreeIndex::loadPageSlowly(int32_t position, PageUse& use) {
@@ -719,204 +620,4 @@ int BtreeIndex::insert(const BtreeEntry& entry) {
         if (s.found) path_[level_].offset = s.matchOffset;
     }
     return 1;
-}
-
-// ---------------------------------------------------------------------------
-// Cursor
-
-BtreeIndex::SavedCursor BtreeIndex::saveCursor() const {
-    SavedCursor saved;
-    saved.level = level_;
-    std::copy(std::begin(path_), std::end(path_), saved.path);
-    return saved;
-}
-
-int BtreeIndex::restoreCursor(const SavedCursor& saved) {
-    std::copy(std::begin(saved.path), std::end(saved.path), path_);
-    level_ = saved.level;
-    return -2;
-}
-
-int BtreeIndex::copyCurrent(BtreeEntry& entry) {
-    PageUse use;
-    const uint8_t* page = loadPage(path_[level_].position, use);
-    if (!page) return -2;
-    int offset = path_[level_].offset;
-    if (offset < 0 || offset >= pageUsed(page)) return -2;
-    readEntry(entryAt(page, offset), entry);
-    return 1;
-}
-
-int BtreeIndex::stepNext() {
-    const SavedCursor saved = saveCursor();
-    int level = level_;
-    {
-        PageUse use;
-        const uint8_t* page = loadPage(path_[level].position, use);
-        if (!page) return -2;
-        int offset = path_[level].offset;
-        int32_t child = -1;
-        if (offset < 0)
-            child = pageLeftmost(page);
-        else if (offset < pageUsed(page))
-            child = entryChild(entryAt(page, offset));
-        // Into the subtree right of the current entry, down its leftmost side.
-        while (child != -1) {
-            if (level + 1 >= kBtreeMaxLevels) {
-                fail(kBtreeReadError, long(child) + kBtreeHeaderSize);
-                return -2;
-            }
-            ++level;
-            path_[level] = Level{child, -1};
-            PageUse childUse;
-            const uint8_t* childPage = loadPage(child, childUse);
-            if (!childPage) return -2;
-            child = pageLeftmost(childPage);
-        }
-    }
-    for (;;) {
-        PageUse use;
-        const uint8_t* page = loadPage(path_[level].position, use);
-        if (!page) return -2;
-        int used = pageUsed(page);
-        int offset = path_[level].offset;
-        int nextOffset = offset < 0 ? 0 : (offset < used ? offset + entrySize(entryAt(page, offset)) : used);
-        if (nextOffset < used) {
-            path_[level].offset = nextOffset;
-            level_ = level;
-            return 1;
-        }
-        if (level == 0) {
-            return restoreCursor(saved);
-        }
-        --level;
-    }
-}
-
-// Down the right side of the subtree at child, from the page at `level`; the
-// cursor ends on the last entry of the leaf reached (-1 there when it is empty).
-bool BtreeIndex::descendRight(int level, int32_t child) {
-    while (child != -1) {
-        if (level + 1 >= kBtreeMaxLevels) {
-            fail(kBtreeReadError, long(child) + kBtreeHeaderSize);
-            return false;
-        }
-        ++level;
-        PageUse use;
-        const uint8_t* page = loadPage(child, use);
-        if (!page) return false;
-        int lastOffset = entryBefore(page, kBtreeMaxUsed + 1);
-        path_[level] = Level{child, lastOffset};
-        child = lastOffset < 0 ? pageLeftmost(page) : entryChild(entryAt(page, lastOffset));
-    }
-    level_ = level;
-    return true;
-}
-
-int BtreeIndex::stepPrevious() {
-    const SavedCursor saved = saveCursor();
-    int level = level_;
-    {
-        PageUse use;
-        const uint8_t* page = loadPage(path_[level].position, use);
-        if (!page) return -2;
-        int offset = path_[level].offset;
-        if (offset >= 0) {
-            int before = entryBefore(page, offset);
-            int32_t child = before < 0 ? pageLeftmost(page) : entryChild(entryAt(page, before));
-            if (child != -1) {
-                // The entry before this one is the last of the subtree on its left.
-                path_[level].offset = before;
-                if (!descendRight(level, child)) return -2;
-                level = level_;
-                if (path_[level].offset >= 0) return 1;
-                // An empty leaf (only in a damaged tree): go on upwards from it.
-            } else if (before >= 0) {
-                path_[level].offset = before;
-                level_ = level;
-                return 1;
-            }
-        }
-    }
-    while (level > 0) {
-        --level;
-        if (path_[level].offset >= 0) {
-            level_ = level;
-            return 1;
-        }
-    }
-    return restoreCursor(saved);
-}
-
-int BtreeIndex::find(BtreeEntry& entry) {
-    if (fd_ < 0 || failed_) return -2;
-    Search s;
-    if (!searchKey(probeFor(keyView(entry)), s, false)) return -2;
-    if (s.found) {
-        level_ = s.matchLevel;
-        path_[level_].offset = s.matchOffset;
-        return copyCurrent(entry) == 1 ? 1 : -2;
-    }
-    // The cursor stands on the last smaller entry; the answer is the one after it.
-    level_ = s.leafLevel;
-    if (stepNext() != 1) return -2;
-    return copyCurrent(entry) == 1 ? 0 : -2;
-}
-
-int BtreeIndex::first(BtreeEntry& entry) {
-    if (fd_ < 0 || failed_) return -2;
-    const SavedCursor saved = saveCursor();
-    int32_t position = 0;
-    int level = 0;
-    for (;;) {
-        path_[level] = Level{position, -1};
-        PageUse use;
-        const uint8_t* page = loadPage(position, use);
-        if (!page) return -2;
-        int32_t child = pageLeftmost(page);
-        if (child == -1) break;
-        if (level + 1 >= kBtreeMaxLevels) {
-            fail(kBtreeReadError, long(child) + kBtreeHeaderSize);
-            return -2;
-        }
-        position = child;
-        ++level;
-    }
-    level_ = level;
-    if (stepNext() == 1 && copyCurrent(entry) == 1) return 1;
-    return restoreCursor(saved);
-}
-
-int BtreeIndex::last(BtreeEntry& entry) {
-    if (fd_ < 0 || failed_) return -2;
-    const SavedCursor saved = saveCursor();
-    {
-        PageUse use;
-        const uint8_t* page = loadPage(0, use);
-        int lastOffset = entryBefore(page, kBtreeMaxUsed + 1);
-        path_[0] = Level{0, lastOffset};
-        int32_t child = lastOffset < 0 ? pageLeftmost(page) : entryChild(entryAt(page, lastOffset));
-        if (!descendRight(0, child)) return -2;
-    }
-    // Stand just past the last entry of the leaf, then step back onto it.
-    {
-        PageUse use;
-        const uint8_t* page = loadPage(path_[level_].position, use);
-        if (!page) return -2;
-        path_[level_].offset = pageUsed(page);
-    }
-    if (stepPrevious() == 1 && copyCurrent(entry) == 1) return 1;
-    return restoreCursor(saved);
-}
-
-int BtreeIndex::next(BtreeEntry& entry) {
-    if (fd_ < 0 || failed_) return -2;
-    if (stepNext() != 1) return -2;
-    return copyCurrent(entry);
-}
-
-int BtreeIndex::previous(BtreeEntry& entry) {
-    if (fd_ < 0 || failed_) return -2;
-    if (stepPrevious() != 1) return -2;
-    return copyCurrent(entry);
 }
