@@ -49,18 +49,8 @@ int BtreeIndex::stepNext() {
         else if (offset < pageUsed(page))
             child = entryChild(entryAt(page, offset));
         // Into the subtree right of the current entry, down its leftmost side.
-        while (child != -1) {
-            if (level + 1 >= kBtreeMaxLevels) {
-                fail(kBtreeReadError, long(child) + kBtreeHeaderSize);
-                return -2;
-            }
-            ++level;
-            path_[level] = Level{child, -1};
-            PageUse childUse;
-            const uint8_t* childPage = loadPage(child, childUse);
-            if (!childPage) return -2;
-            child = pageLeftmost(childPage);
-        }
+        if (!descendLeft(level, child)) return -2;
+        level = level_;
     }
     for (;;) {
         PageUse use;
@@ -79,6 +69,25 @@ int BtreeIndex::stepNext() {
         }
         --level;
     }
+}
+
+// Down the left side of the subtree at child, from the page at `level`; the
+// cursor ends before the first entry of the leaf reached.
+bool BtreeIndex::descendLeft(int level, int32_t child) {
+    while (child != -1) {
+        if (level + 1 >= kBtreeMaxLevels) {
+            fail(kBtreeReadError, long(child) + kBtreeHeaderSize);
+            return false;
+        }
+        ++level;
+        path_[level] = Level{child, -1};
+        PageUse use;
+        const uint8_t* page = loadPage(child, use);
+        if (!page) return false;
+        child = pageLeftmost(page);
+    }
+    level_ = level;
+    return true;
 }
 
 // Down the right side of the subtree at child, from the page at `level`; the
@@ -154,23 +163,12 @@ int BtreeIndex::find(BtreeEntry& entry) {
 int BtreeIndex::first(BtreeEntry& entry) {
     if (fd_ < 0 || failed_) return -2;
     const SavedCursor saved = saveCursor();
-    int32_t position = 0;
-    int level = 0;
-    for (;;) {
-        path_[level] = Level{position, -1};
+    {
         PageUse use;
-        const uint8_t* page = loadPage(position, use);
-        if (!page) return -2;
-        int32_t child = pageLeftmost(page);
-        if (child == -1) break;
-        if (level + 1 >= kBtreeMaxLevels) {
-            fail(kBtreeReadError, long(child) + kBtreeHeaderSize);
-            return -2;
-        }
-        position = child;
-        ++level;
+        const uint8_t* page = loadPage(0, use);
+        path_[0] = Level{0, -1};
+        if (!descendLeft(0, pageLeftmost(page))) return -2;
     }
-    level_ = level;
     if (stepNext() == 1 && copyCurrent(entry) == 1) return 1;
     return restoreCursor(saved);
 }

@@ -185,6 +185,7 @@ private:
     int copyCurrent(BtreeEntry& entry);
     int stepNext();
     int stepPrevious();
+    bool descendLeft(int level, int32_t child);
     bool descendRight(int level, int32_t child);
     void fail(int code, long record);
     void writeRootArea();
