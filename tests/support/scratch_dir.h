@@ -17,18 +17,16 @@
 namespace test_support {
 
 // Removes a file or a directory tree; false when something stayed. Tests take
-// write permission away from files and directories: it is given back first, or
-// the tree could not go.
+// write permission away from directories: it is given back first, or nothing in
+// them could go. Links are removed, never followed.
 inline bool removeTree(const std::string& path) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) return true;
-    // Directories first get their permission back, or nftw cannot look inside.
     ::nftw(path.c_str(), [](const char* p, const struct stat*, int type, struct FTW*) {
         if (type == FTW_D || type == FTW_DNR) ::chmod(p, 0700);
         return 0;
     }, 16, FTW_PHYS);
     ::nftw(path.c_str(), [](const char* p, const struct stat*, int, struct FTW*) {
-        ::chmod(p, 0700);
         return ::remove(p) == 0 ? 0 : -1;
     }, 16, FTW_DEPTH | FTW_PHYS);
     return ::lstat(path.c_str(), &st) != 0;
