@@ -1,7 +1,5 @@
 #include "foundation/text_utils.h"
 
-#include <string.h>
-
 #include <cstdlib>
 
 namespace {
@@ -65,28 +63,15 @@ std::optional<std::string> lastWord(std::string_view name) {
     return cutTo(name.substr(blank + 1), kWordLimit);
 }
 
-void lastNameFirst(std::string_view name, std::string& out) {
-    // The compiler turns every sysop name of a nodelist around: memrchr finds the
-    // blank many bytes at a time where rfind looks at one.
-    const void* found = name.empty() ? nullptr : ::memrchr(name.data(), ' ', name.size());
-    if (!found) {
-        out.assign(name);
-        return;
-    }
-    const size_t blank = size_t(static_cast<const char*>(found) - name.data());
-    // One blank becomes ", ": the result is one character longer than the name.
-    out.resize(name.size() + 1);
-    char* at = out.data();
-    const size_t last = name.size() - blank - 1;
-    name.copy(at, last, blank + 1);
-    at[last] = ',';
-    at[last + 1] = ' ';
-    name.copy(at + last + 2, blank, 0);
-}
-
 std::string lastNameFirst(std::string_view name) {
-    std::string out;
-    lastNameFirst(name, out);
+    const size_t blank = name.rfind(' ');
+    if (blank == std::string_view::npos) return std::string(name);
+    // Built in place: one blank becomes ", ", so the result is one character longer.
+    const size_t last = name.size() - blank - 1;
+    std::string out(name.size() + 1, ' ');
+    name.copy(out.data(), last, blank + 1);
+    out[last] = ',';
+    name.copy(out.data() + last + 2, blank, 0);
     return out;
 }
 

@@ -14,8 +14,6 @@ constexpr size_t kExpandedLineLimit = 510;  // characters of an expanded line
 std::string firstWord(std::string_view name);
 std::optional<std::string> lastWord(std::string_view name);  // nothing when no blank
 std::string lastNameFirst(std::string_view name);            // "John Q Public" -> "Public, John Q"
-// The same into out, whose buffer is reused (name must not point into out).
-void lastNameFirst(std::string_view name, std::string& out);
 void underscoresToBlanks(std::string& text);
 
 // Lines and arguments.

@@ -86,9 +86,6 @@ TEST(Words, NamesAndWords) {
     EXPECT_EQ(lastNameFirst("Sysop"), "Sysop");
     EXPECT_EQ(lastNameFirst("Trailing "), ", Trailing");
     EXPECT_EQ(lastNameFirst(" Leading"), "Leading, ");
-    std::string reused = "a longer buffer from the name before";
-    lastNameFirst("Jane Doe", reused);
-    EXPECT_EQ(reused, "Doe, Jane");
     EXPECT_EQ(firstWord("John Q Public"), "John");
     EXPECT_EQ(*lastWord("John Q Public"), "Public");
     EXPECT_FALSE(lastWord("Single"));
