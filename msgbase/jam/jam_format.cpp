@@ -6,6 +6,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "foundation/little_endian.h"
 #include "foundation/text_utils.h"
@@ -132,8 +135,45 @@ void encodeIndexEntry(const IndexEntry& in, uint8_t* p) {
     le::put32(p + 4, in.headerOffset);
 }
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define LECTERN_JAM_AVX2 1
+namespace {
+// Eight entries at a time where the processor has AVX2 (chosen when the program
+// runs; the build itself targets the plain instruction set): their header-offset
+// words gathered in order, compared with 0xFFFFFFFF, one mask bit each.
+__attribute__((target("avx2"))) size_t deletedEntryBitsWide(const uint8_t* entries, size_t n, uint64_t* bits) {
+    const __m256i none = _mm256_set1_epi32(-1);
+    size_t j = 0;
+    for (; j + 64 <= n; j += 64) {
+        uint64_t word = 0;
+        for (size_t i = 0; i < 64; i += 8) {
+            const uint8_t* p = entries + (j + i) * kIndexEntrySize;
+            __m256 a = _mm256_castsi256_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
+            __m256 b = _mm256_castsi256_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32)));
+            // Per 128-bit half: offsets of entries 0 1 4 5 | 2 3 6 7; the 64-bit
+            // quarters put back in order make it 0 1 2 3 4 5 6 7.
+            __m256i offsets = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+            offsets = _mm256_permute4x64_epi64(offsets, _MM_SHUFFLE(3, 1, 2, 0));
+            int mask = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(offsets, none)));
+            word |= uint64_t(unsigned(mask)) << i;
+        }
+        bits[j / 64] = word;
+    }
+    return j;
+}
+
+bool haveAvx2() {
+    static const bool have = __builtin_cpu_supports("avx2");
+    return have;
+}
+}  // namespace
+#endif
+
 void deletedEntryBits(const uint8_t* entries, size_t n, uint64_t* bits) {
     size_t j = 0;
+#if defined(LECTERN_JAM_AVX2)
+    if (haveAvx2()) j = deletedEntryBitsWide(entries, n, bits);
+#endif
 #if defined(__SSE2__)
     // Four entries at a time: their header-offset words side by side, compared
     // with 0xFFFFFFFF, one mask bit each. x86 is little-endian, as the file.
