@@ -11,7 +11,7 @@
 #include <string>
 
 #include "config/settings.h"
-#include "platform/code_pages.h"
+#include "foundation/code_pages.h"
 #include "platform/curses_terminal.h"
 #include "ui/status_row.h"
 #include "ui/ui_texts.h"

@@ -21,7 +21,7 @@
 #include "foundation/paths.h"
 #include "msgbase/base_settings.h"
 #include "msgbase/open_area_base.h"
-#include "platform/code_pages.h"
+#include "foundation/code_pages.h"
 #include "platform/memory_terminal.h"
 #include "screens/key_bindings.h"
 #include "screens/program_context.h"

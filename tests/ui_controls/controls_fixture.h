@@ -12,7 +12,7 @@
 #include <deque>
 #include <vector>
 
-#include "platform/code_pages.h"
+#include "foundation/code_pages.h"
 #include "platform/memory_terminal.h"
 #include "config/language.h"
 #include "ui/colours.h"

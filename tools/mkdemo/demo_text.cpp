@@ -1,7 +1,7 @@
 #include "tools/mkdemo/demo_text.h"
 
 #include "foundation/text_utils.h"
-#include "platform/code_pages.h"
+#include "foundation/code_pages.h"
 
 namespace {
 
