@@ -149,3 +149,24 @@ int unicodeToCodePage(char32_t ch, int codePage) {
     default: return reverse437.find(ch);
     }
 }
+
+void appendUtf8(std::string& out, char32_t ch) {
+    if (ch < 0x80) {
+        out += char(ch);
+    } else if (ch < 0x800) {
+        out += char(0xC0 | (ch >> 6));
+        out += char(0x80 | (ch & 0x3F));
+    } else {
+        out += char(0xE0 | ((ch >> 12) & 0x0F));
+        out += char(0x80 | ((ch >> 6) & 0x3F));
+        out += char(0x80 | (ch & 0x3F));
+    }
+}
+
+std::string codePageToUtf8(std::string_view bytes, int codePage) {
+    const char32_t* table = codePageToUnicode(codePage);
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (unsigned char b : bytes) appendUtf8(out, table[b]);
+    return out;
+}

@@ -20,3 +20,11 @@ int unicodeToCodePage(char32_t ch, int codePage);
 
 // 437, 850 and 866.
 bool isSupportedCodePage(int codePage);
+
+#include <string>
+#include <string_view>
+
+// Appends the UTF-8 form of a character of the Basic Multilingual Plane.
+void appendUtf8(std::string& out, char32_t ch);
+// Code page bytes as the terminal shows them, in UTF-8.
+std::string codePageToUtf8(std::string_view bytes, int codePage);

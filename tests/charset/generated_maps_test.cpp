@@ -27,26 +27,6 @@ bool haveMaps() {
     return fileExists(kBinDir + "/readmaps.dat") && fileExists(kBinDir + "/charmaps/866/readmaps.dat");
 }
 
-// What the terminal shows for cells of the code page, as UTF-8.
-std::string shown(const std::string& bytes, int codePage) {
-    const char32_t* table = codePageToUnicode(codePage);
-    std::string out;
-    for (unsigned char b : bytes) {
-        char32_t ch = table[b];
-        if (ch < 0x80) {
-            out += char(ch);
-        } else if (ch < 0x800) {
-            out += char(0xC0 | (ch >> 6));
-            out += char(0x80 | (ch & 0x3F));
-        } else {
-            out += char(0xE0 | (ch >> 12));
-            out += char(0x80 | ((ch >> 6) & 0x3F));
-            out += char(0x80 | (ch & 0x3F));
-        }
-    }
-    return out;
-}
-
 std::string allText(const Message& message) {
     std::string text;
     for (const Line& line : message.bodyLines) text += line.text;
@@ -123,9 +103,9 @@ TEST_F(GeneratedMaps, CyrillicFixtureUnder866) {
     ASSERT_EQ(translateIncoming(maps, chrs, message), 1);
     EXPECT_EQ(message.subject, original.subject);
     EXPECT_EQ(allText(message), allText(original));
-    EXPECT_EQ(shown(message.subject, 866), "Видео о Линуксе");
-    EXPECT_EQ(shown(message.from, 866), "Denis Chernayev");
-    const std::string text = shown(allText(message), 866);
+    EXPECT_EQ(codePageToUtf8(message.subject, 866), "Видео о Линуксе");
+    EXPECT_EQ(codePageToUtf8(message.from, 866), "Denis Chernayev");
+    const std::string text = codePageToUtf8(allText(message), 866);
     EXPECT_NE(text.find("Кстати да, хотелось бы заслушать"), std::string::npos) << text;
     EXPECT_NE(text.find("С приветом."), std::string::npos) << text;
 

@@ -21,25 +21,6 @@ namespace {
 const std::string kBin = LECTERN_BIN_DIR;
 const std::string kFixtures = LECTERN_FIXTURES;
 
-std::string utf8(const std::string& bytes, int codePage) {
-    const char32_t* table = codePageToUnicode(codePage);
-    std::string out;
-    for (unsigned char b : bytes) {
-        const char32_t c = table[b];
-        if (c < 0x80) {
-            out.push_back(char(c));
-        } else if (c < 0x800) {
-            out.push_back(char(0xC0 | (c >> 6)));
-            out.push_back(char(0x80 | (c & 0x3F)));
-        } else {
-            out.push_back(char(0xE0 | (c >> 12)));
-            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(char(0x80 | (c & 0x3F)));
-        }
-    }
-    return out;
-}
-
 bool hasCyrillic(const std::string& text) {
     // UTF-8 of U+0400..U+04FF starts with 0xD0..0xD3.
     for (unsigned char c : text)
@@ -97,7 +78,7 @@ TEST(ReaderEndToEnd, CyrillicSquishAreaIsShownAndMarkedReadAfterQuitting) {
     const int shown = std::max(before.lastRead, 1);
     const Stored message = storedState(area, settings, shown);
     ASSERT_FALSE(message.subject.empty());
-    const std::string subject = utf8(message.subject.substr(0, 30), 866);
+    const std::string subject = codePageToUtf8(message.subject.substr(0, 30), 866);
     ASSERT_TRUE(hasCyrillic(subject)) << subject;
 
     TmuxSession tmux;

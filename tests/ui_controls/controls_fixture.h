@@ -151,18 +151,6 @@ private:
         if (++escapes > 50) std::abort();
         event.setKey(keys::Esc);
     }
-    static void appendUtf8(std::string& out, char32_t ch) {
-        if (ch < 0x80) {
-            out += char(ch);
-        } else if (ch < 0x800) {
-            out += char(0xC0 | ch >> 6);
-            out += char(0x80 | (ch & 0x3F));
-        } else {
-            out += char(0xE0 | ch >> 12);
-            out += char(0x80 | (ch >> 6 & 0x3F));
-            out += char(0x80 | (ch & 0x3F));
-        }
-    }
     static char letterOf(unsigned char attr) {
         if (attr == 0x07) return '.';
         for (const SlotLetter& s : slotLetters())
