@@ -115,7 +115,9 @@ int BtreeIndex::create(const std::string& fileName, bool duplicatesAllowed) {
     failed_ = false;
     duplicates_ = duplicatesAllowed;
     compare_ = defaultCompare;
+    order_ = nullptr;
     resetCursor();
+    leaves_.start();
     fd_ = ::open(fileName.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0666);
     if (fd_ < 0) {
         fail(kBtreeOpenClose, -1);
@@ -146,7 +148,9 @@ int BtreeIndex::open(const std::string& fileName, bool duplicatesAllowed) {
     failed_ = false;
     duplicates_ = duplicatesAllowed;
     compare_ = defaultCompare;
+    order_ = nullptr;
     resetCursor();
+    leaves_.stop();
     fd_ = ::open(fileName.c_str(), O_RDWR);
     if (fd_ < 0) {
         fail(kBtreeOpenClose, -1);
@@ -467,6 +471,25 @@ bool BtreeIndex::searchKey(const Probe& probe, Search& result, bool keepBounds) 
     }
 }
 
+// The path down to the entry the last insertion put in without a descent: a
+// search for its key reaches the same leaf, and the cursor then stands on it.
+bool BtreeIndex::restoreStalePath() {
+    pathStale_ = false;
+    BtreeEntry& stored = work_[2];
+    {
+        PageUse use;
+        const uint8_t* leaf = loadPage(staleLeaf_, use);
+        if (!leaf) return false;
+        if (staleOffset_ < 0 || staleOffset_ >= pageUsed(leaf)) return false;
+        readEntry(entryAt(leaf, staleOffset_), stored);
+    }
+    Search s;
+    if (!searchKey(probeFor(keyView(stored)), s, false)) return false;
+    level_ = s.leafLevel;
+    path_[level_].offset = staleOffset_;
+    return path_[level_].position == staleLeaf_;
+}
+
 int BtreeIndex::insert(const BtreeEntry& entry) {
     if (fd_ < 0 || failed_) return 0;
     // The entry goes in as it is, with no child; only one whose lengths do not fit
@@ -490,6 +513,32 @@ int BtreeIndex::insert(const BtreeEntry& entry) {
     const bool onFinger = tryFinger && fingerHolds(probe);
     fingerMisses_ = onFinger ? 0 : fingerMisses_ + 1;
     const bool nextTries = fingerMisses_ < 4 || fingerMisses_ % 16 == 0;
+    pathStale_ = false;
+    // The number of the leaf in the leaf directory, once known.
+    int leafNumber = -1;
+    if (!onFinger && order_ && (leafNumber = leaves_.find(probe.order)) >= 0) {
+        // The leaf without a descent; the descent is made only when the leaf splits.
+        const int32_t leafPosition = leaves_.leaf(leafNumber);
+        PageUse use;
+        uint8_t* leaf = loadPage(leafPosition, use);
+        if (!leaf) return 0;
+        const BtreePageOffsets& table = offsetsOf(leaf, use);
+        const Scan scan = scanPage(leaf, table, probe);
+        if (scan.equal && !duplicates_) return 0;
+        const int used = pageUsed(leaf);
+        if (used + e->size() <= kBtreeMaxUsed) {
+            const int place = scan.low > 0 ? table.at[scan.low - 1] + entrySize(entryAt(leaf, table.at[scan.low - 1])) : 0;
+            putEntry(leaf, used, place, *e, eChild);
+            noteInsert(*use.offsets(), scan.low, place, e->size(), eOrder);
+            touch(use);
+            level_ = height() - 1;
+            path_[level_] = Level{leafPosition, place, -1};
+            pathStale_ = true;
+            staleLeaf_ = leafPosition;
+            staleOffset_ = place;
+            return 1;
+        }
+    }
     if (onFinger) {
         // Same leaf as the last insertion: only the leaf needs scanning.
         std::copy(fingerPath_, fingerPath_ + fingerLeaf_ + 1, path_);
@@ -505,6 +554,11 @@ int BtreeIndex::insert(const BtreeEntry& entry) {
     } else {
         if (!searchKey(probe, s, nextTries)) return 0;
         if (s.found && !duplicates_) return 0;
+        // The directory and the descent agree on the leaf, or the directory is of no use.
+        if (leafNumber >= 0 && leaves_.leaf(leafNumber) != path_[s.leafLevel].position) {
+            leaves_.stop();
+            leafNumber = -1;
+        }
     }
 
     bool split = false;
@@ -551,6 +605,14 @@ int BtreeIndex::insert(const BtreeEntry& entry) {
             readEntry(entryAt(page, splitStart), up);
             upChild = up.child;
             rightFrom = splitStart + up.size();
+        }
+        if (level == s.leafLevel && leaves_.usable()) {
+            // A leaf split: the new leaf follows it, behind the entry that moves up.
+            if (leafNumber < 0) leafNumber = leaves_.numberOf(path_[level].position);
+            if (leafNumber < 0 || !order_)
+                leaves_.stop();
+            else
+                leaves_.split(leafNumber, newMovesUp ? eOrder : order_(keyView(up)), rightPosition);
         }
         le::put32(right + kPageLeftmost, uint32_t(upChild));
         std::memcpy(entryAt(right, 0), entryAt(page, rightFrom), size_t(used - rightFrom));
@@ -599,6 +661,8 @@ int BtreeIndex::insert(const BtreeEntry& entry) {
             if (copyPosition < 0) return 0;
             std::memcpy(copy + kPageUsed, root_ + kPageUsed, kBtreePageSize - kPageUsed);
             *copyUse.offsets() = rootOffsets_;
+            // The root was the only leaf: that leaf now lives in the copy.
+            if (s.leafLevel == 0 && leaves_.usable()) leaves_.moveLeaf(0, copyPosition);
             std::memset(root_ + kPageUsed, 0, kBtreePageSize - kPageUsed);
             le::put32(root_ + kPageLeftmost, uint32_t(copyPosition));
             putEntry(root_, 0, 0, up, rightPosition);

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/btree_index_leaves.h"
+
 constexpr int kBtreePageSize = 1024;
 constexpr int kBtreeMaxUsed = 1014;      // entry bytes in one page
 constexpr int kBtreeUnderflow = 507;     // half a page; only deletion would use it
@@ -117,6 +119,8 @@ public:
         compare_ = compare;
         order_ = order;
         fingerValid_ = false;
+        // Order numbers of another routine would not fit the known leaves.
+        if (height() != 1) leaves_.stop();
     }
 
     // 1 inserted, 0 when the key exists in a tree without duplicates (or on failure).
@@ -177,6 +181,7 @@ private:
     Scan scanRange(const uint8_t* page, const BtreePageOffsets& table, const Probe& probe, int low, int high) const;
     int compareBound(const Probe& probe, const Bound& bound) const;
     bool fingerHolds(const Probe& probe) const;
+    bool restoreStalePath();
     void markChanged(PageUse& use);
     void touch(PageUse& use);
     void noteInsert(BtreePageOffsets& table, int index, int place, int size, uint64_t order) const;
@@ -213,6 +218,13 @@ private:
         void take(const uint8_t* entry, uint64_t orderNumber);
     };
     BtreeEntry work_[3];  // entries moving up during splits, and a cut copy of the caller's
+    // The leaves of a tree built here, found without a descent (see btree_index_leaves.h).
+    BtreeLeafDirectory leaves_;
+    // After an insertion that found its leaf that way only the leaf level of the
+    // cursor is set: the rest is worked out when a cursor move needs it.
+    bool pathStale_ = false;
+    int32_t staleLeaf_ = 0;
+    int staleOffset_ = -1;
     bool fingerValid_ = false;
     unsigned fingerMisses_ = 0;
     int fingerLeaf_ = 0;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <random>
+#include <set>
 
 #include "tests/foundation_btree/btree_reference.h"
 #include "tests/foundation_btree/btree_test_support.h"
@@ -19,11 +20,20 @@ int keyThenData(const BtreeKey& a, const BtreeKey& b) {
     return byteCompare(da, db);
 }
 
+// Order numbers for both comparisons above: the first 8 key bytes, big-endian,
+// zero behind a shorter key.
+uint64_t firstKeyBytes(const BtreeKey& e) {
+    uint64_t v = 0;
+    for (size_t i = 0; i < 8; ++i) v = (v << 8) | (i < e.keyLength ? e.bytes[i] : 0);
+    return v;
+}
+
 struct Order {
     const char* name;
     bool duplicates;
     BtreeCompare compare;
     std::vector<std::pair<std::string, std::string>> (*entries)();
+    BtreeOrder order = nullptr;  // with order numbers the engine takes its shortcuts
 };
 
 std::vector<std::pair<std::string, std::string>> ascending() {
@@ -72,7 +82,7 @@ TEST_P(BtreeReference, FileEqualsThePlainModel) {
     ReferenceTree model(order.compare, order.duplicates);
     BtreeIndex tree;
     ASSERT_EQ(tree.create(dir.file("tree.lei"), order.duplicates), 1);
-    tree.setCompare(order.compare);
+    tree.setCompare(order.compare, order.order);
     size_t inserted = 0;
     for (const auto& [key, data] : order.entries()) {
         bool expected = model.insert(key, data);
@@ -94,7 +104,44 @@ INSTANTIATE_TEST_SUITE_P(
                       Order{"RandomNamesUnique", false, byteCompare, randomNames},
                       Order{"RandomNamesDuplicates", true, byteCompare, randomNames},
                       Order{"RandomNamesByData", true, keyThenData, randomNames},
-                      Order{"ClusteredDuplicates", true, byteCompare, clustered}),
+                      Order{"ClusteredDuplicates", true, byteCompare, clustered},
+                      Order{"AscendingNumbered", false, byteCompare, ascending, firstKeyBytes},
+                      Order{"RandomNamesUniqueNumbered", false, byteCompare, randomNames, firstKeyBytes},
+                      Order{"RandomNamesByDataNumbered", true, keyThenData, randomNames, firstKeyBytes},
+                      Order{"ClusteredDuplicatesNumbered", true, byteCompare, clustered, firstKeyBytes}),
     [](const ::testing::TestParamInfo<Order>& info) { return std::string(info.param.name); });
+
+// After each insertion the cursor stands on the new entry, however the engine
+// found its leaf: next and previous give its neighbours in key order.
+TEST(BtreeCursorAfterInsert, NeighboursOfTheNewEntry) {
+    ScratchDir dir;
+    BtreeIndex tree;
+    ASSERT_EQ(tree.create(dir.file("tree.lei"), true), 1);
+    tree.setCompare(keyThenData, firstKeyBytes);
+    std::set<std::pair<std::string, std::string>> model;
+    int n = 0;
+    for (const auto& [key, data] : randomNames()) {
+        // Distinct data, so that the model orders every entry as the tree does.
+        std::string unique = data + numberKey(uint32_t(n++));
+        if (!model.insert({key, unique}).second) continue;
+        ASSERT_EQ(tree.insert(makeEntry(key, unique)), 1);
+        if (n % 7 != 0) continue;
+        auto at = model.find({key, unique});
+        BtreeEntry e;
+        if (n % 2) {
+            auto after = std::next(at);
+            ASSERT_EQ(tree.next(e), after == model.end() ? -2 : 1) << n;
+            if (after != model.end()) {
+                EXPECT_EQ(std::make_pair(keyOf(e), dataOf(e)), *after) << n;
+            }
+        } else {
+            ASSERT_EQ(tree.previous(e), at == model.begin() ? -2 : 1) << n;
+            if (at != model.begin()) {
+                EXPECT_EQ(std::make_pair(keyOf(e), dataOf(e)), *std::prev(at)) << n;
+            }
+        }
+    }
+    EXPECT_GE(tree.height(), 3);
+}
 
 }  // namespace
