@@ -5,11 +5,15 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <thread>
 
 #include "foundation/crc32.h"
 #include "foundation/little_endian.h"
+#include "foundation/memory.h"
 #include "foundation/paths.h"
 #include "foundation/shared_file.h"
 #include "tests/support/scratch_dir.h"
@@ -167,6 +171,45 @@ TEST(Bytes, LittleEndianFields) {
     EXPECT_EQ(le::getText(full, 4), "wxyz");  // no NUL: cut at the field
     uint8_t pas[5] = {200, 'a', 'b', 'c', 'd'};
     EXPECT_EQ(le::getLengthPrefixed(pas, 5), "abcd");  // length byte beyond the field
+}
+
+// Allocation failure never comes back to the caller: the program's ending runs,
+// and a handler that returns still ends the process with exit code 1. A failing
+// new takes the same road through the new-handler.
+TEST(OutOfMemoryDeathTest, TheProgramsEndingRunsAndTheProcessEnds) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setOutOfMemoryHandler([] {
+                std::fputs("screen restored\n", stderr);
+                std::_Exit(1);
+            });
+            requirePointer<int>(nullptr);
+        },
+        ::testing::ExitedWithCode(1), "screen restored");
+    EXPECT_EXIT(
+        {
+            setOutOfMemoryHandler([] { std::fputs("handler returned\n", stderr); });
+            requirePointer<int>(nullptr);
+        },
+        ::testing::ExitedWithCode(1), "handler returned");
+    EXPECT_EXIT(
+        {
+            setOutOfMemoryHandler([] {
+                std::fputs("through new\n", stderr);
+                std::_Exit(1);
+            });
+            std::new_handler onFailure = std::get_new_handler();
+            if (onFailure) onFailure();
+            std::_Exit(7);  // no new-handler installed
+        },
+        ::testing::ExitedWithCode(1), "through new");
+
+    int value = 5;
+    EXPECT_EQ(requirePointer(&value), &value);
+    void* block = allocOrDie(0);
+    EXPECT_NE(block, nullptr);
+    std::free(block);
 }
 
 TEST(Bytes, Crc32MatchesTheStandardCheckValue) {

@@ -90,6 +90,7 @@ TEST(Words, NamesAndWords) {
     EXPECT_EQ(*lastWord("John Q Public"), "Public");
     EXPECT_FALSE(lastWord("Single"));
     EXPECT_EQ(firstWord(std::string(100, 'n')).size(), kWordLimit);
+    EXPECT_EQ(lastWord("Mr " + std::string(100, 'n'))->size(), kWordLimit);
     std::string nl = "John_Q_Public";
     underscoresToBlanks(nl);
     EXPECT_EQ(nl, "John Q Public");
