@@ -2,6 +2,8 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -14,8 +16,10 @@ struct RunResult {
     int exitCode = -1;
 };
 
-RunResult runLectrn(const std::string& args) {
+// Runs lectrn with the arguments, in `directory` when one is given.
+RunResult runLectrn(const std::string& args, const std::string& directory = "") {
     std::string command = std::string(LECTERN_BIN_DIR) + "/lectrn " + args + " </dev/null 2>/dev/null";
+    if (!directory.empty()) command = "cd '" + directory + "' && " + command;
     RunResult r;
     FILE* p = popen(command.c_str(), "r");
     if (!p) return r;
@@ -51,6 +55,25 @@ TEST(CommandLine, UsageShowsTheGivenConfigFileByteForByte) {
     EXPECT_NE(r.output.find("       -c <file>, --config    read config file [foo.cfg]\n\r"),
               std::string::npos);
     EXPECT_NE(r.output.find("       -sh, --screenheight    set screen height\n\r"), std::string::npos);
+}
+
+// Without -c the configuration is "lectrn.cfg" of the current directory when it
+// is there, else the one beside the program; the usage text shows which.
+TEST(CommandLine, ConfigFileOfTheCurrentDirectoryElseOfTheProgramDirectory) {
+    char pattern[] = "/tmp/lectrn-cfgpath-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    const std::string home = std::filesystem::canonical(LECTERN_BIN_DIR).string();
+
+    RunResult away = runLectrn("-h", dir);
+    EXPECT_EQ(away.exitCode, 255);
+    EXPECT_EQ(away.output, usageText(home + "/lectrn.cfg"));
+
+    std::ofstream(dir + "/lectrn.cfg") << "USERNAME Here\n";
+    RunResult here = runLectrn("-h", dir);
+    EXPECT_EQ(here.output, usageText("lectrn.cfg"));
+    EXPECT_EQ(runLectrn("-c other.cfg -h", dir).output, usageText("other.cfg"));
+    std::filesystem::remove_all(dir);
 }
 
 TEST(CommandLine, OptionsAndValues) {
