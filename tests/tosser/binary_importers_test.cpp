@@ -297,6 +297,53 @@ TEST(IMail, VersionLayoutsAndBaseTypes) {
     EXPECT_EQ(ctx.areas[3].kind(), KindLocal);
 }
 
+// The three version letters: K with its own offsets, U and W sharing theirs
+// and told apart by how much of imail.cf is read.
+TEST(IMail, EachVersionReadsItsOwnLayout) {
+    struct Layout {
+        char version;
+        size_t configSize, table, netmailEntry, netmailDir, recordSize, group, baseType, path, options;
+    };
+    const Layout layouts[] = {{'K', 12632, 33, 41, 9001, 2228, 176, 228, 230, 310},
+                              {'U', 12369, 39, 47, 8997, 4608, 190, 242, 244, 324},
+                              {'W', 12800, 39, 47, 8997, 4608, 190, 242, 244, 324}};
+    for (const Layout& l : layouts) {
+        ScratchDir dir;
+        RecordBuilder cf(l.configSize);
+        cf.u8(0, 1).u8(1, uint8_t(l.version)).address(l.netmailEntry, 2, 5020, 1, 2);
+        cf.address(l.table + 8 * 4, 2, 5020, 1, 44).text(l.netmailDir, "C:\\FIDO\\NET\\");
+        dir.write("IMAIL.CF", cf.bytes);
+        RecordBuilder ar(0);
+        for (uint8_t options : {uint8_t(0x20), uint8_t(0)}) {
+            RecordBuilder r(l.recordSize);
+            r.text(0, options ? "SKIPPED" : "SQUISH").u8(l.group, 3).u8(l.group + 1, 4).u8(l.baseType, 0x82);
+            r.text(l.path, "C:\\FIDO\\SQ").u8(l.options, options);
+            ar.append(r);
+        }
+        dir.write("imail.ar", ar.bytes);
+        FakeContext ctx;
+        importIMail(dir.path(), ctx);
+        ASSERT_EQ(ctx.areas.size(), 2u) << l.version;
+        EXPECT_EQ(ctx.areas[0].path, "/fido/NET") << l.version;
+        EXPECT_EQ(formatAddress(ctx.areas[0].address), "2:5020/1.2") << l.version;
+        EXPECT_EQ(ctx.areas[1].tag, "SQUISH") << l.version;
+        EXPECT_EQ(ctx.areas[1].format(), FormatSquish) << l.version;
+        EXPECT_EQ(ctx.areas[1].kind(), KindEcho) << l.version;
+        EXPECT_EQ(ctx.areas[1].group, 3) << l.version;
+        EXPECT_EQ(formatAddress(ctx.areas[1].address), "2:5020/1.44") << l.version;
+        EXPECT_EQ(ctx.areas[1].path, "/fido/SQ") << l.version;
+        EXPECT_TRUE(ctx.messages.empty()) << l.version;
+
+        // A configuration shorter than its version reads is not imported.
+        cf.bytes.resize(l.configSize - 1);
+        dir.write("IMAIL.CF", cf.bytes);
+        FakeContext shortRead;
+        importIMail(dir.path(), shortRead);
+        EXPECT_TRUE(shortRead.areas.empty()) << l.version;
+        EXPECT_EQ(shortRead.messages, std::vector<int>{132}) << l.version;
+    }
+}
+
 TEST(IMail, UnknownVersionReports131) {
     ScratchDir dir;
     dir.write("imail.cf", std::string("\x01X") + std::string(20000, '\0'));
@@ -356,6 +403,34 @@ TEST(WaterGate, WrongSignatureReports216) {
     importWaterGate(dir.path(), ctx);
     EXPECT_TRUE(ctx.areas.empty());
     EXPECT_EQ(ctx.messages, std::vector<int>{216});
+}
+
+// Texts that fill their whole field, or claim more than it holds, end at the field.
+TEST(BinaryImporters, TextsWithoutTheirEndAreCutAtTheField) {
+    ScratchDir dir;
+    RecordBuilder full(190);
+    full.text(0, std::string(52, 'T')).u16(52, 7).u16(62, 1).text(82, "C:\\FIDO\\T").text(138, std::string(52, 'd'));
+    dir.write("fe.cfg", fastEchoConfig(6, {full}));
+    FakeContext fastEcho;
+    importFastEcho(dir.file("fe.cfg"), fastEcho);
+    ASSERT_EQ(fastEcho.areas.size(), 2u);
+    EXPECT_EQ(fastEcho.areas[1].tag, std::string(52, 'T'));  // the board field after it is not taken
+    EXPECT_EQ(fastEcho.areas[1].description, std::string(52, 'd'));  // ends with the record
+
+    dir.write("wtrcfg.tdb", waterGateConfig("WtrGate Config 22", dir.path()));
+    RecordBuilder base(26);
+    base.pascal(0, "WtrGate AreaBase 07");
+    RecordBuilder r(501);
+    r.u8(63, 200).text(64, std::string(60, 't')).pascal(124, "Desc").u8(203, 1).u8(282, 3);
+    r.u8(283, 255).text(284, std::string(217, 'p'));  // the path runs to the record's end
+    dir.write("areabase.tdb", base.append(r).bytes);
+    FakeContext waterGate;
+    importWaterGate(dir.path(), waterGate);
+    ASSERT_EQ(waterGate.areas.size(), 2u);
+    EXPECT_EQ(waterGate.areas[1].tag, std::string(60, 't'));
+    EXPECT_EQ(waterGate.areas[1].description, "Desc");
+    EXPECT_LE(waterGate.areas[1].path.size(), 217u);
+    EXPECT_EQ(waterGate.areas[1].path.find_first_not_of('p'), std::string::npos);
 }
 
 TEST(AreaFile, SecondImportOfTheSameTosserOffersNetmailAgain) {

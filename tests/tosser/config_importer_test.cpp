@@ -29,6 +29,24 @@ TEST(AreaFileKeyword, ImportsThroughTheConfigurationReader) {
     EXPECT_EQ(w.reporter.reports[2].args, std::vector<std::string>{"/nonexistent/areas.bbs"});
 }
 
+// An echo list changes only the areas defined before its AREAFILE line.
+TEST(AreaFileKeyword, EchoListOrderMatters) {
+    World w;
+    TosserAreaImporter importer;
+    w.reader.setAreaImporter(&importer);
+    w.dir.write("echo.lst", "EARLY From the list\nLATE From the list\n");
+    w.read("ADDRESS 2:5020/1\n"
+           "AREADEF EARLY \"Own early\" A Echo JAM /fido/early .\n"
+           "AREAFILE ECHOLIST " + w.dir.file("echo.lst") + "\n"
+           "AREADEF LATE \"Own late\" A Echo JAM /fido/late .\n");
+    EXPECT_TRUE(w.reporter.reports.empty());
+    const AreaDef* early = w.config.areas.findArea("EARLY");
+    const AreaDef* late = w.config.areas.findArea("LATE");
+    ASSERT_TRUE(early && late);
+    EXPECT_EQ(early->description, "From the list");
+    EXPECT_EQ(late->description, "Own late");
+}
+
 TEST(AreaFileKeyword, SecondImportOfATosserRejectsItsNetmailArea) {
     World w;
     TosserAreaImporter importer;
