@@ -60,18 +60,19 @@ void scanAreas(int mode, std::vector<AreaDef>& table, const std::vector<size_t>&
     const Settings& settings = *context.settings;
     const bool personal = (mode & ScanPersonal) != 0;
     const std::vector<std::string> userNames = userNamesOf(settings);
-    HudsonScanTable hudson;
-    if (!personal) {
-        for (size_t i : indices) {
-            if (i < table.size() && table[i].format() == FormatHudson && !table[i].isSeparator()) {
-                // Once, for the base of the first Hudson area of the list.
-                MsgBaseConfig config = msgBaseConfigFor(table[i], settings);
-                hudson = hudsonFastScan(applyPathMaps(table[i].path, config.pathMaps), config.hudsonSysPath,
-                                        config.hudsonUserNo);
-                break;
-            }
-        }
-    }
+    // The Hudson fast scan is done once per base directory, when the first area of
+    // that base comes up; every board of the base then takes its counts from it.
+    // Areas of another Hudson directory must not take this base's counts.
+    std::vector<std::pair<std::string, HudsonScanTable>> hudsonBases;
+    auto hudsonTableFor = [&](const AreaDef& area) -> const HudsonScanTable& {
+        MsgBaseConfig config = msgBaseConfigFor(area, settings);
+        std::string directory = applyPathMaps(area.path, config.pathMaps);
+        for (const auto& [path, scanned] : hudsonBases)
+            if (path == directory) return scanned;
+        HudsonScanTable scanned = hudsonFastScan(directory, config.hudsonSysPath, config.hudsonUserNo);
+        hudsonBases.emplace_back(std::move(directory), scanned);
+        return hudsonBases.back().second;
+    };
     for (size_t n = 0; n < indices.size(); ++n) {
         if (indices[n] >= table.size()) continue;
         AreaDef& area = table[indices[n]];
@@ -79,6 +80,7 @@ void scanAreas(int mode, std::vector<AreaDef>& table, const std::vector<size_t>&
         if (context.stopRequested && context.stopRequested()) break;
         if (context.progress) context.progress(area, n, indices.size());
         if (!personal && area.format() == FormatHudson) {
+            const HudsonScanTable& hudson = hudsonTableFor(area);
             if (hudson.indexRead && HudsonScanTable::inRange(area.board)) {
                 area.lastRead = hudson.readOf(area.board);
                 area.messageCount = hudson.messagesOf(area.board);

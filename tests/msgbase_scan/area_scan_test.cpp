@@ -144,6 +144,34 @@ TEST_F(AreaScan, TwoHudsonAreasOfOneBaseReadTheIndexOnce) {
     EXPECT_EQ(opens.count([](const std::string& n) { return equalsNoCase(n, "msgidx.bbs"); }), 1);
 }
 
+// Hudson areas of two bases in different directories: each area gets its own
+// base's counts, and each base's index is still read only once.
+TEST_F(AreaScan, HudsonAreasOfTwoBasesCountFromTheirOwnBase) {
+    const std::string second = dir + "/hudson2";
+    makePath(second);
+    test_support::writeFile(second + "/msginfo.bbs", std::string(406, '\0'));
+    for (const char* name : {"msgidx.bbs", "msghdr.bbs", "msgtxt.bbs", "msgtoidx.bbs", "lastread.bbs"})
+        test_support::writeFile(second + "/" + name, "");
+    addArea("HUD1", FormatHudson, 1);
+    addArea("OTHER1", FormatHudson, 1).path = second;
+    addArea("HUD2", FormatHudson, 2);
+    fill(0, {"A", "B"}, 1);
+    fill(1, {"A", "B", "C", "D", "E"}, 4);
+    fill(2, {"A"}, 0);
+    OpenCounter first(dir + "/hudson");
+    OpenCounter other(second);
+    scanAreas(ScanCounts, table, all(), context);
+    EXPECT_EQ(table[0].messageCount, 2);
+    EXPECT_EQ(table[0].lastRead, 1);
+    EXPECT_EQ(table[1].messageCount, 5);
+    EXPECT_EQ(table[1].lastRead, 4);
+    EXPECT_EQ(table[2].messageCount, 1);
+    EXPECT_EQ(table[2].lastRead, 0);
+    auto index = [](const std::string& n) { return equalsNoCase(n, "msgidx.bbs"); };
+    EXPECT_EQ(first.count(index), 1);
+    EXPECT_EQ(other.count(index), 1);
+}
+
 TEST_F(AreaScan, PersonalMatchesByNameHashInEachFormat) {
     for (int format : {FormatFido, FormatJam, FormatSquish}) addArea("AREA" + std::to_string(format), format);
     addArea("HUD", FormatHudson, 3);
