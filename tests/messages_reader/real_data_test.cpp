@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <set>
 
+#include "foundation/code_pages.h"
 #include "reader_screen_support.h"
 #include "tests/interop/support/crashmail_harness.h"
 
@@ -115,6 +116,30 @@ TEST_F(ReaderRealData, SquishAreaReadsAndMarksTheStoredMessage) {
     view->dispatch(Cmd::READgotolastmsg);
     EXPECT_EQ(view->model.currentNumber(), 1834);
     EXPECT_GT(view->model.displayLines().size(), 0u);
+}
+
+// CODEPAGE 866: the first message of the real Squish area (CHRS CP866) shows
+// its Cyrillic subject and text on the screen as the right characters.
+TEST_F(ReaderRealData, CyrillicOfTheSquishAreaShowsUnder866) {
+    const std::string source = kFixtures + "/squish/ru.linux.chainik";
+    if (!std::filesystem::exists(source + ".sqd")) GTEST_SKIP() << "fixture " << source << " is absent";
+    for (const char* ext : {".sqd", ".sqi", ".sql"})
+        std::filesystem::copy_file(source + ext, dir.path() + "/ru.linux.chainik" + ext);
+    config.settings.codePage = 866;
+    const size_t a = addAreaAt("RU.LINUX.CHAINIK", FormatSquish, dir.path() + "/ru.linux.chainik");
+    openReader(a, 1);
+    ASSERT_NE(view->model.current(), nullptr);
+    EXPECT_EQ(view->model.current()->charset, "CP866 2");
+    std::string screen;
+    for (int y = 0; y < terminal.rows(); ++y) screen += codePageToUtf8(terminal.rowText(y), 866) + "\n";
+    EXPECT_NE(screen.find("Видео о Линуксе"),
+              std::string::npos)
+        << screen;  // "Видео о Линуксе"
+    EXPECT_NE(screen.find("Кстати да, хотело"
+                          "сь бы заслушать"),
+              std::string::npos)
+        << screen;  // "Кстати да, хотелось бы заслушать"
+    EXPECT_NE(screen.find("Denis Chernayev"), std::string::npos) << screen;
 }
 
 }  // namespace
