@@ -235,9 +235,11 @@ void BtreeIndex::noteInsert(BtreePageOffsets& table, int index, int place, int s
     }
     for (; j > i; --j) table.at[j] = uint16_t(table.at[j - 1] + size);
     table.at[i] = uint16_t(place);
-    if (order_) {
+    if (table.numbered && count < kBtreeNumberedEntries) {
         std::memmove(table.orderOf + i + 1, table.orderOf + i, sizeof table.orderOf[0] * size_t(count - i));
         table.orderOf[i] = order;
+    } else {
+        table.numbered = false;
     }
     table.count = count + 1;
 }
@@ -348,11 +350,18 @@ void BtreeIndex::workOutOffsets(const uint8_t* page, BtreePageOffsets& table) {
     const int used = pageUsed(page);
     for (int offset = 0; offset < used; offset += entrySize(entryAt(page, offset))) {
         table.at[count] = uint16_t(offset);
-        if (order_) table.orderOf[count] = order_(keyView(entryAt(page, offset)));
+        if (order_ && count < kBtreeNumberedEntries) table.orderOf[count] = order_(keyView(entryAt(page, offset)));
         ++count;
     }
     table.count = count;
     table.order = order_;
+    table.numbered = order_ && count <= kBtreeNumberedEntries;
+}
+
+// An entry's order number, from the table when it has them.
+inline uint64_t BtreeIndex::orderAt(const uint8_t* page, const BtreePageOffsets& table, int index) const {
+    if (table.numbered) return table.orderOf[index];
+    return order_ ? order_(keyView(entryAt(page, table.at[index]))) : 0;
 }
 
 // The entries of a page are scanned from the left while the key is greater than
@@ -363,7 +372,7 @@ void BtreeIndex::workOutOffsets(const uint8_t* page, BtreePageOffsets& table) {
 inline BtreeIndex::Scan BtreeIndex::scanPage(const uint8_t* page, const BtreePageOffsets& table,
                                              const Probe& probe) const {
     const int count = table.count;
-    if (!order_ || count == 0) return scanRange(page, table, probe, 0, count);
+    if (!table.numbered || count == 0) return scanRange(page, table, probe, 0, count);
     // Entries with a smaller number are smaller, those with a greater one greater:
     // only a run of numbers equal to the key's is left to the comparison.
     const uint64_t* numbers = table.orderOf;
@@ -463,9 +472,9 @@ bool BtreeIndex::searchKey(const Probe& probe, Search& result, bool keepBounds) 
             return true;
         }
         if (keepBounds) {
-            if (scan.low > 0) fingerLow_.take(entryAt(page, before), order_ ? table.orderOf[scan.low - 1] : 0);
+            if (scan.low > 0) fingerLow_.take(entryAt(page, before), orderAt(page, table, scan.low - 1));
             if (scan.low < table.count)
-                fingerHigh_.take(entryAt(page, table.at[scan.low]), order_ ? table.orderOf[scan.low] : 0);
+                fingerHigh_.take(entryAt(page, table.at[scan.low]), orderAt(page, table, scan.low));
         }
         position = child;
     }
@@ -630,10 +639,11 @@ int BtreeIndex::insert(const BtreeEntry& entry) {
             firstMoved = fromIndex;
             const int moved = leftTable.count - fromIndex;
             for (int k = 0; k < moved; ++k) rightTable.at[k] = uint16_t(leftTable.at[fromIndex + k] - rightFrom);
-            if (order_)
+            if (leftTable.numbered)
                 std::memcpy(rightTable.orderOf, leftTable.orderOf + fromIndex, sizeof rightTable.orderOf[0] * size_t(moved));
             rightTable.count = moved;
             rightTable.order = order_;
+            rightTable.numbered = leftTable.numbered;
             leftTable.count = splitIndex;
         } else {
             leftTable.count = -1;

@@ -92,13 +92,18 @@ struct BtreeSlot;
 
 // Where each entry of a page starts, kept with the page while it does not change
 // (entries have different lengths, so finding them means walking the page).
-// With an order routine installed, each entry's order number is kept there too.
+// With an order routine installed, each entry's order number is kept there too,
+// for pages of up to kBtreeNumberedEntries entries (only pages of very short
+// entries hold more; they are searched with the comparison alone). The numbers
+// have room for so few to keep a cached page small.
 constexpr int kBtreeMaxEntries = kBtreeMaxUsed / kBtreeEntryHead + 1;
+constexpr int kBtreeNumberedEntries = 64;
 struct BtreePageOffsets {
     int count = -1;  // -1: not worked out yet
-    BtreeOrder order = nullptr;  // the routine the numbers come from
+    bool numbered = false;  // orderOf holds the numbers of all count entries
+    BtreeOrder order = nullptr;  // the routine the table was worked out for
     uint16_t at[kBtreeMaxEntries];
-    uint64_t orderOf[kBtreeMaxEntries];
+    uint64_t orderOf[kBtreeNumberedEntries];
 };
 
 class BtreeIndex {
@@ -186,6 +191,7 @@ private:
     void touch(PageUse& use);
     void noteInsert(BtreePageOffsets& table, int index, int place, int size, uint64_t order) const;
     void workOutOffsets(const uint8_t* page, BtreePageOffsets& table);
+    uint64_t orderAt(const uint8_t* page, const BtreePageOffsets& table, int index) const;
     int32_t allocatePage(PageUse& use, uint8_t*& page);
     int copyCurrent(BtreeEntry& entry);
     int stepNext();

@@ -12,18 +12,6 @@ void swapUnits(uint8_t* bytes) {
 
 }  // namespace
 
-NodeRef toNodeRef(const NodeRecord& record) {
-    NodeRef ref;
-    le::put16(ref.bytes + 0, record.zone);
-    le::put16(ref.bytes + 2, record.net);
-    le::put16(ref.bytes + 4, record.node);
-    le::put16(ref.bytes + 6, record.point);
-    le::put16(ref.bytes + 8, record.list);
-    le::put32(ref.bytes + 10, record.offset);
-    swapUnits(ref.bytes);
-    return ref;
-}
-
 NodeRecord fromNodeRef(const uint8_t* bytes) {
     uint8_t native[kNodeRefSize];
     for (size_t i = 0; i < kNodeRefSize; ++i) native[i] = bytes[i];
