@@ -3,6 +3,10 @@
 //
 //   bench_area_scan [areas [messages per area]]    default 2000 areas, 250 each
 
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -32,9 +36,21 @@ void fill(AreaDef& area, const Settings& settings, int messages) {
     base->close();
 }
 
-// The files a counting scan has to read for an area.
-void scanFiles(const AreaDef& area, std::vector<std::string>& files) {
+// The files a counting scan has to read for an area. A *.msg area has no index:
+// its directory is listed and every entry looked at (see fidoDirectories); the
+// boards of the Hudson base share its index and last-read file, read once.
+void scanFiles(const AreaDef& area, std::vector<std::string>& files, std::vector<std::string>& fidoDirectories,
+               bool& hudsonListed) {
     switch (area.format()) {
+        case FormatFido:
+            fidoDirectories.push_back(area.path);
+            files.push_back(area.path + "/lastread");
+            break;
+        case FormatHudson:
+            if (!hudsonListed)
+                for (const char* name : {"/msgidx.bbs", "/lastread.bbs"}) files.push_back(area.path + name);
+            hudsonListed = true;
+            break;
         case FormatJam:
             for (const char* ext : {".jhr", ".jdx", ".jlr"}) files.push_back(area.path + ext);
             break;
@@ -46,6 +62,36 @@ void scanFiles(const AreaDef& area, std::vector<std::string>& files) {
     }
 }
 
+// What any reader of a *.msg directory must do: every name and its size.
+size_t listDirectories(const std::vector<std::string>& directories) {
+    size_t total = 0;
+    for (const std::string& d : directories) {
+        DIR* dir = ::opendir(d.c_str());
+        if (!dir) continue;
+        while (dirent* e = ::readdir(dir)) {
+            struct stat st {};
+            if (::stat((d + "/" + e->d_name).c_str(), &st) == 0) total += size_t(st.st_size);
+        }
+        ::closedir(dir);
+    }
+    return total;
+}
+
+// An empty Hudson base, as the BBS software leaves it: the reader never makes one.
+void makeHudsonBase(const std::string& directory) {
+    makePath(directory);
+    auto put = [&](const char* name, size_t size) {
+        FILE* f = std::fopen((directory + "/" + name).c_str(), "wb");
+        if (!f) std::abort();
+        for (size_t i = 0; i < size; ++i) std::fputc(0, f);
+        std::fclose(f);
+    };
+    put("msginfo.bbs", 406);
+    for (const char* name : {"msgidx.bbs", "msghdr.bbs", "msgtxt.bbs", "msgtoidx.bbs", "lastread.bbs"}) put(name, 0);
+}
+
+constexpr int kHudsonBoards = 200;
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -54,27 +100,43 @@ int main(int argc, char** argv) {
     const std::string dir = bench::makeTempDir("lectrn-bench-scan");
     Settings settings;
     settings.userNames = {UserName{"Joe Sysop", {}}};
+    const std::string hudson = dir + "/hudson";
+    settings.hudsonPath = hudson;
+    makeHudsonBase(hudson);
+    int boards = 0;
     std::vector<AreaDef> table;
     std::vector<size_t> all;
-    std::printf("building %d areas of %d messages (JAM and Squish) in %s ...\n", areaCount, perArea, dir.c_str());
+    std::printf("building %d areas of %d messages (JAM, Squish, *.msg and %d Hudson boards) in %s ...\n", areaCount, perArea,
+                std::min(kHudsonBoards, areaCount / 4), dir.c_str());
     for (int i = 0; i < areaCount; ++i) {
         AreaDef area;
         area.tag = "AREA" + std::to_string(i);
-        area.setType(i % 2 ? FormatSquish : FormatJam, KindEcho);
+        // A quarter each of JAM, Squish, *.msg and Hudson; Hudson has 200 boards,
+        // the areas beyond them are JAM.
+        static constexpr int kFormats[] = {FormatJam, FormatSquish, FormatFido, FormatHudson};
+        int format = kFormats[i % 4];
+        if (format == FormatHudson && boards == kHudsonBoards) format = FormatJam;
+        area.setType(format, KindEcho);
         area.path = dir + "/" + area.tag;
+        if (format == FormatHudson) {
+            area.path = hudson;
+            area.board = int16_t(++boards);
+        }
         fill(area, settings, perArea);
         table.push_back(area);
         all.push_back(size_t(i));
     }
-    std::vector<std::string> files;
-    for (const AreaDef& a : table) scanFiles(a, files);
+    std::vector<std::string> files, fidoDirectories;
+    bool hudsonListed = false;
+    for (const AreaDef& a : table) scanFiles(a, files, fidoDirectories, hudsonListed);
 
     ScanContext context;
     context.settings = &settings;
-    const double baseline = bench::bestOf(5, [&] { bench::catFiles(files); });
+    volatile size_t sink = 0;
+    const double baseline = bench::bestOf(5, [&] { sink = sink + bench::catFiles(files) + listDirectories(fidoDirectories); });
     const double counting = bench::bestOf(5, [&] { scanAreas(ScanCounts, table, all, context); });
     const double personal = bench::bestOf(3, [&] { scanAreas(ScanPersonal, table, all, context); });
-    std::printf("baseline (read indexes and last-read files): %.4f s\n", baseline);
+    std::printf("baseline (read indexes and last-read files, list *.msg directories): %.4f s\n", baseline);
     std::printf("counting scan:  %.4f s  ratio %.2f (goal <= 2)\n", counting, counting / baseline);
     std::printf("personal scan from half the area: %.4f s  ratio %.2f\n", personal, personal / baseline);
     long personalTotal = 0;
