@@ -161,6 +161,53 @@ TEST_F(MessageListTest, TreePrefixesFromDepths) {
     EXPECT_EQ(treeScrollLimit(deep, 80), 40 - 80 + 59);
 }
 
+TEST_F(MessageListTest, ADeepTreeScrollsSidewaysWithinItsLimit) {
+    // One chain of 30 messages, each answering the one before: the deepest
+    // prefix is 29 characters, so the limit is 2 x 29 - 80 + 59 = 37 and the
+    // offset stays within 0 and 36. The defaults give @Left/@Right other
+    // commands, so two keys of our own are bound to the sideways moves.
+    std::vector<TestMessage> chain(30);
+    for (int i = 0; i < 30; ++i) {
+        char name[40];
+        std::snprintf(name, sizeof name, "A rather long sender name %02d", i + 1);
+        chain[size_t(i)].from = name;
+        chain[size_t(i)].parent = i;  // 0 for the first: the root
+    }
+    fillArea(area, chain, 1);
+    const std::pair<KeyCode, int32_t> moves[] = {{keys::F11, Cmd::LISTgotoright}, {keys::F12, Cmd::LISTgotoleft}};
+    for (const auto& [key, command] : moves) {
+        KeyBinding binding;
+        binding.key = key;
+        binding.context = 'L';
+        binding.steps.push_back(BindingStep{command, {}});
+        bindings.addBinding(binding);
+    }
+    // Message 16 is at depth 15 on screen row 17 (row column 7 is screen column 8): 28 blanks of prefix, the
+    // corner and its blank, then the name; 58 characters in all, one more
+    // than the 57 that fit, so the last one gives way to the cut mark.
+    const std::string name16 = "A rather long sender name 16";
+    const std::string unscrolled = std::string(28, ' ') + "└ " + name16.substr(0, 27) + "►";
+    type("#");
+    then([&] {
+        EXPECT_EQ(row(17, 8, 58), unscrolled);
+        EXPECT_EQ(row(2, 8, 28), "A rather long sender name 01");
+    });
+    press({keys::F11});  // offset 4: everything fits again
+    then([&] { EXPECT_EQ(row(17, 8, 55), std::string(24, ' ') + "└ " + name16 + " "); });
+    for (int i = 0; i < 10; ++i) press({keys::F11});  // 44 is past the limit: 36
+    then([&] {
+        EXPECT_EQ(row(17, 8, 23), name16.substr(6) + " ");
+        EXPECT_EQ(row(2, 8, 28), std::string(28, ' '));  // the root's name lies left of the offset
+    });
+    for (int i = 0; i < 10; ++i) press({keys::F12});  // back to 0, not below
+    then([&] {
+        EXPECT_EQ(row(17, 8, 58), unscrolled);
+        EXPECT_EQ(row(2, 8, 28), "A rather long sender name 01");
+    });
+    press({keys::Esc});
+    EXPECT_EQ(visit(), VisitAreaList);
+}
+
 TEST_F(MessageListTest, ReplyChainsThatLoopEndWhereTheyRepeat) {
     fillArea(area, threadMessages(), 0);
     {
