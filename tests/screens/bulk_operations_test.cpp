@@ -137,6 +137,44 @@ TEST_F(BulkTest, MovingMarkedMessagesDirectlyToTheDefaultTarget) {
     config->areas[target].settings = nullptr;
 }
 
+TEST_F(BulkTest, EscWaitingBetweenMessagesStopsDeletingAndCopying) {
+    // The menu's answer and an Esc typed right after it: the menu takes its
+    // letter, the operation finds the Esc before its first message and stops
+    // there, with the base whole and the progress window gone.
+    MarkedSet& marked = program->tagsOf(area);
+    marked.add(base->relToUid(5));
+    marked.add(base->relToUid(9));
+    then([&] {
+        terminal.typeKey(typedCodeOf('m'));
+        terminal.typeKey(keys::Esc);
+    });
+    EXPECT_FALSE(deleteMarked(*program, *base, marked, 7));
+    EXPECT_EQ(base->count(), 10);
+    EXPECT_EQ(subjectOf(5), "Subject 5");
+    EXPECT_EQ(config->areas[area].lastRead, 7);
+    EXPECT_EQ(progressWindow(), nullptr);
+    EXPECT_EQ(terminal.pendingKeys(), 0u);
+
+    marked.add(base->relToUid(2));
+    marked.add(base->relToUid(3));
+    then([&] {
+        terminal.typeKey(typedCodeOf('m'));
+        terminal.typeKey(keys::Enter);  // the picker: this area
+        terminal.typeKey(keys::Esc);
+    });
+    EXPECT_FALSE(copyMarked(*program, *base, marked, 4, false));
+    EXPECT_EQ(base->count(), 10);
+    EXPECT_EQ(progressWindow(), nullptr);
+    EXPECT_EQ(terminal.pendingKeys(), 0u);
+    // The same answers without the Esc copy both.
+    then([&] {
+        terminal.typeKey(typedCodeOf('m'));
+        terminal.typeKey(keys::Enter);
+    });
+    EXPECT_TRUE(copyMarked(*program, *base, marked, 4, false));
+    EXPECT_EQ(base->count(), 12);
+}
+
 TEST_F(BulkTest, ProgressWindowIs61By4WithItsBar) {
     TProgressWindow* window = openProgressWindow("Scanning areas");
     ASSERT_EQ(progressWindow(), window);
