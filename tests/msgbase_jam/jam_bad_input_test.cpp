@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <functional>
@@ -236,12 +238,36 @@ TEST(JamBadInput, ReadOnlyBaseFilesAreReportedNotRecreated) {
     ScratchDir dir;
     std::string path = dir / "ro";
     Files files = goodBase(path);
-    if (::geteuid() == 0) GTEST_SKIP() << "running as root: file permissions do not stop writes";
-    std::filesystem::permissions(path + ".jdx", std::filesystem::perms::owner_read);
-    JamBase base(path, kUser);
-    EXPECT_EQ(base.open(), 0);
-    EXPECT_EQ(base.lastError, ErrMissing);
-    EXPECT_EQ(readFiles(path).jdx, files.jdx);
+    auto openFails = [&] {
+        JamBase base(path, kUser);
+        return base.open() == 0 && base.lastError == ErrMissing;
+    };
+    if (::geteuid() != 0) {
+        std::filesystem::permissions(path + ".jdx", std::filesystem::perms::owner_read);
+        EXPECT_TRUE(openFails());
+    } else {
+        // Permissions stop nothing for root: the open runs in a child as an
+        // ordinary user who may write the directory and every file but the index.
+        ::chmod(dir.path().c_str(), 0777);
+        for (const char* ext : {".jhr", ".jdt", ".jlr"}) ::chmod((path + ext).c_str(), 0666);
+        ::chmod((path + ".jdx").c_str(), 0444);
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+            ::_exit(openFails() ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    Files after = readFiles(path);
+    EXPECT_EQ(after.jdx, files.jdx);
+    EXPECT_EQ(after.jhr, files.jhr);
+    EXPECT_EQ(after.jlr, files.jlr);
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
+    EXPECT_EQ(entries, 4u);  // nothing created beside the four files
 }
 
 TEST(JamBadInput, BaseNumberZeroStillReachesItsFirstMessage) {
