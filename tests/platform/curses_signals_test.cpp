@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -90,6 +92,8 @@ bool startChild(Child& child) {
     child.pid = fork();
     if (child.pid == 0) {
         setpgid(0, 0);  // a group of its own, so that a stop signal is not discarded
+        const rlimit noCore{0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);  // the crash cases leave no core file behind
         dup2(pipeFds[1], 2);
         CursesOptions options;
         options.inputFd = child.slave;
@@ -127,21 +131,26 @@ std::string readAll(int fd) {
 }  // namespace
 
 TEST(CursesSignals, TerminationGivesTheTerminalBackAndShowsHeldErrors) {
-    Child child;
-    if (!startChild(child)) GTEST_SKIP() << "no pseudo terminals here";
-    ASSERT_TRUE(child.waitFor("HELLO"));
-    EXPECT_FALSE(child.canonical());
-    pollfd errors{child.errorPipe, POLLIN, 0};
-    EXPECT_EQ(::poll(&errors, 1, 50), 0) << "standard error reached the screen";
-    size_t mark = child.output.size();
-    kill(child.pid, SIGTERM);
-    int status = child.waitStatus(0);
-    ASSERT_NE(status, -1);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
-    EXPECT_TRUE(child.waitFor(kLeaveAlternate, mark, 500));
-    EXPECT_TRUE(child.canonical());
-    EXPECT_EQ(readAll(child.errorPipe), "held note\n");
-    child.pid = -1;
+    // A kill, a closed terminal window, a crash and an abort: each one ends the
+    // process by its own signal, with the terminal given back first.
+    for (int sig : {SIGTERM, SIGHUP, SIGSEGV, SIGABRT}) {
+        SCOPED_TRACE(strsignal(sig));
+        Child child;
+        if (!startChild(child)) GTEST_SKIP() << "no pseudo terminals here";
+        ASSERT_TRUE(child.waitFor("HELLO"));
+        EXPECT_FALSE(child.canonical());
+        pollfd errors{child.errorPipe, POLLIN, 0};
+        EXPECT_EQ(::poll(&errors, 1, 50), 0) << "standard error reached the screen";
+        size_t mark = child.output.size();
+        kill(child.pid, sig);
+        int status = child.waitStatus(0);
+        ASSERT_NE(status, -1);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig);
+        EXPECT_TRUE(child.waitFor(kLeaveAlternate, mark, 500));
+        EXPECT_TRUE(child.canonical());
+        EXPECT_EQ(readAll(child.errorPipe), "held note\n");
+        child.pid = -1;
+    }
 }
 
 TEST(CursesSignals, StopRestoresTheTerminalAndContinueRedraws) {
