@@ -161,6 +161,41 @@ TEST_F(MessageListTest, TreePrefixesFromDepths) {
     EXPECT_EQ(treeScrollLimit(deep, 80), 40 - 80 + 59);
 }
 
+TEST_F(MessageListTest, WithoutMsgListFastTheRowsTakeTheAddressOfTheOriginLine) {
+    // MSGLISTFAST reads headers only; without it each row's text is read too,
+    // and its origin line gives the sender's address the header box shows.
+    config->settings.defaultSettings.msgListHeader = true;
+    fillArea(area, {}, 0);
+    {
+        auto base = openBase(area);
+        clearHeader(base->header);
+        base->header.from = "Far Away";
+        base->header.to = "All";
+        base->header.subject = "Greetings";
+        base->header.orig = config->settings.primaryAddress;
+        base->header.bodyLines = {TextLine{"Hello from afar.\n"}, TextLine{" * Origin: Elsewhere (2:5020/999)\n"}};
+        ASSERT_EQ(base->write(0), 1);
+        base->closeMessage();
+        base->setLastRead(1);
+        base->close();
+    }
+    const std::string header = formatAddress(config->settings.primaryAddress);
+    ASSERT_NE(header, "2:5020/999");
+    for (bool fast : {true, false}) {
+        SCOPED_TRACE(fast ? "MSGLISTFAST on" : "MSGLISTFAST off");
+        config->settings.defaultSettings.msgListFast = fast;
+        std::string fromRow;
+        then([&] { fromRow = row(1); });
+        press({keys::Esc});
+        EXPECT_EQ(visit(), VisitAreaList);
+        EXPECT_NE(fromRow.find("Far Away"), std::string::npos) << fromRow;
+        EXPECT_EQ(fromRow.find("2:5020/999") != std::string::npos, !fast) << fromRow;
+        EXPECT_EQ(fromRow.find(header) != std::string::npos, fast) << fromRow;
+    }
+    config->settings.defaultSettings.msgListFast = true;
+    config->settings.defaultSettings.msgListHeader = false;
+}
+
 TEST_F(MessageListTest, ADeepTreeScrollsSidewaysWithinItsLimit) {
     // One chain of 30 messages, each answering the one before: the deepest
     // prefix is 29 characters, so the limit is 2 x 29 - 80 + 59 = 37 and the
