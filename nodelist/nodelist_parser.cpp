@@ -1,6 +1,12 @@
 #include "nodelist/nodelist_parser.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "foundation/ftn_address.h"
 #include "foundation/text_utils.h"
@@ -14,22 +20,59 @@ struct Field {
     size_t offset;
 };
 
+// Bit k set: p[k] is a comma, for the first `length` (at most 64) bytes.
+uint64_t commaBits(const char* p, size_t length) {
+    uint64_t mask = 0;
+    size_t k = 0;
+#if defined(__SSE2__)
+    const __m128i commas = _mm_set1_epi8(',');
+    for (; k + 16 <= length; k += 16) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+        mask |= uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, commas)))) << k;
+    }
+#endif
+    for (; k < length; ++k) mask |= uint64_t(p[k] == ',') << k;
+    return mask;
+}
+
+// The bits above bit k.
+inline uint64_t bitsAbove(unsigned k) { return k >= 63 ? 0 : ~uint64_t(0) << (k + 1); }
+
 // Comma-separated fields from `start` on; runs of commas count as one separator,
-// so empty fields never appear. Only the first `wanted` are taken.
+// so empty fields never appear. Only the first `wanted` are taken. The commas
+// of 64 bytes at a time are found at once and the fields read off their bits
+// (a field longer than what is left of the window is ended with memchr).
 size_t splitFields(std::string_view line, size_t start, Field* fields, size_t wanted) {
     const char* p = line.data();
     const size_t n = line.size();
     size_t count = 0;
     size_t i = start;
-    while (count < wanted) {
-        while (i < n && p[i] == ',') ++i;
-        if (i >= n) break;
-        const char* comma = static_cast<const char*>(std::memchr(p + i, ',', n - i));
-        const size_t end = comma ? size_t(comma - p) : n;
-        fields[count].text = std::string_view(p + i, end - i);
-        fields[count].offset = i;
-        ++count;
-        i = end;
+    while (count < wanted && i < n) {
+        const size_t length = std::min<size_t>(64, n - i);
+        const uint64_t valid = length == 64 ? ~uint64_t(0) : (uint64_t(1) << length) - 1;
+        const uint64_t commas = commaBits(p + i, length);
+        uint64_t others = ~commas & valid;
+        size_t next = i + length;  // where the next window starts
+        while (count < wanted && others != 0) {
+            const unsigned first = unsigned(std::countr_zero(others));
+            const uint64_t ends = commas & bitsAbove(first);
+            size_t end;
+            if (ends != 0) {
+                end = i + size_t(std::countr_zero(ends));
+                others &= bitsAbove(unsigned(end - i));
+            } else {
+                // The field runs to the end of the window and maybe past it.
+                const size_t from = i + length;
+                const char* comma = from < n ? static_cast<const char*>(std::memchr(p + from, ',', n - from)) : nullptr;
+                end = comma ? size_t(comma - p) : n;
+                others = 0;
+                next = end;
+            }
+            fields[count].text = std::string_view(p + i + first, end - i - first);
+            fields[count].offset = i + first;
+            ++count;
+        }
+        i = next;
     }
     return count;
 }
