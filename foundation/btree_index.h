@@ -102,8 +102,8 @@ struct BtreePageOffsets {
     int count = -1;  // -1: not worked out yet
     bool numbered = false;  // orderOf holds the numbers of all count entries
     BtreeOrder order = nullptr;  // the routine the table was worked out for
-    uint16_t at[kBtreeMaxEntries];
     uint64_t orderOf[kBtreeNumberedEntries];
+    uint16_t at[kBtreeMaxEntries];
 };
 
 class BtreeIndex {

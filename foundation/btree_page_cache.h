@@ -23,8 +23,8 @@ struct BtreeSlot {
     bool changed = false;
     bool referenced = false;
     int pins = 0;
-    uint8_t bytes[kBtreePageSize + 2];
     BtreePageOffsets offsets;
+    uint8_t bytes[kBtreePageSize + 2];
 };
 
 class BtreePageCache {
