@@ -232,6 +232,52 @@ TEST_F(ReaderCommands, TwitMenuBlanksAndTagsToggle) {
     EXPECT_EQ(row(5), "Hello");
 }
 
+TEST_F(ReaderCommands, DeleteCopyMoveAndRenumberChangeTheStoredArea) {
+    const size_t a = areaWith("OPS", {"A", "B", "C", "D"});  // Fido: #2 to #5
+    auto senders = [&] {
+        std::string s;
+        auto base = openBase(config.areas[a], config.settings);
+        for (int rel = 1; base && rel <= base->count(); ++rel)
+            if (base->select(rel) && base->read(ReadHeader)) s += base->header.from;
+        return s;
+    };
+    auto numbers = [&] {
+        std::vector<int32_t> n;
+        auto base = openBase(config.areas[a], config.settings);
+        for (int rel = 1; base && rel <= base->count(); ++rel) n.push_back(base->relToUid(rel));
+        return n;
+    };
+
+    openReader(a, 2);
+    events.key('n');  // not confirmed: nothing goes
+    view->dispatch(Cmd::READdeletemsg);
+    EXPECT_EQ(senders(), "ABCD");
+    events.key('y');
+    view->dispatch(Cmd::READdeletemsg);
+    EXPECT_EQ(senders(), "ACD");
+    EXPECT_EQ(view->model.current()->from, "C");  // the reader goes on with what is there now
+
+    openReader(a, 3);
+    events.key(keys::Enter);             // copy, the first entry
+    events.command(Cmd::AREAmsglist);    // the area picker (Enter there) opens on this area
+    view->dispatch(Cmd::READcopymoveforward);
+    EXPECT_EQ(senders(), "ACDD");
+
+    openReader(a, 1);
+    events.key(keys::Down);  // move
+    events.key(keys::Enter);
+    events.command(Cmd::AREAmsglist);
+    view->dispatch(Cmd::READcopymoveforward);
+    EXPECT_EQ(senders(), "CDDA");
+
+    // The message files have gaps (#2 went); renumbering closes them in order.
+    EXPECT_NE(numbers(), (std::vector<int32_t>{1, 2, 3, 4}));
+    openReader(a, 1);
+    view->dispatch(Cmd::READfidorenumber);
+    EXPECT_EQ(numbers(), (std::vector<int32_t>{1, 2, 3, 4}));
+    EXPECT_EQ(senders(), "CDDA");
+}
+
 TEST_F(ReaderCommands, ExitCodes) {
     const size_t a = areaWith("EXIT", {"A"});
     struct Case {
