@@ -516,16 +516,19 @@ int BtreeIndex::insert(const BtreeEntry& entry) {
     const Probe probe = probeFor(keyView(*e));
     uint64_t eOrder = probe.order;
     Search s;
-    // Where insertions do not follow each other (names), the test mostly fails:
-    // after a few misses in a row it is tried only now and then.
-    const bool tryFinger = fingerMisses_ < 4 || fingerMisses_ % 16 == 0;
-    const bool onFinger = tryFinger && fingerHolds(probe);
-    fingerMisses_ = onFinger ? 0 : fingerMisses_ + 1;
-    const bool nextTries = fingerMisses_ < 4 || fingerMisses_ % 16 == 0;
     pathStale_ = false;
+    // A tree built here with order numbers finds its leaves in the leaf directory;
+    // other trees try the path of the last search (for keys that follow each
+    // other), and where insertions do not follow each other (names) that test
+    // mostly fails: after a few misses in a row it is tried only now and then.
+    const bool directory = order_ && leaves_.usable();
+    const bool tryFinger = !directory && (fingerMisses_ < 4 || fingerMisses_ % 16 == 0);
+    const bool onFinger = tryFinger && fingerHolds(probe);
+    if (!directory) fingerMisses_ = onFinger ? 0 : fingerMisses_ + 1;
+    const bool nextTries = !directory && (fingerMisses_ < 4 || fingerMisses_ % 16 == 0);
     // The number of the leaf in the leaf directory, once known.
     int leafNumber = -1;
-    if (!onFinger && order_ && (leafNumber = leaves_.find(probe.order)) >= 0) {
+    if (directory && (leafNumber = leaves_.find(probe.order)) >= 0) {
         // The leaf without a descent; the descent is made only when the leaf splits.
         const int32_t leafPosition = leaves_.leaf(leafNumber);
         if (const BtreeSlot* hinted = hints_[(uint32_t(leafPosition) / kBtreePageStride) & hintMask_]) {

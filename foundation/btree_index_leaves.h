@@ -21,6 +21,7 @@ public:
         usable_ = true;
         leaves_.assign(1, 0);
         between_.clear();
+        last_ = -1;
     }
     // For a tree whose leaves it does not know (opened from a file), or once it
     // has lost track of them.
@@ -28,12 +29,40 @@ public:
         usable_ = false;
         leaves_.clear();
         between_.clear();
+        last_ = -1;
     }
 
     // The number of the leaf a key with this order number goes to, or -1 when an
     // inner entry has the same number (only the comparison can tell then).
-    int find(uint64_t order) const {
+    int find(uint64_t order) {
         if (!usable_) return -1;
+        // Keys that follow each other (addresses) mostly go to the leaf of the last one.
+        if (last_ >= 0 && (last_ == 0 || between_[size_t(last_) - 1] < order) &&
+            (size_t(last_) == between_.size() || order < between_[size_t(last_)]))
+            return last_;
+        last_ = search(order);
+        return last_;
+    }
+    int32_t leaf(int number) const { return leaves_[size_t(number)]; }
+    // The number of the leaf at a page position, -1 when none is.
+    int numberOf(int32_t position) const {
+        for (size_t k = 0; k < leaves_.size(); ++k)
+            if (leaves_[k] == position) return int(k);
+        return -1;
+    }
+    // Leaf `number` split: the entry with order number `order` went up, the
+    // entries after it to the new leaf at `right`.
+    void split(int number, uint64_t order, int32_t right) {
+        last_ = -1;
+        between_.insert(between_.begin() + number, order);
+        leaves_.insert(leaves_.begin() + number + 1, right);
+    }
+    // The root split while it was the only leaf: its entries moved to `position`.
+    void moveLeaf(int number, int32_t position) { leaves_[size_t(number)] = position; }
+
+private:
+    // Bisection over the numbers between the leaves.
+    int search(uint64_t order) const {
         const size_t count = between_.size();
         if (count == 0) return 0;
         const uint64_t* base = between_.data();
@@ -46,24 +75,9 @@ public:
         if (low < count && between_[low] == order) return -1;
         return int(low);
     }
-    int32_t leaf(int number) const { return leaves_[size_t(number)]; }
-    // The number of the leaf at a page position, -1 when none is.
-    int numberOf(int32_t position) const {
-        for (size_t k = 0; k < leaves_.size(); ++k)
-            if (leaves_[k] == position) return int(k);
-        return -1;
-    }
-    // Leaf `number` split: the entry with order number `order` went up, the
-    // entries after it to the new leaf at `right`.
-    void split(int number, uint64_t order, int32_t right) {
-        between_.insert(between_.begin() + number, order);
-        leaves_.insert(leaves_.begin() + number + 1, right);
-    }
-    // The root split while it was the only leaf: its entries moved to `position`.
-    void moveLeaf(int number, int32_t position) { leaves_[size_t(number)] = position; }
 
-private:
     bool usable_ = false;
     std::vector<int32_t> leaves_;
     std::vector<uint64_t> between_;
+    int last_ = -1;  // the leaf the last search found, until a leaf splits
 };

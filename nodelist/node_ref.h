@@ -28,15 +28,18 @@ struct NodeRef {
 
 // The record laid out little-endian (the offset as one 32-bit unit, low half
 // first), then the two bytes of each of the seven 16-bit units swapped: each
-// unit high byte first. Inline, as the compiler makes one for every node.
-inline NodeRef toNodeRef(const NodeRecord& record) {
-    NodeRef ref;
+// unit high byte first, written straight to `out` (kNodeRefSize bytes).
+inline void putNodeRef(const NodeRecord& record, uint8_t* out) {
     const uint16_t units[7] = {record.zone, record.net,  record.node, record.point, record.list,
                                uint16_t(record.offset), uint16_t(record.offset >> 16)};
     for (size_t i = 0; i < 7; ++i) {
-        ref.bytes[2 * i] = uint8_t(units[i] >> 8);
-        ref.bytes[2 * i + 1] = uint8_t(units[i]);
+        out[2 * i] = uint8_t(units[i] >> 8);
+        out[2 * i + 1] = uint8_t(units[i]);
     }
+}
+inline NodeRef toNodeRef(const NodeRecord& record) {
+    NodeRef ref;
+    putNodeRef(record, ref.bytes);
     return ref;
 }
 // The same swap back; reads exactly kNodeRefSize bytes.

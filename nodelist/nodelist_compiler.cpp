@@ -23,9 +23,21 @@ constexpr const char* kCopyright = "Copyright (c) the Lectern authors. All right
 
 constexpr size_t kReadBlock = size_t(1) << 18;
 
-// Copies n bytes, underscores turned into blanks.
+// Copies n bytes, underscores turned into blanks; eight at a time where it can:
+// a byte equal to '_' gets '_' ^ ' ' added by exclusive or, no other byte does.
 void copyBlanked(char* to, const char* from, size_t n) {
-    for (size_t i = 0; i < n; ++i) to[i] = from[i] == '_' ? ' ' : from[i];
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, from + i, sizeof word);
+        const uint64_t x = word ^ (uint64_t('_') * kOnes);  // zero where the byte is '_'
+        const uint64_t low7 = 0x7F * kOnes;
+        const uint64_t zero = ~(((x & low7) + low7) | x | low7);  // 0x80 in those bytes only
+        word ^= (zero >> 7) * uint64_t('_' ^ ' ');
+        std::memcpy(to + i, &word, sizeof word);
+    }
+    for (; i < n; ++i) to[i] = from[i] == '_' ? ' ' : from[i];
 }
 
 // The name key of a sysop field as written in the nodelist: underscores become
@@ -167,14 +179,13 @@ private:
             return true;
         NodeRecord record{node.zone, node.net, node.node, node.point, listNumber,
                           uint32_t(lineStart + node.systemOffset)};
-        const NodeRef ref = toNodeRef(record);
         BtreeEntry& entry = entry_;
         entry.child = -1;
         putNameKey(node.sysopName, entry);
-        std::memcpy(entry.bytes + entry.keyLength, ref.bytes, kNodeRefSize);
+        putNodeRef(record, entry.bytes + entry.keyLength);
         entry.dataLength = uint8_t(kNodeRefSize);
         names_.insert(entry);
-        std::memcpy(entry.bytes, ref.bytes, kNodeRefSize);
+        putNodeRef(record, entry.bytes);
         entry.keyLength = uint8_t(kNodeRefSize);
         entry.dataLength = 0;
         addresses_.insert(entry);
