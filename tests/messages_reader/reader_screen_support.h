@@ -40,8 +40,10 @@ public:
         setEventSource([this, &terminal](UiEvent& event, char context) {
             if (context == '*') snapshots.push_back(screenRows(terminal));
             if (steps_.empty()) {
-                // Nothing left: leave dialogs, then the reader.
+                // Nothing left: leave dialogs, the area picker, then the reader,
+                // so a test that runs out of steps ends instead of waiting.
                 if (context == '*') event.setKey(keys::Esc);
+                else if (context == 'A') event.setCommand(Cmd::AREAabort);
                 else event.setCommand(Cmd::READmsglist);
                 return;
             }
