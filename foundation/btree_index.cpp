@@ -118,11 +118,18 @@ int BtreeIndex::create(const std::string& fileName, bool duplicatesAllowed) {
     order_ = nullptr;
     resetCursor();
     leaves_.start();
-    fd_ = ::open(fileName.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0666);
+    // An index is rebuilt over the previous one: its blocks are written over in
+    // place and the file is cut to its new length on close, which costs a
+    // fraction of truncating it first and writing every block anew (the file
+    // system then also forces the data out when the file is closed). Until close
+    // the revision reads 0, so an index whose build did not finish is reported as
+    // one to rebuild instead of being read half old, half new.
+    fd_ = ::open(fileName.c_str(), O_RDWR | O_CREAT, 0666);
     if (fd_ < 0) {
         fail(kBtreeOpenClose, -1);
         return 0;
     }
+    building_ = true;
     std::memset(root_, 0, sizeof root_);
     rootOffsets_.count = -1;
     le::put32(root_, 0);
@@ -130,12 +137,7 @@ int BtreeIndex::create(const std::string& fileName, bool duplicatesAllowed) {
     le::put32(root_ + kPageLeftmost, uint32_t(-1));
     le::put32(root_ + kRootFreeHead, uint32_t(-1));
     le::put16(root_ + kRootHeight, 1);
-    uint8_t header[kBtreeHeaderSize] = {'B', 't', 'r', 'e', 'e', '+', 0x1A, 0, 0, 0, 0};
-    le::put16(header + 8, uint16_t(kBtreeRevision));
-    if (!writeFullyAt(fd_, 0, header, sizeof header)) {
-        fail(kBtreeWriteError, -1);
-        return 0;
-    }
+    if (!writeHeader(0)) return 0;
     rootChanged_ = false;
     writeRootArea();
     fileLength_ = kBtreeHeaderSize + kBtreeRootAreaSize;
@@ -186,13 +188,33 @@ void BtreeIndex::writeRootArea() {
     rootChanged_ = false;
 }
 
+// The 11-byte file header with the given revision.
+bool BtreeIndex::writeHeader(int16_t revision) {
+    uint8_t header[kBtreeHeaderSize] = {'B', 't', 'r', 'e', 'e', '+', 0x1A, 0, 0, 0, 0};
+    le::put16(header + 8, uint16_t(revision));
+    if (!writeFullyAt(fd_, 0, header, sizeof header)) {
+        fail(kBtreeWriteError, -1);
+        return false;
+    }
+    return true;
+}
+
 void BtreeIndex::close() {
     if (fd_ < 0) return;
     BtreePageCache& cache = BtreePageCache::instance();
     if (!failed_) {
         if (rootChanged_) writeRootArea();
         if (!failed_) cache.flush(fd_);
+        if (!failed_ && building_) {
+            // Whatever the previous index left behind the new end goes, and only
+            // then does the header say the index is whole.
+            if (::ftruncate(fd_, off_t(fileLength_)) != 0)
+                fail(kBtreeWriteError, -1);
+            else
+                writeHeader(kBtreeRevision);
+        }
     }
+    building_ = false;
     cache.drop(fd_);
     int rc = ::close(fd_);
     fd_ = -1;

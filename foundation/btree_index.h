@@ -200,12 +200,14 @@ private:
     bool descendRight(int level, int32_t child);
     void fail(int code, long record);
     void writeRootArea();
+    bool writeHeader(int16_t revision);
     void resetCursor();
 
     int fd_ = -1;
     bool rootChanged_ = false;
     bool duplicates_ = false;
     bool failed_ = false;
+    bool building_ = false;  // made by create: the header is completed on close
     int level_ = 0;
     Level path_[kBtreeMaxLevels];
     BtreeCompare compare_ = nullptr;

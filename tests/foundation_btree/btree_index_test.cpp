@@ -245,6 +245,49 @@ TEST(BtreeFile, CacheSizeDoesNotChangeTheFile) {
     EXPECT_TRUE(small == large);
 }
 
+// A build over an older, longer index of the same name gives the very file a
+// build in an empty place gives (nothing of the old one is left behind).
+TEST(BtreeFile, RebuildOverALargerIndexGivesTheFreshFile) {
+    ScratchDir dir;
+    auto build = [&](const std::string& name, int entries) {
+        BtreeIndex tree;
+        EXPECT_EQ(tree.create(dir.file(name), true), 1);
+        tree.setCompare(byteCompare);
+        for (int i = 0; i < entries; ++i) tree.insert(makeEntry(numberKey(uint32_t(i * 7919 % 4001)), "data"));
+        tree.close();
+        return readBytes(dir.file(name));
+    };
+    std::vector<uint8_t> old = build("again.lei", 4000);
+    std::vector<uint8_t> again = build("again.lei", 700);
+    std::vector<uint8_t> fresh = build("fresh.lei", 700);
+    EXPECT_GT(old.size(), again.size());
+    EXPECT_TRUE(again == fresh);
+}
+
+// Until a build is closed its index is not whole: opened meanwhile (or left so by
+// a build that never finished) it is one to rebuild.
+TEST(BtreeFile, UnfinishedBuildReadsAsARevisionToRebuild) {
+    ScratchDir dir;
+    BtreeIndex building;
+    ASSERT_EQ(building.create(dir.file("unfinished.lei"), true), 1);
+    building.setCompare(byteCompare);
+    for (uint32_t n = 0; n < 200; ++n) building.insert(makeEntry(numberKey(n), "data"));
+    {
+        ErrorLog log;
+        BtreeIndex reader;
+        EXPECT_EQ(reader.open(dir.file("unfinished.lei"), true), 0);
+        ASSERT_EQ(log.errors.size(), 1u);
+        EXPECT_EQ(log.errors[0].code, kBtreeBadRevision);
+    }
+    building.close();
+    BtreeIndex reader;
+    ASSERT_EQ(reader.open(dir.file("unfinished.lei"), true), 1);
+    reader.setCompare(byteCompare);
+    BtreeEntry e;
+    EXPECT_EQ(reader.first(e), 1);
+    EXPECT_EQ(keyOf(e), numberKey(0));
+}
+
 TEST(BtreeEntryFields, KeyAndDataAreCutToTheEntryArea) {
     BtreeEntry e;
     std::string longKey(300, 'k');
