@@ -1,5 +1,6 @@
 #include "nodelist/nodelist_compiler.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +23,15 @@ constexpr const char* kBanner = "\nLENC - Lectern Nodelistcompiler 1.50.beta6\n"
 constexpr const char* kCopyright = "Copyright (c) the Lectern authors. All rights reserved.\n";
 
 constexpr size_t kReadBlock = size_t(1) << 18;
+
+// A file opened for writing from its start without cutting it short.
+std::FILE* openForRewrite(const std::string& name) {
+    const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    std::FILE* f = ::fdopen(fd, "r+b");
+    if (!f) ::close(fd);
+    return f;
+}
 
 // Copies n bytes, underscores turned into blanks; eight at a time where it can:
 // a byte equal to '_' gets '_' ^ ' ' added by exclusive or, no other byte does.
@@ -74,7 +84,9 @@ public:
 
     int run() {
         const std::string& dir = config_.outputDirectory;
-        FilePtr list(std::fopen(joinPath(dir, kNodelistListFile).c_str(), "wb"));
+        // Written over the previous list and cut to its length at the end, as the
+        // indexes are (see BtreeIndex::create): far cheaper than truncating first.
+        FilePtr list(openForRewrite(joinPath(dir, kNodelistListFile)));
         if (!list) {
             reportIndexError(kBtreeOpenClose, -1);
             return -1;
@@ -98,6 +110,11 @@ public:
 
         addresses_.close();
         names_.close();
+        const long listLength = std::fflush(list.get()) == 0 ? std::ftell(list.get()) : -1;
+        if (listLength < 0 || ::ftruncate(fileno(list.get()), off_t(listLength)) != 0) {
+            reportIndexError(kBtreeWriteError, -1);
+            return -1;
+        }
         bool listClosed = std::fclose(list.release()) == 0;
         releaseBtreeCache();
         if (addresses_.failed() || names_.failed()) return -1;
