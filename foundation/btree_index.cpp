@@ -601,6 +601,8 @@ int BtreeIndex::insert(const BtreeEntry& entry) {
     }
 
     bool split = false;
+    int32_t newLeaf = -1;  // after a split of the leaf: where the new entry went
+    int newOffset = -1;
     for (int level = s.leafLevel;; --level) {
         PageUse use;
         uint8_t* page = loadPage(path_[level].position, use);
@@ -688,6 +690,11 @@ int BtreeIndex::insert(const BtreeEntry& entry) {
                 putEntry(right, used - rightFrom, place - rightFrom, *e, eChild);
                 noteInsert(rightTable, index - firstMoved, place - rightFrom, e->size(), eOrder);
             }
+            if (level == s.leafLevel) {
+                // Where the new entry is now, should the cursor be needed.
+                newLeaf = place < splitStart ? path_[level].position : rightPosition;
+                newOffset = place < splitStart ? place : place - rightFrom;
+            }
         }
         touch(use);
         touch(rightUse);
@@ -717,7 +724,15 @@ int BtreeIndex::insert(const BtreeEntry& entry) {
         eChild = rightPosition;
         eOrder = order_ ? order_(keyView(up)) : 0;
     }
-    if (split) {
+    if (split && directory && newLeaf >= 0) {
+        // Pages moved under the cursor path. The new entry stayed in a leaf: the
+        // cursor is set again on it when a cursor move needs it.
+        level_ = height() - 1;
+        path_[level_] = Level{newLeaf, newOffset, -1};
+        pathStale_ = true;
+        staleLeaf_ = newLeaf;
+        staleOffset_ = newOffset;
+    } else if (split) {
         // Pages moved under the cursor path: set it again on the new entry.
         if (!searchKey(probe, s, nextTries)) return 0;
         level_ = s.found ? s.matchLevel : s.leafLevel;

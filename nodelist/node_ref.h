@@ -30,12 +30,17 @@ struct NodeRef {
 // first), then the two bytes of each of the seven 16-bit units swapped: each
 // unit high byte first, written straight to `out` (kNodeRefSize bytes).
 inline void putNodeRef(const NodeRecord& record, uint8_t* out) {
-    const uint16_t units[7] = {record.zone, record.net,  record.node, record.point, record.list,
-                               uint16_t(record.offset), uint16_t(record.offset >> 16)};
-    for (size_t i = 0; i < 7; ++i) {
-        out[2 * i] = uint8_t(units[i] >> 8);
-        out[2 * i + 1] = uint8_t(units[i]);
-    }
+    auto unit = [](uint8_t* at, uint16_t value) {
+        at[0] = uint8_t(value >> 8);
+        at[1] = uint8_t(value);
+    };
+    unit(out + 0, record.zone);
+    unit(out + 2, record.net);
+    unit(out + 4, record.node);
+    unit(out + 6, record.point);
+    unit(out + 8, record.list);
+    unit(out + 10, uint16_t(record.offset));
+    unit(out + 12, uint16_t(record.offset >> 16));
 }
 inline NodeRef toNodeRef(const NodeRecord& record) {
     NodeRef ref;
