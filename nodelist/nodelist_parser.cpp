@@ -42,7 +42,43 @@ inline uint64_t bitsAbove(unsigned k) { return k >= 63 ? 0 : ~uint64_t(0) << (k 
 // so empty fields never appear. Only the first `wanted` are taken. The commas
 // of 64 bytes at a time are found at once and the fields read off their bits
 // (a field longer than what is left of the window is ended with memchr).
+// The usual line: every field wanted ends within 64 bytes of `start` and no two
+// commas meet there. SIZE_MAX when the line is not of that kind.
+size_t quickFields(std::string_view line, size_t start, Field* fields, size_t wanted) {
+    constexpr size_t kNotQuick = size_t(-1);
+    const size_t rest = line.size() - start;
+    if (rest < 16) return kNotQuick;  // too short for the bit table to pay
+    const size_t length = std::min<size_t>(64, rest);
+    uint64_t commas = commaBits(line.data() + start, length);
+    size_t at = 0;  // where the next field starts, from start
+    if (commas & 1) {
+        if (commas & 2) return kNotQuick;
+        commas &= commas - 1;
+        at = 1;
+    }
+    size_t count = 0;
+    while (count < wanted) {
+        if (commas == 0) {
+            // The last field runs to the end of the window: the end of the line?
+            if (length != rest || at >= length) return kNotQuick;
+            fields[count++] = Field{line.substr(start + at, length - at), start + at};
+            break;
+        }
+        const size_t comma = size_t(std::countr_zero(commas));
+        if (comma == at) return kNotQuick;  // a run of commas
+        fields[count++] = Field{line.substr(start + at, comma - at), start + at};
+        commas &= commas - 1;
+        at = comma + 1;
+        if (at >= length) {
+            if (length != rest) return kNotQuick;
+            break;  // a comma ends the line
+        }
+    }
+    return count;
+}
+
 size_t splitFields(std::string_view line, size_t start, Field* fields, size_t wanted) {
+    if (size_t quick = quickFields(line, start, fields, wanted); quick != size_t(-1)) return quick;
     const char* p = line.data();
     const size_t n = line.size();
     size_t count = 0;
