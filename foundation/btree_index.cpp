@@ -553,7 +553,8 @@ int BtreeIndex::insert(const BtreeEntry& entry) {
     if (directory && (leafNumber = leaves_.find(probe.order)) >= 0) {
         // The leaf without a descent; the descent is made only when the leaf splits.
         const int32_t leafPosition = leaves_.leaf(leafNumber);
-        if (const BtreeSlot* hinted = hints_[(uint32_t(leafPosition) / kBtreePageStride) & hintMask_]) {
+        const BtreeSlot* hinted = hints_[(uint32_t(leafPosition) / kBtreePageStride) & hintMask_];
+        if (hinted && hintGeneration_ == BtreePageCache::instance().generation()) {
             // The leaf's table is read a few entries apart: fetch its lines at once.
             const char* p = reinterpret_cast<const char*>(hinted);
             for (int k = 0; k < 6 * 64; k += 64) __builtin_prefetch(p + k);

@@ -109,8 +109,11 @@ inline uint8_t* BtreeIndex::loadPage(int32_t position, PageUse& use) {
         use.holdRoot(&rootOffsets_);
         return root_;
     }
+    // The generation first: once the cache has let its slots go, a hint points
+    // at memory that is no longer there.
     BtreeSlot* slot = hints_[(uint32_t(position) / kBtreePageStride) & hintMask_];
-    if (slot && slot->fd == fd_ && slot->position == position && hintGeneration_ == BtreePageCache::instance().generation()) {
+    if (slot && hintGeneration_ == BtreePageCache::instance().generation() && slot->fd == fd_ &&
+        slot->position == position) {
         slot->referenced = true;
         use.hold(slot);
         return slot->bytes;

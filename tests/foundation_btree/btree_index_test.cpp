@@ -288,6 +288,31 @@ TEST(BtreeFile, UnfinishedBuildReadsAsARevisionToRebuild) {
     EXPECT_EQ(keyOf(e), numberKey(0));
 }
 
+// Emptying the cache under an open tree (as a lookup does to start cold) leaves
+// the tree to read its pages again, never the memory the cache let go.
+TEST(BtreeFile, TreeStillReadsAfterTheCacheIsReleased) {
+    ScratchDir dir;
+    {
+        BtreeIndex tree;
+        ASSERT_EQ(tree.create(dir.file("released.lei"), false), 1);
+        tree.setCompare(byteCompare);
+        for (uint32_t n = 0; n < 3000; ++n) tree.insert(makeEntry(numberKey(n), "data"));
+        tree.close();
+    }
+    BtreeIndex tree;
+    ASSERT_EQ(tree.open(dir.file("released.lei"), false), 1);
+    tree.setCompare(byteCompare);
+    for (uint32_t n : {7u, 1500u, 2999u}) {
+        BtreeEntry e = makeEntry(numberKey(n));
+        ASSERT_EQ(tree.find(e), 1);
+        releaseBtreeCache();
+        BtreeEntry again = makeEntry(numberKey(n));
+        ASSERT_EQ(tree.find(again), 1);
+        EXPECT_EQ(keyOf(again), numberKey(n));
+        EXPECT_EQ(tree.next(again), n == 2999u ? -2 : 1);
+    }
+}
+
 TEST(BtreeEntryFields, KeyAndDataAreCutToTheEntryArea) {
     BtreeEntry e;
     std::string longKey(300, 'k');
