@@ -245,6 +245,16 @@ void BtreeIndex::noteInsert(BtreePageOffsets& table, int index, int place, int s
     }
     const int count = table.count;
     const int i = index;
+    if (i == count) {
+        // Behind the last entry (keys that come in order): nothing moves.
+        table.at[i] = uint16_t(place);
+        if (table.numbered && count < kBtreeNumberedEntries)
+            table.orderOf[i] = order;
+        else
+            table.numbered = false;
+        table.count = count + 1;
+        return;
+    }
     // Every later offset moves up one place and grows by size, four at a time: an
     // offset stays below 1024, so no sum carries into the next one.
     const uint64_t add = uint64_t(uint16_t(size)) * 0x0001000100010001ull;
@@ -554,7 +564,7 @@ int BtreeIndex::insert(const BtreeEntry& entry) {
         // The leaf without a descent; the descent is made only when the leaf splits.
         const int32_t leafPosition = leaves_.leaf(leafNumber);
         const BtreeSlot* hinted = hints_[(uint32_t(leafPosition) / kBtreePageStride) & hintMask_];
-        if (hinted && hintGeneration_ == BtreePageCache::instance().generation()) {
+        if (!leaves_.sameLeafAgain() && hinted && hintGeneration_ == BtreePageCache::instance().generation()) {
             // The leaf's table is read a few entries apart: fetch its lines at once.
             const char* p = reinterpret_cast<const char*>(hinted);
             for (int k = 0; k < 6 * 64; k += 64) __builtin_prefetch(p + k);

@@ -37,12 +37,13 @@ public:
     int find(uint64_t order) {
         if (!usable_) return -1;
         // Keys that follow each other (addresses) mostly go to the leaf of the last one.
-        if (last_ >= 0 && (last_ == 0 || between_[size_t(last_) - 1] < order) &&
-            (size_t(last_) == between_.size() || order < between_[size_t(last_)]))
-            return last_;
-        last_ = search(order);
+        again_ = last_ >= 0 && (last_ == 0 || between_[size_t(last_) - 1] < order) &&
+                 (size_t(last_) == between_.size() || order < between_[size_t(last_)]);
+        if (!again_) last_ = search(order);
         return last_;
     }
+    // Whether the last find gave the leaf of the one before.
+    bool sameLeafAgain() const { return again_; }
     int32_t leaf(int number) const { return leaves_[size_t(number)]; }
     // The number of the leaf at a page position, -1 when none is.
     int numberOf(int32_t position) const {
@@ -80,4 +81,5 @@ private:
     std::vector<int32_t> leaves_;
     std::vector<uint64_t> between_;
     int last_ = -1;  // the leaf the last search found, until a leaf splits
+    bool again_ = false;
 };

@@ -72,7 +72,7 @@ inline void readEntry(const uint8_t* at, BtreeEntry& entry) {
 inline void putEntry(uint8_t* page, int used, int place, const BtreeEntry& entry, int32_t child) {
     int size = entry.size();
     uint8_t* at = entryAt(page, place);
-    std::memmove(at + size, at, size_t(used - place));
+    if (used > place) std::memmove(at + size, at, size_t(used - place));
     writeEntry(at, entry, child);
     setPageUsed(page, used + size);
 }
