@@ -7,6 +7,8 @@
 //  - numbering (relToUid and uidToRel of every message) against walking the
 //    deleted numbers for each call, the plain way.
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -46,15 +48,43 @@ void buildBase(const std::string& path, int n) {
     }
 }
 
-double openAndReadPage(const std::string& path) {
-    return bench::bestOf(30, [&] {
-        JamBase base(path, 1);
-        if (base.open() != 1) std::abort();
-        int first = base.count() / 2;
-        for (int rel = first; rel < first + kPage; ++rel) {
-            if (base.select(rel) != 1 || base.read(ReadHeader) != 1) std::abort();
+// Opening the base and reading one page of headers, and the raw read of .jdx,
+// timed in turn (the machine's speed drifts less between two neighbours than
+// over a whole series): the best of each and the median of the pairs' ratios.
+struct PageTimes {
+    double open = 1e30, page = 1e30, both = 1e30, raw = 1e30, medianRatio = 0;
+};
+
+PageTimes openAndReadPage(const std::string& path, int rounds) {
+    using Clock = std::chrono::steady_clock;
+    auto since = [](Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); };
+    PageTimes t;
+    std::vector<double> ratios;
+    for (int i = 0; i < rounds; ++i) {
+        auto start = Clock::now();
+        double opened;
+        {
+            JamBase base(path, 1);
+            if (base.open() != 1) std::abort();
+            opened = since(start);
+            int first = base.count() / 2;
+            for (int rel = first; rel < first + kPage; ++rel) {
+                if (base.select(rel) != 1 || base.read(ReadHeader) != 1) std::abort();
+            }
         }
-    });
+        const double both = since(start);
+        start = Clock::now();
+        bench::catFiles({path + ".jdx"});
+        const double raw = since(start);
+        t.open = std::min(t.open, opened);
+        t.page = std::min(t.page, both - opened);
+        t.both = std::min(t.both, both);
+        t.raw = std::min(t.raw, raw);
+        ratios.push_back(both / raw);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    t.medianRatio = ratios[ratios.size() / 2];
+    return t;
 }
 
 double hashScanPerMessage(const std::string& path) {
@@ -82,11 +112,10 @@ int main() {
     }
     const std::string& big = paths[2];
 
-    double raw = bench::bestOf(30, [&] { bench::catFiles({big + ".jdx"}); });
-    double page = openAndReadPage(big);
-    std::printf("open 100000 messages (30%% deleted) + one page of %d headers: %.3f ms; read .jdx: %.3f ms;"
-                " ratio %.2f (goal <= 2)\n",
-                kPage, page * 1e3, raw * 1e3, page / raw);
+    const PageTimes t = openAndReadPage(big, 300);
+    std::printf("open 100000 messages (30%% deleted) + one page of %d headers: %.3f ms (open %.3f, page %.3f);"
+                " read .jdx: %.3f ms; ratio of the best %.2f, median ratio %.2f (goal <= 2)\n",
+                kPage, t.both * 1e3, t.open * 1e3, t.page * 1e3, t.raw * 1e3, t.both / t.raw, t.medianRatio);
 
     double perMessage[3];
     for (int i = 0; i < 3; ++i) {
