@@ -35,7 +35,7 @@ std::FILE* openForRewrite(const std::string& name) {
 
 // Copies n bytes, underscores turned into blanks; eight at a time where it can:
 // a byte equal to '_' gets '_' ^ ' ' added by exclusive or, no other byte does.
-void copyBlanked(char* to, const char* from, size_t n) {
+inline void copyBlanked(char* to, const char* from, size_t n) {
     constexpr uint64_t kOnes = 0x0101010101010101ull;
     size_t i = 0;
     for (; i + 8 <= n; i += 8) {

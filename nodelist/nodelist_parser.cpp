@@ -61,12 +61,12 @@ size_t quickFields(std::string_view line, size_t start, Field* fields, size_t wa
         if (commas == 0) {
             // The last field runs to the end of the window: the end of the line?
             if (length != rest || at >= length) return kNotQuick;
-            fields[count++] = Field{line.substr(start + at, length - at), start + at};
+            fields[count++] = Field{std::string_view(line.data() + start + at, length - at), start + at};
             break;
         }
         const size_t comma = size_t(std::countr_zero(commas));
         if (comma == at) return kNotQuick;  // a run of commas
-        fields[count++] = Field{line.substr(start + at, comma - at), start + at};
+        fields[count++] = Field{std::string_view(line.data() + start + at, comma - at), start + at};
         commas &= commas - 1;
         at = comma + 1;
         if (at >= length) {
