@@ -6,7 +6,7 @@ namespace {
 
 constexpr int kFieldLimit = 1024;  // widths and precisions beyond this are cut
 
-struct Spec {
+struct Directive {
     std::string flags;
     int width = -1;      // -1 none
     int precision = -1;  // -1 none
@@ -15,7 +15,7 @@ struct Spec {
     int lengthH = 0;     // number of 'h'
     int lengthL = 0;     // number of 'l'
     char conversion = 0;
-    size_t length = 0;   // characters of the specification after '%'
+    size_t length = 0;   // characters of the directive after '%'
 };
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -29,57 +29,57 @@ int readNumber(std::string_view s, size_t& i) {
     return int(value > kFieldLimit ? kFieldLimit : value);
 }
 
-// Parses the specification that follows a '%' at s[0]; conversion 0 when it is not one.
-Spec parseSpec(std::string_view s) {
-    Spec spec;
+// Parses the directive that follows a '%' at s[0]; conversion 0 when it is not one.
+Directive parseDirective(std::string_view s) {
+    Directive directive;
     size_t i = 0;
     while (i < s.size() && std::string_view("-+ #0").find(s[i]) != std::string_view::npos)
-        spec.flags.push_back(s[i++]);
+        directive.flags.push_back(s[i++]);
     if (i < s.size() && s[i] == '*') {
-        spec.widthStar = true;
+        directive.widthStar = true;
         ++i;
     } else if (i < s.size() && isDigit(s[i])) {
-        spec.width = readNumber(s, i);
+        directive.width = readNumber(s, i);
     }
     if (i < s.size() && s[i] == '.') {
         ++i;
         if (i < s.size() && s[i] == '*') {
-            spec.precisionStar = true;
+            directive.precisionStar = true;
             ++i;
         } else {
-            spec.precision = readNumber(s, i);
+            directive.precision = readNumber(s, i);
         }
     }
     while (i < s.size() && (s[i] == 'h' || s[i] == 'l' || s[i] == 'z' || s[i] == 'j' || s[i] == 't')) {
-        if (s[i] == 'h') ++spec.lengthH;
-        if (s[i] == 'l') ++spec.lengthL;
+        if (s[i] == 'h') ++directive.lengthH;
+        if (s[i] == 'l') ++directive.lengthL;
         ++i;
     }
     if (i < s.size() && std::string_view("diouxXcsn%").find(s[i]) != std::string_view::npos) {
-        spec.conversion = s[i];
-        spec.length = i + 1;
+        directive.conversion = s[i];
+        directive.length = i + 1;
     }
-    return spec;
+    return directive;
 }
 
-int64_t narrowSigned(int64_t v, const Spec& spec) {
-    if (spec.lengthH >= 2) return int8_t(v);
-    if (spec.lengthH == 1) return int16_t(v);
-    if (spec.lengthL >= 2) return v;
+int64_t narrowSigned(int64_t v, const Directive& directive) {
+    if (directive.lengthH >= 2) return int8_t(v);
+    if (directive.lengthH == 1) return int16_t(v);
+    if (directive.lengthL >= 2) return v;
     return int32_t(v);
 }
 
-uint64_t narrowUnsigned(int64_t v, const Spec& spec) {
-    if (spec.lengthH >= 2) return uint8_t(v);
-    if (spec.lengthH == 1) return uint16_t(v);
-    if (spec.lengthL >= 2) return uint64_t(v);
+uint64_t narrowUnsigned(int64_t v, const Directive& directive) {
+    if (directive.lengthH >= 2) return uint8_t(v);
+    if (directive.lengthH == 1) return uint16_t(v);
+    if (directive.lengthL >= 2) return uint64_t(v);
     return uint32_t(v);
 }
 
-std::string numberFormat(const Spec& spec, const char* length, char conversion) {
-    std::string f = "%" + spec.flags;
-    if (spec.width >= 0) f += std::to_string(spec.width);
-    if (spec.precision >= 0) f += "." + std::to_string(spec.precision);
+std::string numberFormat(const Directive& directive, const char* length, char conversion) {
+    std::string f = "%" + directive.flags;
+    if (directive.width >= 0) f += std::to_string(directive.width);
+    if (directive.precision >= 0) f += "." + std::to_string(directive.precision);
     return f + length + conversion;
 }
 
@@ -110,37 +110,37 @@ std::string formatText(std::string_view format, std::span<const TextArg> args) {
             out.push_back(format[i]);
             continue;
         }
-        Spec spec = parseSpec(format.substr(i + 1));
-        if (spec.conversion == 0) {  // not a conversion: shown as written
+        Directive directive = parseDirective(format.substr(i + 1));
+        if (directive.conversion == 0) {  // not a conversion: shown as written
             out.push_back('%');
             continue;
         }
-        i += spec.length;
-        if (spec.conversion == '%') {
+        i += directive.length;
+        if (directive.conversion == '%') {
             out.push_back('%');
             continue;
         }
-        if (spec.widthStar) {
+        if (directive.widthStar) {
             int64_t w = takeNumber();
             if (w < 0) {
-                spec.flags += '-';
+                directive.flags += '-';
                 w = -w;
             }
-            spec.width = int(w > kFieldLimit ? kFieldLimit : w);
+            directive.width = int(w > kFieldLimit ? kFieldLimit : w);
         }
-        if (spec.precisionStar) {
+        if (directive.precisionStar) {
             int64_t p = takeNumber();
-            spec.precision = p < 0 ? -1 : int(p > kFieldLimit ? kFieldLimit : p);
+            directive.precision = p < 0 ? -1 : int(p > kFieldLimit ? kFieldLimit : p);
         }
         const TextArg* arg = take();
-        switch (spec.conversion) {
+        switch (directive.conversion) {
         case 'n':
             break;  // never writes through a pointer
         case 's': {
             std::string text;
             if (arg && arg->kind == TextArg::Text) text = std::string(arg->text);
             else if (arg) text = std::to_string(arg->number);
-            out += runFormat(numberFormat(spec, "", 's'), text.c_str());
+            out += runFormat(numberFormat(directive, "", 's'), text.c_str());
             break;
         }
         case 'c': {
@@ -148,19 +148,19 @@ std::string formatText(std::string_view format, std::span<const TextArg> args) {
                     : (arg && !arg->text.empty()) ? int(uint8_t(arg->text[0]))
                                                   : ' ';
             if (c == 0) c = ' ';  // a NUL would end the text early
-            out += runFormat(numberFormat(spec, "", 'c'), c);
+            out += runFormat(numberFormat(directive, "", 'c'), c);
             break;
         }
         case 'd':
         case 'i': {
             int64_t v = arg && arg->kind == TextArg::Integer ? arg->number : 0;
-            out += runFormat(numberFormat(spec, "ll", 'd'), (long long)narrowSigned(v, spec));
+            out += runFormat(numberFormat(directive, "ll", 'd'), (long long)narrowSigned(v, directive));
             break;
         }
         default: {  // o u x X
             int64_t v = arg && arg->kind == TextArg::Integer ? arg->number : 0;
-            out += runFormat(numberFormat(spec, "ll", spec.conversion),
-                             (unsigned long long)narrowUnsigned(v, spec));
+            out += runFormat(numberFormat(directive, "ll", directive.conversion),
+                             (unsigned long long)narrowUnsigned(v, directive));
             break;
         }
         }
@@ -172,13 +172,13 @@ std::string conversionKinds(std::string_view format) {
     std::string kinds;
     for (size_t i = 0; i < format.size(); ++i) {
         if (format[i] != '%') continue;
-        Spec spec = parseSpec(format.substr(i + 1));
-        if (spec.conversion == 0) continue;
-        i += spec.length;
-        if (spec.conversion == '%') continue;
-        if (spec.widthStar) kinds += 'd';
-        if (spec.precisionStar) kinds += 'd';
-        switch (spec.conversion) {
+        Directive directive = parseDirective(format.substr(i + 1));
+        if (directive.conversion == 0) continue;
+        i += directive.length;
+        if (directive.conversion == '%') continue;
+        if (directive.widthStar) kinds += 'd';
+        if (directive.precisionStar) kinds += 'd';
+        switch (directive.conversion) {
         case 's': kinds += 's'; break;
         case 'c': kinds += 'c'; break;
         case 'n': kinds += 'n'; break;

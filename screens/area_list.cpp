@@ -587,13 +587,13 @@ void chooseForCatchUp(const ProgramContext& program, const std::string& param, s
         return;
     }
     if (keyword("[group]")) {
-        std::string_view spec = skipBlanks(p.substr(7));
-        if (spec.empty()) return;
+        std::string_view groupWord = skipBlanks(p.substr(7));
+        if (groupWord.empty()) return;
         bool numeric = false;
-        int16_t group = int16_t(uint8_t(spec[0]));
-        if (spec[0] == '#') {
+        int16_t group = int16_t(uint8_t(groupWord[0]));
+        if (groupWord[0] == '#') {
             numeric = true;
-            group = int16_t(parseLong(spec.substr(1)));
+            group = int16_t(parseLong(groupWord.substr(1)));
         }
         for (size_t i = 0; i < areas.size(); ++i) {
             const AreaDef& a = areas[i];

@@ -62,15 +62,15 @@ std::vector<AreaColumn> parseAreaListFormat(std::string_view format, int viewWid
         int width = 0;
         if (i < format.size() && format[i] == '[') {
             const size_t close = format.find(']', i + 1);
-            const std::string_view spec =
+            const std::string_view options =
                 format.substr(i + 1, close == std::string_view::npos ? std::string_view::npos : close - i - 1);
             i = close == std::string_view::npos ? format.size() : close + 1;
-            for (size_t k = 0; k < spec.size(); ++k) {
-                const char s = spec[k];
+            for (size_t k = 0; k < options.size(); ++k) {
+                const char s = options[k];
                 if (s >= '0' && s <= '9') {
                     int number = 0;
-                    while (k < spec.size() && spec[k] >= '0' && spec[k] <= '9') {
-                        number = std::min(number * 10 + (spec[k] - '0'), 100000);
+                    while (k < options.size() && options[k] >= '0' && options[k] <= '9') {
+                        number = std::min(number * 10 + (options[k] - '0'), 100000);
                         ++k;
                     }
                     --k;

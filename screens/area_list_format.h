@@ -27,7 +27,7 @@ constexpr int kMaxColumnWidth = 120;
 int defaultColumnWidth(char letter, int viewWidth);
 
 // Reads the format character by character. A column letter (any case) may be
-// followed by a specification in brackets; any other character is a literal.
+// followed by options in brackets; any other character is a literal.
 std::vector<AreaColumn> parseAreaListFormat(std::string_view format, int viewWidth);
 
 // The format marker of an area: F (Fido), the board number (Hudson), ! (JAM), $ (Squish).

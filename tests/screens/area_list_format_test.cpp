@@ -78,7 +78,7 @@ TEST(AreaListFormat, OtherCharactersAreLiteralsWithoutSpecification) {
     ASSERT_EQ(columns.size(), 6u);
     EXPECT_EQ(columns[0].letter, 'A');
     EXPECT_EQ(columns[1].letter, '|');
-    EXPECT_EQ(columns[2].letter, '[');  // a literal takes no specification
+    EXPECT_EQ(columns[2].letter, '[');  // a literal takes no options
     EXPECT_EQ(columns[3].letter, '3');
     EXPECT_EQ(columns[5].letter, 'X');  // not a column letter
     AreaDef a = sampleArea();
