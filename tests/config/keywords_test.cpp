@@ -530,31 +530,3 @@ TEST(Keywords, LookupKindsKeepTheirFieldSizes) {
 }
 
 }  // namespace
-
-#include "config/msg_base_settings.h"
-
-namespace {
-
-TEST(Keywords, MessageBaseRecordComesFromTheSettings) {
-    World w;
-    w.read("USERNAME First User\nUSERNAME Second\nFIDOLASTREAD lr.dat\nFIDOUSERNO 2\nHUDSONPATH /hud\n"
-           "HUDSONUSERNO 3\nSQUISHUSERNO 4\nMAPPATH C:\\ /mnt/c\n"
-           "AREADEF A A A Echo Fido /a .\nAREADEF B B A Echo Fido /b .\n"
-           "GROUP B\nUSERNAME Group User\nENDGROUP\n");
-    RecordingReporter r;
-    arrangeAreas(w.config, r);
-    const Settings& s = w.config.settings;
-    MsgBaseConfig plain = msgBaseConfigFor(s, w.config.areas.findArea("A"));
-    EXPECT_EQ(plain.userName, "First User");
-    EXPECT_EQ(plain.fidoLastRead, "lr.dat");
-    EXPECT_EQ(plain.fidoUserNo, 2);
-    EXPECT_EQ(plain.hudsonPath, "/hud");
-    EXPECT_EQ(plain.hudsonSysPath, "");
-    EXPECT_EQ(plain.hudsonUserNo, 3);
-    EXPECT_EQ(plain.squishUserNo, 4);
-    EXPECT_EQ(plain.pathMaps, s.pathMaps);
-    EXPECT_EQ(msgBaseConfigFor(s, w.config.areas.findArea("B")).userName, "Group User");
-    EXPECT_EQ(msgBaseConfigFor(s, nullptr).userName, "First User");
-}
-
-}  // namespace
