@@ -19,12 +19,6 @@ using namespace btree_page;
 
 namespace {
 
-int defaultCompare(const BtreeKey& a, const BtreeKey& b) {
-    size_t n = std::min(a.keyLength, b.keyLength);
-    if (int c = std::memcmp(a.bytes, b.bytes, n)) return c;
-    return a.keyLength < b.keyLength ? -1 : (a.keyLength > b.keyLength ? 1 : 0);
-}
-
 IndexErrorHandler& errorHandler() {
     static IndexErrorHandler handler;
     return handler;
@@ -49,6 +43,12 @@ std::string indexErrorBoxText(int code, long record) {
 }
 
 void setIndexErrorHandler(IndexErrorHandler handler) { errorHandler() = std::move(handler); }
+
+int compareKeyBytes(const BtreeKey& a, const BtreeKey& b) {
+    size_t n = std::min(a.keyLength, b.keyLength);
+    if (int c = std::memcmp(a.bytes, b.bytes, n)) return c;
+    return a.keyLength < b.keyLength ? -1 : (a.keyLength > b.keyLength ? 1 : 0);
+}
 
 // ---------------------------------------------------------------------------
 // Entries
@@ -114,7 +114,7 @@ int BtreeIndex::create(const std::string& fileName, bool duplicatesAllowed) {
     close();
     failed_ = false;
     duplicates_ = duplicatesAllowed;
-    compare_ = defaultCompare;
+    compare_ = compareKeyBytes;
     order_ = nullptr;
     resetCursor();
     leaves_.start();
@@ -149,7 +149,7 @@ int BtreeIndex::open(const std::string& fileName, bool duplicatesAllowed) {
     close();
     failed_ = false;
     duplicates_ = duplicatesAllowed;
-    compare_ = defaultCompare;
+    compare_ = compareKeyBytes;
     order_ = nullptr;
     resetCursor();
     leaves_.stop();

@@ -80,6 +80,9 @@ struct BtreeKey {
 // argument is always the caller's entry, the second one from a page. A routine
 // must order the entries consistently (a search may compare any entry of a page).
 using BtreeCompare = int (*)(const BtreeKey& a, const BtreeKey& b);
+// The comparison a tree has until it is given another: the key bytes unsigned,
+// the shorter key first on a common beginning; the data plays no part.
+int compareKeyBytes(const BtreeKey& a, const BtreeKey& b);
 // Optional companion of a comparison: a number for each entry that orders as the
 // comparison does wherever two numbers differ (order(a) < order(b) means a sorts
 // before b); equal numbers say nothing and leave it to the comparison. Searches

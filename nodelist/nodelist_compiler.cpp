@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "foundation/btree_builder.h"
 #include "foundation/btree_index.h"
 #include "foundation/paths.h"
 #include "foundation/shared_file.h"
@@ -23,6 +24,8 @@ constexpr const char* kBanner = "\nLENC - Lectern Nodelistcompiler 1.50.beta6\n"
 constexpr const char* kCopyright = "Copyright (c) the Lectern authors. All rights reserved.\n";
 
 constexpr size_t kReadBlock = size_t(1) << 18;
+// Fewer bytes than a node line of the lists seen in use ever has.
+constexpr uint64_t kShortestNodeLine = 32;
 
 // A file opened for writing from its start without cutting it short.
 std::FILE* openForRewrite(const std::string& name) {
@@ -105,20 +108,16 @@ public:
                 reportIndexError(kBtreeWriteError, -1);
                 return -1;
             }
-            if (!compileOne(source, uint16_t(k))) return -1;
+            compileOne(source, uint16_t(k));
         }
 
-        addresses_.close();
-        names_.close();
+        if (addresses_.finish() != 1 || names_.finish() != 1) return -1;
         const long listLength = std::fflush(list.get()) == 0 ? std::ftell(list.get()) : -1;
         if (listLength < 0 || ::ftruncate(fileno(list.get()), off_t(listLength)) != 0) {
             reportIndexError(kBtreeWriteError, -1);
             return -1;
         }
-        bool listClosed = std::fclose(list.release()) == 0;
-        releaseBtreeCache();
-        if (addresses_.failed() || names_.failed()) return -1;
-        if (!listClosed) {
+        if (std::fclose(list.release()) != 0) {
             reportIndexError(kBtreeOpenClose, -1);
             return -1;
         }
@@ -126,18 +125,21 @@ public:
     }
 
 private:
-    // False only on a fatal index error.
-    bool compileOne(const NodelistSource& source, uint16_t listNumber) {
+    void compileOne(const NodelistSource& source, uint16_t listNumber) {
         std::fprintf(out_, "Compiling %s... ", source.path.c_str());
         std::fflush(out_);
         FilePtr f(source.path.empty() ? nullptr : openShared(source.path, "r"));
         struct stat st {};
         if (!f || ::fstat(fileno(f.get()), &st) != 0 || !S_ISREG(st.st_mode)) {
             std::fprintf(out_, "Error opening nodelist.\n");
-            return true;
+            return;
         }
         const int fd = fileno(f.get());
         const uint64_t length = uint64_t(st.st_size);
+        // Room for the entries of a list of short lines; only what is used costs anything.
+        const size_t entries = size_t(length / kShortestNodeLine) + 1;
+        names_.reserve(entries, size_t(length / 2) + entries * kNodeRefSize);
+        addresses_.reserve(entries, entries * kNodeRefSize);
         NodelistParser parser(source.layout, source.defaultZone);
         ParsedNode node;
         uint64_t position = 0;  // of the first byte after the last whole line
@@ -185,15 +187,15 @@ private:
             if (const void* nul = std::memchr(line.data(), '\0', line.size()))
                 line = line.substr(0, size_t(static_cast<const char*>(nul) - line.data()));
             if (!parser.parseLine(line, node)) continue;
-            if (!store(node, listNumber, lineStart)) return false;
+            store(node, listNumber, lineStart);
         }
         std::fprintf(out_, "done.\n");
-        return true;
     }
 
-    bool store(const ParsedNode& node, uint16_t listNumber, uint64_t lineStart) {
+    // The node's entries go to both indexes, which are built when every list is read.
+    void store(const ParsedNode& node, uint16_t listNumber, uint64_t lineStart) {
         if (filtering_ && !passesFilter(config_, filterAddress(node.zone, node.net, node.node, node.point)))
-            return true;
+            return;
         NodeRecord record{node.zone, node.net, node.node, node.point, listNumber,
                           uint32_t(lineStart + node.systemOffset)};
         BtreeEntry& entry = entry_;
@@ -201,18 +203,17 @@ private:
         putNameKey(node.sysopName, entry);
         putNodeRef(record, entry.bytes + entry.keyLength);
         entry.dataLength = uint8_t(kNodeRefSize);
-        names_.insert(entry);
+        names_.add(entry);
         putNodeRef(record, entry.bytes);
         entry.keyLength = uint8_t(kNodeRefSize);
         entry.dataLength = 0;
-        addresses_.insert(entry);
-        return !names_.failed() && !addresses_.failed();
+        addresses_.add(entry);
     }
 
     const LencConfig& config_;
     std::FILE* out_;
-    BtreeIndex addresses_;
-    BtreeIndex names_;
+    BtreeBuilder addresses_;
+    BtreeBuilder names_;
     bool filtering_ = false;
     BtreeEntry entry_;  // filled anew for every node
     std::vector<char> buffer_;

@@ -5,6 +5,7 @@
 #include <random>
 #include <set>
 
+#include "foundation/btree_builder.h"
 #include "tests/foundation_btree/btree_reference.h"
 #include "tests/foundation_btree/btree_test_support.h"
 
@@ -96,6 +97,28 @@ TEST_P(BtreeReference, FileEqualsThePlainModel) {
     size_t firstDifference = std::mismatch(actual.begin(), actual.end(), expected.begin()).first - actual.begin();
     EXPECT_EQ(firstDifference, actual.size()) << "files differ from byte " << firstDifference;
     EXPECT_GE(model.height(), 3);
+}
+
+// The whole file built at once from the same entries in the same order.
+TEST_P(BtreeReference, BuiltFileEqualsThePlainModel) {
+    const Order& order = GetParam();
+    ScratchDir dir;
+    ReferenceTree model(order.compare, order.duplicates);
+    // Written over a larger file of other bytes: nothing of it may remain.
+    writeFile(dir.file("tree.lei"), std::string(3'000'000, '\x5A'));
+    BtreeBuilder builder;
+    ASSERT_EQ(builder.create(dir.file("tree.lei"), order.duplicates), 1);
+    builder.setCompare(order.compare, order.order);
+    for (const auto& [key, data] : order.entries()) {
+        model.insert(key, data);
+        builder.add(makeEntry(key, data));
+    }
+    ASSERT_EQ(builder.finish(), 1);
+    EXPECT_EQ(builder.height(), model.height());
+    std::vector<uint8_t> expected = model.fileBytes(), actual = readBytes(dir.file("tree.lei"));
+    ASSERT_EQ(actual.size(), expected.size());
+    size_t firstDifference = std::mismatch(actual.begin(), actual.end(), expected.begin()).first - actual.begin();
+    EXPECT_EQ(firstDifference, actual.size()) << "files differ from byte " << firstDifference;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,0 +1,455 @@
+#include "foundation/btree_builder.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <bit>
+
+#include "foundation/btree_page.h"
+#include "foundation/little_endian.h"
+#include "foundation/shared_file.h"
+
+using namespace btree_page;
+
+namespace {
+
+constexpr int64_t kFirstPagePosition = kBtreeHeaderSize + kBtreeRootAreaSize;
+// Pages formatted and written at a time.
+constexpr size_t kPagesPerWrite = 64;
+
+// The number of ranks before `rank` in an ascending array, by a bisection whose
+// steps are selects rather than branches (they would be mispredicted half the time).
+int ranksBefore(const std::vector<uint32_t>& ranks, uint32_t rank) {
+    size_t length = ranks.size();
+    if (length == 0) return 0;
+    const uint32_t* base = ranks.data();
+    while (length > 1) {
+        const size_t half = length / 2;
+        base = base[half] < rank ? base + half : base;
+        length -= half;
+    }
+    return int(base - ranks.data()) + (*base < rank ? 1 : 0);
+}
+
+int32_t positionOf(int32_t pageNumber) {
+    return pageNumber <= 0 ? pageNumber : int32_t(kFirstPagePosition + int64_t(pageNumber - 1) * kBtreePageStride);
+}
+
+bool writeFileHeader(int fd, int16_t revision) {
+    uint8_t header[kBtreeHeaderSize] = {'B', 't', 'r', 'e', 'e', '+', 0x1A, 0, 0, 0, 0};
+    le::put16(header + 8, uint16_t(revision));
+    return writeFullyAt(fd, 0, header, sizeof header);
+}
+
+}  // namespace
+
+BtreeBuilder::~BtreeBuilder() { closeFile(); }
+
+void BtreeBuilder::fail(int code, long record) {
+    failed_ = true;
+    reportIndexError(code, record);
+}
+
+void BtreeBuilder::closeFile() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+int BtreeBuilder::create(const std::string& fileName, bool duplicatesAllowed) {
+    closeFile();
+    failed_ = false;
+    duplicates_ = duplicatesAllowed;
+    compare_ = compareKeyBytes;
+    order_ = nullptr;
+    height_ = 1;
+    store_.clear();
+    storedAt_.clear();
+    sizeOf_.clear();
+    entryOf_.clear();
+    childOf_.clear();
+    items_.clear();
+    pages_.clear();
+    // Written over the previous index and cut to length at the end, as
+    // BtreeIndex::create does; until then the revision says "rebuild".
+    fd_ = ::open(fileName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd_ < 0) {
+        fail(kBtreeOpenClose, -1);
+        return 0;
+    }
+    if (!writeFileHeader(fd_, 0)) {
+        fail(kBtreeWriteError, -1);
+        return 0;
+    }
+    return 1;
+}
+
+void BtreeBuilder::setCompare(BtreeCompare compare, BtreeOrder order) {
+    compare_ = compare;
+    order_ = order;
+}
+
+void BtreeBuilder::reserve(size_t entries, size_t bytes) {
+    store_.reserve(store_.size() + bytes + 2 * entries);
+    storedAt_.reserve(storedAt_.size() + entries);
+    sizeOf_.reserve(sizeOf_.size() + entries);
+    items_.reserve(items_.size() + entries);
+}
+
+void BtreeBuilder::add(const BtreeEntry& entry) {
+    if (fd_ < 0 || failed_) return;
+    const size_t keyLength = entry.keyLength;
+    const size_t dataLength = std::min<size_t>(entry.dataLength, size_t(kBtreeEntryBytes) - keyLength);
+    const uint32_t number = uint32_t(storedAt_.size());
+    const size_t at = store_.size();
+    store_.resize(at + 2 + keyLength + dataLength);
+    uint8_t* stored = store_.data() + at;
+    stored[0] = uint8_t(keyLength);
+    stored[1] = uint8_t(dataLength);
+    std::memcpy(stored + 2, entry.bytes, keyLength + dataLength);
+    storedAt_.push_back(uint32_t(at));
+    sizeOf_.push_back(uint16_t(kBtreeEntryHead + keyLength + dataLength));
+    items_.push_back(RankItem{order_ ? order_(BtreeKey{entry.bytes, keyLength, dataLength}) : 0, number});
+}
+
+namespace {
+
+// Sorts by order number, eleven bits of the number at a time from the lowest,
+// passing over the digits in which all numbers agree. Equal numbers end up in
+// the reverse of the order they came in.
+constexpr int kDigitBits = 11;
+constexpr int kDigits = (64 + kDigitBits - 1) / kDigitBits;
+constexpr size_t kDigitValues = size_t(1) << kDigitBits;
+
+inline size_t digitOf(uint64_t order, int digit) { return size_t(order >> (kDigitBits * digit)) & (kDigitValues - 1); }
+
+template <typename Item>
+void sortByOrderLatestFirst(std::vector<Item>& items) {
+    const size_t count = items.size();
+    uint64_t all = ~uint64_t(0), any = 0;
+    for (const Item& item : items) {
+        all &= item.order;
+        any |= item.order;
+    }
+    const uint64_t varying = count ? all ^ any : 0;  // the bits in which some numbers differ
+    std::vector<uint32_t> counts;
+    std::vector<Item> other;
+    bool reversed = false;
+    for (int d = 0; d < kDigits; ++d) {
+        if (digitOf(varying, d) == 0) continue;
+        counts.assign(kDigitValues, 0);
+        for (const Item& item : items) ++counts[digitOf(item.order, d)];
+        uint32_t start = 0;
+        for (uint32_t& n : counts) {
+            const uint32_t here = n;
+            n = start;
+            start += here;
+        }
+        other.resize(count);
+        // The first pass takes the items from the last; every pass keeps the order it finds.
+        if (!reversed) {
+            for (size_t k = count; k-- > 0;) other[counts[digitOf(items[k].order, d)]++] = items[k];
+            reversed = true;
+        } else {
+            for (const Item& item : items) other[counts[digitOf(item.order, d)]++] = item;
+        }
+        items.swap(other);
+    }
+    if (!reversed) std::reverse(items.begin(), items.end());
+}
+
+}  // namespace
+
+// Sorts the entries by (key, later insertion first) and gives each its rank;
+// without duplicates only the first of equal entries keeps one.
+void BtreeBuilder::rank() {
+    std::vector<RankItem> items;
+    items.swap(items_);
+    const size_t count = items.size();
+    sortByOrderLatestFirst(items);
+    auto keyOf = [this](uint32_t entry) {
+        const uint8_t* stored = store_.data() + storedAt_[entry];
+        return BtreeKey{stored + 2, stored[0], stored[1]};
+    };
+    // Equal order numbers leave it to the comparison, and equal entries stay latest first.
+    auto inRankOrder = [&](const RankItem& a, const RankItem& b) {
+        if (int c = compare_(keyOf(a.entry), keyOf(b.entry))) return c < 0;
+        return a.entry > b.entry;
+    };
+    constexpr size_t kAhead = 16;
+    for (size_t first = 0; first < count;) {
+        size_t last = first + 1;
+        while (last < count && items[last].order == items[first].order) ++last;
+        if (last - first > 1) {
+            // The entries the comparisons will read, fetched while the runs before them are sorted.
+            for (size_t k = first + kAhead; k < std::min(last + kAhead, count); ++k)
+                __builtin_prefetch(store_.data() + storedAt_[items[k].entry]);
+            std::sort(items.begin() + long(first), items.begin() + long(last), inRankOrder);
+        }
+        first = last;
+    }
+    std::vector<uint16_t> sizeByEntry;
+    sizeByEntry.swap(sizeOf_);
+    entryOf_.clear();
+    entryOf_.reserve(count);
+    sizeOf_.reserve(count);
+    for (size_t k = 0; k < count; ++k) {
+        // Equal entries come latest first: the earliest is the last of its run.
+        if (!duplicates_ && k + 1 < count && items[k].order == items[k + 1].order &&
+            compare_(keyOf(items[k].entry), keyOf(items[k + 1].entry)) == 0)
+            continue;
+        entryOf_.push_back(items[k].entry);
+        sizeOf_.push_back(sizeByEntry[items[k].entry]);
+    }
+    childOf_.assign(entryOf_.size(), -1);
+}
+
+int32_t BtreeBuilder::newPage(bool leaf) {
+    pages_.emplace_back();
+    pages_.back().leaf = leaf;
+    return int32_t(pages_.size() - 1);
+}
+
+struct BtreeBuilder::Split {
+    int index;        // the entry at the split point
+    int at;           // its byte offset in the page
+    bool newMovesUp;  // the new entry goes up instead
+    int rightFrom;    // the first entry that goes to the new page
+};
+
+// Where a full page splits for a new entry going in before entry `place`: at the
+// last entry that starts before half the used bytes and four.
+BtreeBuilder::Split BtreeBuilder::splitPoint(const uint32_t* ranks, int count, int used, int place) const {
+    const int limit = used / 2 + 4;
+    Split split{0, 0, false, 0};
+    for (int k = 0, offset = 0; k < count && offset < limit; offset += sizeOf_[ranks[k]], ++k) {
+        split.index = k;
+        split.at = offset;
+    }
+    split.newMovesUp = place == split.index;
+    split.rightFrom = split.newMovesUp ? split.index : split.index + 1;
+    return split;
+}
+
+// The ranks of a leaf's entries in order: the first `count` inserted ranks behind
+// the inner entry before it.
+void BtreeBuilder::leafRanks(size_t leafIndex, int count, std::vector<uint32_t>& out) const {
+    out.clear();
+    const uint32_t from = leafIndex > 0 ? between_[leafIndex - 1] + 1 : 0;
+    size_t word = from / 64;
+    uint64_t bits = word < inserted_.size() ? inserted_[word] & (~uint64_t(0) << (from % 64)) : 0;
+    while (int(out.size()) < count) {
+        while (bits == 0) {
+            if (++word >= inserted_.size()) return;
+            bits = inserted_[word];
+        }
+        out.push_back(uint32_t(word * 64 + size_t(std::countr_zero(bits))));
+        bits &= bits - 1;
+    }
+}
+
+// The insertion algorithm of BtreeIndex::insert, on ranks.
+bool BtreeBuilder::insertRank(uint32_t rank) {
+    const size_t leafIndex = size_t(ranksBefore(between_, rank));
+    Page& leaf = pages_[size_t(leaves_[leafIndex])];
+    if (leaf.used + sizeOf_[rank] > kBtreeMaxUsed) return splitLeaf(rank, leafIndex);
+    leaf.used += sizeOf_[rank];
+    ++leaf.count;
+    inserted_[rank / 64] |= uint64_t(1) << (rank % 64);
+    return true;
+}
+
+bool BtreeBuilder::splitLeaf(uint32_t rank, size_t leafIndex) {
+    const int32_t number = leaves_[leafIndex];
+    leafRanks(leafIndex, pages_[size_t(number)].count, scratch_);
+    const int count = int(scratch_.size());
+    const int place = ranksBefore(scratch_, rank);
+    const Split split = splitPoint(scratch_.data(), count, pages_[size_t(number)].used, place);
+    const int32_t rightNumber = newPage(true);
+    Page& page = pages_[size_t(number)];
+    Page& right = pages_[size_t(rightNumber)];
+    const uint32_t up = split.newMovesUp ? rank : scratch_[size_t(split.index)];
+    right.count = count - split.rightFrom;
+    for (int k = split.rightFrom; k < count; ++k) right.used += sizeOf_[scratch_[size_t(k)]];
+    page.count = split.index;
+    page.used = split.at;
+    if (!split.newMovesUp) {
+        Page& target = place < split.index ? page : right;
+        target.used += sizeOf_[rank];
+        ++target.count;
+    }
+    inserted_[rank / 64] |= uint64_t(1) << (rank % 64);
+    // The entry that moved up now stands between the leaf and the new one after it.
+    between_.insert(between_.begin() + long(leafIndex), up);
+    leaves_.insert(leaves_.begin() + long(leafIndex) + 1, rightNumber);
+    childOf_[up] = rightNumber;
+    if (number == 0) {
+        // The root was the only leaf: its entries move to a page of their own and
+        // the root keeps the entry that moved up.
+        const int32_t copyNumber = newPage(true);
+        pages_[size_t(copyNumber)] = std::move(pages_[0]);
+        pages_[0] = Page{{up}, copyNumber, sizeOf_[up], 0, false};
+        leaves_[leafIndex] = copyNumber;
+        ++height_;
+        return true;
+    }
+    return insertAbove(rank, up, rightNumber);
+}
+
+// A leaf split for rank: the entry that moved up goes into the inner page above
+// it, pointing at the new leaf, and so on up while pages split.
+bool BtreeBuilder::insertAbove(uint32_t rank, uint32_t up, int32_t upChild) {
+    struct Step {
+        int32_t page;
+        int index;  // where the entry goes in that page
+    };
+    Step path[kBtreeMaxLevels];
+    int level = 0;
+    for (int32_t number = 0; !pages_[size_t(number)].leaf; ++level) {
+        const Page& page = pages_[size_t(number)];
+        const int index = ranksBefore(page.ranks, rank);
+        path[level] = Step{number, index};
+        number = index == 0 ? page.leftmost : childOf_[page.ranks[size_t(index) - 1]];
+    }
+    uint32_t entry = up;
+    int32_t entryChild = upChild;
+    for (--level;; --level) {
+        const int32_t number = path[level].page;
+        const int place = path[level].index;
+        const int size = sizeOf_[entry];
+        if (pages_[size_t(number)].used + size <= kBtreeMaxUsed) {
+            Page& page = pages_[size_t(number)];
+            page.ranks.insert(page.ranks.begin() + place, entry);
+            page.used += size;
+            childOf_[entry] = entryChild;
+            return true;
+        }
+        if (level == 0 && height_ >= kBtreeMaxLevels) {
+            fail(kBtreeWriteError, kBtreeHeaderSize);  // a reader's cursor could not hold another level
+            return false;
+        }
+        const int32_t rightNumber = newPage(false);
+        Page& page = pages_[size_t(number)];
+        Page& right = pages_[size_t(rightNumber)];
+        const int count = int(page.ranks.size());
+        const Split split = splitPoint(page.ranks.data(), count, page.used, place);
+        const uint32_t moving = split.newMovesUp ? entry : page.ranks[size_t(split.index)];
+        right.leftmost = split.newMovesUp ? entryChild : childOf_[moving];
+        right.ranks.assign(page.ranks.begin() + split.rightFrom, page.ranks.end());
+        for (uint32_t r : right.ranks) right.used += sizeOf_[r];
+        page.ranks.resize(size_t(split.index));
+        page.used = split.at;
+        if (!split.newMovesUp) {
+            Page& target = place < split.index ? page : right;
+            const int at = place < split.index ? place : place - split.rightFrom;
+            target.ranks.insert(target.ranks.begin() + at, entry);
+            target.used += size;
+            childOf_[entry] = entryChild;
+        }
+        childOf_[moving] = rightNumber;
+        if (level == 0) {
+            const int32_t copyNumber = newPage(false);
+            pages_[size_t(copyNumber)] = std::move(pages_[0]);
+            pages_[0] = Page{{moving}, copyNumber, sizeOf_[moving], 0, false};
+            ++height_;
+            return true;
+        }
+        entry = moving;
+        entryChild = rightNumber;
+    }
+}
+
+int BtreeBuilder::finish() {
+    if (fd_ < 0 || failed_) return 0;
+    rank();
+    // Insertion number -> rank, for the entries that have one.
+    std::vector<uint32_t> rankOf(storedAt_.size(), UINT32_MAX);
+    for (uint32_t r = 0; r < entryOf_.size(); ++r) rankOf[entryOf_[r]] = r;
+    pages_.assign(1, Page{});
+    leaves_.assign(1, 0);
+    between_.clear();
+    inserted_.assign(entryOf_.size() / 64 + 1, 0);
+    height_ = 1;
+    for (uint32_t r : rankOf)
+        if (r != UINT32_MAX && !insertRank(r)) return 0;
+    if (int64_t(pages_.size() - 1) * kBtreePageStride > INT32_MAX - kFirstPagePosition) {
+        fail(kBtreeWriteError, long(INT32_MAX));
+        return 0;
+    }
+    if (!writeTree()) return 0;
+    const off_t length = off_t(kFirstPagePosition + int64_t(pages_.size() - 1) * kBtreePageStride);
+    // Whatever the previous index left behind the new end goes, and only then
+    // does the header say the index is whole.
+    if (::ftruncate(fd_, length) != 0 || !writeFileHeader(fd_, kBtreeRevision)) {
+        fail(kBtreeWriteError, -1);
+        return 0;
+    }
+    const int rc = ::close(fd_);
+    fd_ = -1;
+    if (rc != 0) {
+        fail(kBtreeWriteError, -1);
+        return 0;
+    }
+    return 1;
+}
+
+// A page's bytes from the ranks of its entries in order.
+void BtreeBuilder::formatPage(const Page& page, int32_t number, const std::vector<uint32_t>& ranks, uint8_t* out) const {
+    std::memset(out, 0, kBtreePageSize);
+    le::put32(out, uint32_t(positionOf(number)));
+    setPageUsed(out, page.used);
+    le::put32(out + kPageLeftmost, uint32_t(positionOf(page.leftmost)));
+    uint8_t* at = entryAt(out, 0);
+    const size_t count = ranks.size();
+    for (size_t k = 0; k < count; ++k) {
+        // The entries lie in insertion order: fetch a few ahead.
+        if (k + 4 < count) __builtin_prefetch(store_.data() + storedAt_[entryOf_[ranks[k + 4]]]);
+        const uint32_t r = ranks[k];
+        const uint8_t* stored = store_.data() + storedAt_[entryOf_[r]];
+        le::put32(at, uint32_t(positionOf(childOf_[r])));
+        const size_t bytes = size_t(2) + stored[0] + stored[1];
+        std::memcpy(at + 4, stored, bytes);
+        at += 4 + bytes;
+    }
+}
+
+// The root area, then every other page behind the 11 zero bytes that come before
+// each, a run of pages per write.
+bool BtreeBuilder::writeTree() {
+    std::vector<int32_t> leafIndexOf(pages_.size(), -1);
+    for (size_t k = 0; k < leaves_.size(); ++k) leafIndexOf[size_t(leaves_[k])] = int32_t(k);
+    auto format = [&](int32_t number, uint8_t* out) {
+        const Page& page = pages_[size_t(number)];
+        if (!page.leaf) {
+            formatPage(page, number, page.ranks, out);
+            return;
+        }
+        leafRanks(size_t(leafIndexOf[size_t(number)]), page.count, scratch_);
+        formatPage(page, number, scratch_, out);
+    };
+    uint8_t rootArea[kBtreeRootAreaSize];
+    format(0, rootArea);
+    le::put32(rootArea + kRootFreeHead, uint32_t(-1));
+    le::put16(rootArea + kRootHeight, uint16_t(height_));
+    if (!writeFullyAt(fd_, kBtreeHeaderSize, rootArea, sizeof rootArea)) {
+        fail(kBtreeWriteError, kBtreeHeaderSize);
+        return false;
+    }
+    std::vector<uint8_t> run(kPagesPerWrite * kBtreePageStride);
+    for (size_t first = 1; first < pages_.size(); first += kPagesPerWrite) {
+        const size_t count = std::min(kPagesPerWrite, pages_.size() - first);
+        for (size_t k = 0; k < count; ++k) {
+            uint8_t* slot = run.data() + k * kBtreePageStride;
+            std::memset(slot, 0, kBtreeHeaderSize);
+            format(int32_t(first + k), slot + kBtreeHeaderSize);
+        }
+        const int32_t position = positionOf(int32_t(first));
+        if (!writeFullyAt(fd_, position, run.data(), count * kBtreePageStride)) {
+            fail(kBtreeWriteError, long(position) + kBtreeHeaderSize);
+            return false;
+        }
+    }
+    return true;
+}

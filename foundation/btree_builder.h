@@ -1,0 +1,102 @@
+#pragma once
+// Builds a whole index file in one go from entries handed over in insertion
+// order. The file is byte for byte the one that BtreeIndex::create followed by
+// one insert per entry, in the same order, leaves behind: same pages, same
+// splits, same page positions. It only gets there far more cheaply.
+//
+// How: an insertion's descent sends a key past every entry smaller than it, and
+// with duplicates an equal key goes before the equal ones already there; splits
+// never change the order of the entries. So the tree's entries, read in order,
+// are at every moment the entries inserted so far sorted by (key, later
+// insertion first). Sorting all entries once gives each its rank in that order,
+// and the insertion algorithm, split rule and all, then runs over ranks in small
+// arrays instead of over page bytes. Pages are formatted once, when written.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "foundation/btree_index.h"
+
+class BtreeBuilder {
+public:
+    BtreeBuilder() = default;
+    ~BtreeBuilder();
+    BtreeBuilder(const BtreeBuilder&) = delete;
+    BtreeBuilder& operator=(const BtreeBuilder&) = delete;
+
+    // Opens the file and marks it unfinished (revision 0, "rebuild index") until
+    // finish; a previous file there is written over. 1, or a fatal index error
+    // (0 when the handler returned).
+    int create(const std::string& fileName, bool duplicatesAllowed);
+    // The comparison (and its optional order numbers) the tree is ordered by, as
+    // for BtreeIndex::setCompare. Before the first add.
+    void setCompare(BtreeCompare compare, BtreeOrder order = nullptr);
+    // Room for this many more entries, of this many key and data bytes in all, so
+    // that nothing is moved while they come (a guess: more may come).
+    void reserve(size_t entries, size_t bytes);
+    // An entry, as insert takes it; in a tree without duplicates an entry equal to
+    // an earlier one is left out, as insert refuses it.
+    void add(const BtreeEntry& entry);
+    // Builds the tree, writes it and completes the file. 1, or a fatal index error.
+    int finish();
+
+    bool failed() const { return failed_; }
+    // The height of the tree finish wrote.
+    int height() const { return height_; }
+
+private:
+    // One page of the tree being built. An inner page lists the ranks of its
+    // entries; a leaf only counts them: its entries are the ranks inserted so far
+    // that lie between the two inner entries on either side of it.
+    struct Page {
+        std::vector<uint32_t> ranks;  // inner pages only
+        int32_t leftmost = -1;        // page number of the leftmost child, -1 in a leaf
+        int used = 0;                 // entry bytes, as the page would hold them
+        int count = 0;                // entries of a leaf
+        bool leaf = true;
+    };
+    struct Split;
+
+    void rank();
+    bool insertRank(uint32_t rank);
+    bool splitLeaf(uint32_t rank, size_t leafIndex);
+    bool insertAbove(uint32_t rank, uint32_t up, int32_t upChild);
+    Split splitPoint(const uint32_t* ranks, int count, int used, int place) const;
+    void leafRanks(size_t leafIndex, int count, std::vector<uint32_t>& out) const;
+    int32_t newPage(bool leaf);
+    bool writeTree();
+    void formatPage(const Page& page, int32_t number, const std::vector<uint32_t>& ranks, uint8_t* out) const;
+    void fail(int code, long record);
+    void closeFile();
+
+    int fd_ = -1;
+    bool failed_ = false;
+    bool duplicates_ = false;
+    BtreeCompare compare_ = compareKeyBytes;
+    BtreeOrder order_ = nullptr;
+    int height_ = 1;
+
+    // The entries in the order they came: key and data lengths, then the bytes.
+    std::vector<uint8_t> store_;
+    std::vector<uint32_t> storedAt_;  // by insertion number
+    struct RankItem {
+        uint64_t order;  // the entry's order number, 0 without an order routine
+        uint32_t entry;  // its insertion number
+    };
+    std::vector<RankItem> items_;
+
+    // By rank: the entry, its size in a page and its child page (-1: none).
+    // Until the ranks are known sizeOf_ is by insertion number.
+    std::vector<uint32_t> entryOf_;
+    std::vector<uint16_t> sizeOf_;
+    std::vector<int32_t> childOf_;
+    std::vector<uint64_t> inserted_;  // one bit per rank
+    std::vector<Page> pages_;         // by allocation; page 0 is the root
+    // The leaves in key order, and the inner entries between them: the leaf a
+    // rank goes to is found without walking down the tree.
+    std::vector<int32_t> leaves_;
+    std::vector<uint32_t> between_;
+    std::vector<uint32_t> scratch_;
+};
