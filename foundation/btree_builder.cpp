@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <cstring>
 #include <bit>
 
@@ -68,7 +69,7 @@ int BtreeBuilder::create(const std::string& fileName, bool duplicatesAllowed) {
     store_.clear();
     storedAt_.clear();
     sizeOf_.clear();
-    entryOf_.clear();
+    rankOf_.clear();
     childOf_.clear();
     items_.clear();
     pages_.clear();
@@ -103,15 +104,15 @@ void BtreeBuilder::add(const BtreeEntry& entry) {
     const size_t keyLength = entry.keyLength;
     const size_t dataLength = std::min<size_t>(entry.dataLength, size_t(kBtreeEntryBytes) - keyLength);
     const uint32_t number = uint32_t(storedAt_.size());
-    const size_t at = store_.size();
-    store_.resize(at + 2 + keyLength + dataLength);
-    uint8_t* stored = store_.data() + at;
-    stored[0] = uint8_t(keyLength);
-    stored[1] = uint8_t(dataLength);
-    std::memcpy(stored + 2, entry.bytes, keyLength + dataLength);
-    storedAt_.push_back(uint32_t(at));
+    storedAt_.push_back(uint32_t(store_.size()));
     sizeOf_.push_back(uint16_t(kBtreeEntryHead + keyLength + dataLength));
     items_.push_back(RankItem{order_ ? order_(BtreeKey{entry.bytes, keyLength, dataLength}) : 0, number});
+    // The two lengths and the bytes behind them, as the entry holds them.
+    static_assert(offsetof(BtreeEntry, dataLength) == offsetof(BtreeEntry, keyLength) + 1 &&
+                  offsetof(BtreeEntry, bytes) == offsetof(BtreeEntry, keyLength) + 2);
+    const uint8_t* from = &entry.keyLength;
+    store_.insert(store_.end(), from, from + 2 + keyLength + dataLength);
+    if (dataLength != entry.dataLength) store_[storedAt_.back() + 1] = uint8_t(dataLength);
 }
 
 namespace {
@@ -162,48 +163,64 @@ void sortByOrderLatestFirst(std::vector<Item>& items) {
 
 }  // namespace
 
-// Sorts the entries by (key, later insertion first) and gives each its rank;
-// without duplicates only the first of equal entries keeps one.
-void BtreeBuilder::rank() {
-    std::vector<RankItem> items;
-    items.swap(items_);
-    const size_t count = items.size();
+// Sorts the entries by (key, later insertion first): by order number, then the
+// runs of equal numbers by the comparison.
+void BtreeBuilder::sortForRanks(std::vector<RankItem>& items) const {
     sortByOrderLatestFirst(items);
     auto keyOf = [this](uint32_t entry) {
         const uint8_t* stored = store_.data() + storedAt_[entry];
         return BtreeKey{stored + 2, stored[0], stored[1]};
     };
-    // Equal order numbers leave it to the comparison, and equal entries stay latest first.
     auto inRankOrder = [&](const RankItem& a, const RankItem& b) {
         if (int c = compare_(keyOf(a.entry), keyOf(b.entry))) return c < 0;
         return a.entry > b.entry;
     };
-    constexpr size_t kAhead = 16;
+    const size_t count = items.size();
+    // The entries of runs are fetched a few runs ahead of their sorting.
+    constexpr size_t kAhead = 32;
+    size_t fetched = 0;
+    auto inRun = [&](size_t k) {
+        return (k > 0 && items[k - 1].order == items[k].order) || (k + 1 < count && items[k + 1].order == items[k].order);
+    };
     for (size_t first = 0; first < count;) {
         size_t last = first + 1;
         while (last < count && items[last].order == items[first].order) ++last;
         if (last - first > 1) {
-            // The entries the comparisons will read, fetched while the runs before them are sorted.
-            for (size_t k = first + kAhead; k < std::min(last + kAhead, count); ++k)
-                __builtin_prefetch(store_.data() + storedAt_[items[k].entry]);
+            for (const size_t until = std::min(last + kAhead, count); fetched < until; ++fetched)
+                if (inRun(fetched)) __builtin_prefetch(store_.data() + storedAt_[items[fetched].entry]);
             std::sort(items.begin() + long(first), items.begin() + long(last), inRankOrder);
         }
         first = last;
     }
-    std::vector<uint16_t> sizeByEntry;
-    sizeByEntry.swap(sizeOf_);
-    entryOf_.clear();
-    entryOf_.reserve(count);
+}
+
+// Gives each entry its rank; without duplicates only the first of equal entries
+// gets one. From here on storedAt_ and sizeOf_ go by rank.
+void BtreeBuilder::rank() {
+    std::vector<RankItem> items;
+    items.swap(items_);
+    sortForRanks(items);
+    const size_t count = items.size();
+    std::vector<uint32_t> storedAt;
+    std::vector<uint16_t> sizeOf;
+    storedAt.swap(storedAt_);
+    sizeOf.swap(sizeOf_);
+    storedAt_.reserve(count);
     sizeOf_.reserve(count);
+    rankOf_.assign(count, UINT32_MAX);
     for (size_t k = 0; k < count; ++k) {
+        const uint32_t entry = items[k].entry;
         // Equal entries come latest first: the earliest is the last of its run.
-        if (!duplicates_ && k + 1 < count && items[k].order == items[k + 1].order &&
-            compare_(keyOf(items[k].entry), keyOf(items[k + 1].entry)) == 0)
-            continue;
-        entryOf_.push_back(items[k].entry);
-        sizeOf_.push_back(sizeByEntry[items[k].entry]);
+        if (!duplicates_ && k + 1 < count && items[k].order == items[k + 1].order) {
+            const uint8_t* a = store_.data() + storedAt[entry];
+            const uint8_t* b = store_.data() + storedAt[items[k + 1].entry];
+            if (compare_(BtreeKey{a + 2, a[0], a[1]}, BtreeKey{b + 2, b[0], b[1]}) == 0) continue;
+        }
+        rankOf_[entry] = uint32_t(storedAt_.size());
+        storedAt_.push_back(storedAt[entry]);
+        sizeOf_.push_back(sizeOf[entry]);
     }
-    childOf_.assign(entryOf_.size(), -1);
+    childOf_.assign(storedAt_.size(), -1);
 }
 
 int32_t BtreeBuilder::newPage(bool leaf) {
@@ -233,14 +250,13 @@ BtreeBuilder::Split BtreeBuilder::splitPoint(const uint32_t* ranks, int count, i
     return split;
 }
 
-// The ranks of a leaf's entries in order: the first `count` inserted ranks behind
-// the inner entry before it.
-void BtreeBuilder::leafRanks(size_t leafIndex, int count, std::vector<uint32_t>& out) const {
+// The ranks of a leaf's entries in order: the first `count` inserted ranks from
+// the start of its range.
+void BtreeBuilder::leafRanks(const Page& leaf, std::vector<uint32_t>& out) const {
     out.clear();
-    const uint32_t from = leafIndex > 0 ? between_[leafIndex - 1] + 1 : 0;
-    size_t word = from / 64;
-    uint64_t bits = word < inserted_.size() ? inserted_[word] & (~uint64_t(0) << (from % 64)) : 0;
-    while (int(out.size()) < count) {
+    size_t word = leaf.from / 64;
+    uint64_t bits = word < inserted_.size() ? inserted_[word] & (~uint64_t(0) << (leaf.from % 64)) : 0;
+    while (int(out.size()) < leaf.count) {
         while (bits == 0) {
             if (++word >= inserted_.size()) return;
             bits = inserted_[word];
@@ -252,18 +268,18 @@ void BtreeBuilder::leafRanks(size_t leafIndex, int count, std::vector<uint32_t>&
 
 // The insertion algorithm of BtreeIndex::insert, on ranks.
 bool BtreeBuilder::insertRank(uint32_t rank) {
-    const size_t leafIndex = size_t(ranksBefore(between_, rank));
-    Page& leaf = pages_[size_t(leaves_[leafIndex])];
-    if (leaf.used + sizeOf_[rank] > kBtreeMaxUsed) return splitLeaf(rank, leafIndex);
+    const uint32_t slot = slotOf_[rank];
+    Page& leaf = pages_[size_t(slotPage_[slot])];
+    if (leaf.used + sizeOf_[rank] > kBtreeMaxUsed) return splitLeaf(rank, slot);
     leaf.used += sizeOf_[rank];
     ++leaf.count;
     inserted_[rank / 64] |= uint64_t(1) << (rank % 64);
     return true;
 }
 
-bool BtreeBuilder::splitLeaf(uint32_t rank, size_t leafIndex) {
-    const int32_t number = leaves_[leafIndex];
-    leafRanks(leafIndex, pages_[size_t(number)].count, scratch_);
+bool BtreeBuilder::splitLeaf(uint32_t rank, uint32_t slot) {
+    const int32_t number = slotPage_[slot];
+    leafRanks(pages_[size_t(number)], scratch_);
     const int count = int(scratch_.size());
     const int place = ranksBefore(scratch_, rank);
     const Split split = splitPoint(scratch_.data(), count, pages_[size_t(number)].used, place);
@@ -273,25 +289,38 @@ bool BtreeBuilder::splitLeaf(uint32_t rank, size_t leafIndex) {
     const uint32_t up = split.newMovesUp ? rank : scratch_[size_t(split.index)];
     right.count = count - split.rightFrom;
     for (int k = split.rightFrom; k < count; ++k) right.used += sizeOf_[scratch_[size_t(k)]];
+    right.from = up + 1;
+    right.to = page.to;
     page.count = split.index;
     page.used = split.at;
+    page.to = up;
     if (!split.newMovesUp) {
         Page& target = place < split.index ? page : right;
         target.used += sizeOf_[rank];
         ++target.count;
     }
     inserted_[rank / 64] |= uint64_t(1) << (rank % 64);
-    // The entry that moved up now stands between the leaf and the new one after it.
-    between_.insert(between_.begin() + long(leafIndex), up);
-    leaves_.insert(leaves_.begin() + long(leafIndex) + 1, rightNumber);
+    // The ranks on the smaller side of the entry that moved up get a slot of
+    // their own, so that every split costs at most half its range.
+    const uint32_t newSlot = uint32_t(slotPage_.size());
+    uint32_t leftSlot = slot;
+    if (right.to - right.from <= page.to - page.from) {
+        slotPage_.push_back(rightNumber);
+        std::fill(slotOf_.begin() + right.from, slotOf_.begin() + right.to, newSlot);
+    } else {
+        slotPage_.push_back(number);
+        std::fill(slotOf_.begin() + page.from, slotOf_.begin() + page.to, newSlot);
+        slotPage_[slot] = rightNumber;
+        leftSlot = newSlot;
+    }
     childOf_[up] = rightNumber;
     if (number == 0) {
         // The root was the only leaf: its entries move to a page of their own and
         // the root keeps the entry that moved up.
         const int32_t copyNumber = newPage(true);
         pages_[size_t(copyNumber)] = std::move(pages_[0]);
-        pages_[0] = Page{{up}, copyNumber, sizeOf_[up], 0, false};
-        leaves_[leafIndex] = copyNumber;
+        pages_[0] = Page{{up}, copyNumber, sizeOf_[up], 0, false, 0, 0};
+        slotPage_[leftSlot] = copyNumber;
         ++height_;
         return true;
     }
@@ -352,7 +381,7 @@ bool BtreeBuilder::insertAbove(uint32_t rank, uint32_t up, int32_t upChild) {
         if (level == 0) {
             const int32_t copyNumber = newPage(false);
             pages_[size_t(copyNumber)] = std::move(pages_[0]);
-            pages_[0] = Page{{moving}, copyNumber, sizeOf_[moving], 0, false};
+            pages_[0] = Page{{moving}, copyNumber, sizeOf_[moving], 0, false, 0, 0};
             ++height_;
             return true;
         }
@@ -364,15 +393,13 @@ bool BtreeBuilder::insertAbove(uint32_t rank, uint32_t up, int32_t upChild) {
 int BtreeBuilder::finish() {
     if (fd_ < 0 || failed_) return 0;
     rank();
-    // Insertion number -> rank, for the entries that have one.
-    std::vector<uint32_t> rankOf(storedAt_.size(), UINT32_MAX);
-    for (uint32_t r = 0; r < entryOf_.size(); ++r) rankOf[entryOf_[r]] = r;
     pages_.assign(1, Page{});
-    leaves_.assign(1, 0);
-    between_.clear();
-    inserted_.assign(entryOf_.size() / 64 + 1, 0);
+    pages_[0].to = uint32_t(storedAt_.size());
+    slotOf_.assign(storedAt_.size(), 0);
+    slotPage_.assign(1, 0);
+    inserted_.assign(storedAt_.size() / 64 + 1, 0);
     height_ = 1;
-    for (uint32_t r : rankOf)
+    for (uint32_t r : rankOf_)
         if (r != UINT32_MAX && !insertRank(r)) return 0;
     if (int64_t(pages_.size() - 1) * kBtreePageStride > INT32_MAX - kFirstPagePosition) {
         fail(kBtreeWriteError, long(INT32_MAX));
@@ -405,9 +432,9 @@ void BtreeBuilder::formatPage(const Page& page, int32_t number, const std::vecto
     const size_t count = ranks.size();
     for (size_t k = 0; k < count; ++k) {
         // The entries lie in insertion order: fetch a few ahead.
-        if (k + 4 < count) __builtin_prefetch(store_.data() + storedAt_[entryOf_[ranks[k + 4]]]);
+        if (k + 4 < count) __builtin_prefetch(store_.data() + storedAt_[ranks[k + 4]]);
         const uint32_t r = ranks[k];
-        const uint8_t* stored = store_.data() + storedAt_[entryOf_[r]];
+        const uint8_t* stored = store_.data() + storedAt_[r];
         le::put32(at, uint32_t(positionOf(childOf_[r])));
         const size_t bytes = size_t(2) + stored[0] + stored[1];
         std::memcpy(at + 4, stored, bytes);
@@ -418,15 +445,13 @@ void BtreeBuilder::formatPage(const Page& page, int32_t number, const std::vecto
 // The root area, then every other page behind the 11 zero bytes that come before
 // each, a run of pages per write.
 bool BtreeBuilder::writeTree() {
-    std::vector<int32_t> leafIndexOf(pages_.size(), -1);
-    for (size_t k = 0; k < leaves_.size(); ++k) leafIndexOf[size_t(leaves_[k])] = int32_t(k);
     auto format = [&](int32_t number, uint8_t* out) {
         const Page& page = pages_[size_t(number)];
         if (!page.leaf) {
             formatPage(page, number, page.ranks, out);
             return;
         }
-        leafRanks(size_t(leafIndexOf[size_t(number)]), page.count, scratch_);
+        leafRanks(page, scratch_);
         formatPage(page, number, scratch_, out);
     };
     uint8_t rootArea[kBtreeRootAreaSize];

@@ -49,22 +49,28 @@ public:
 private:
     // One page of the tree being built. An inner page lists the ranks of its
     // entries; a leaf only counts them: its entries are the ranks inserted so far
-    // that lie between the two inner entries on either side of it.
+    // in its range, which lies between the inner entries on either side of it.
     struct Page {
         std::vector<uint32_t> ranks;  // inner pages only
         int32_t leftmost = -1;        // page number of the leftmost child, -1 in a leaf
         int used = 0;                 // entry bytes, as the page would hold them
         int count = 0;                // entries of a leaf
         bool leaf = true;
+        uint32_t from = 0, to = 0;    // the range of a leaf: from <= rank < to
     };
     struct Split;
 
+    struct RankItem {
+        uint64_t order;  // the entry's order number, 0 without an order routine
+        uint32_t entry;  // its insertion number
+    };
+    void sortForRanks(std::vector<RankItem>& items) const;
     void rank();
     bool insertRank(uint32_t rank);
-    bool splitLeaf(uint32_t rank, size_t leafIndex);
+    bool splitLeaf(uint32_t rank, uint32_t slot);
     bool insertAbove(uint32_t rank, uint32_t up, int32_t upChild);
     Split splitPoint(const uint32_t* ranks, int count, int used, int place) const;
-    void leafRanks(size_t leafIndex, int count, std::vector<uint32_t>& out) const;
+    void leafRanks(const Page& leaf, std::vector<uint32_t>& out) const;
     int32_t newPage(bool leaf);
     bool writeTree();
     void formatPage(const Page& page, int32_t number, const std::vector<uint32_t>& ranks, uint8_t* out) const;
@@ -80,23 +86,18 @@ private:
 
     // The entries in the order they came: key and data lengths, then the bytes.
     std::vector<uint8_t> store_;
-    std::vector<uint32_t> storedAt_;  // by insertion number
-    struct RankItem {
-        uint64_t order;  // the entry's order number, 0 without an order routine
-        uint32_t entry;  // its insertion number
-    };
-    std::vector<RankItem> items_;
-
-    // By rank: the entry, its size in a page and its child page (-1: none).
-    // Until the ranks are known sizeOf_ is by insertion number.
-    std::vector<uint32_t> entryOf_;
+    // Where each entry is stored and its size in a page: by insertion number
+    // while entries come, by rank once they are ranked.
+    std::vector<uint32_t> storedAt_;
     std::vector<uint16_t> sizeOf_;
-    std::vector<int32_t> childOf_;
+    std::vector<RankItem> items_;
+    std::vector<uint32_t> rankOf_;  // by insertion number; UINT32_MAX: left out
+    std::vector<int32_t> childOf_;  // by rank: the child page, -1 for none
     std::vector<uint64_t> inserted_;  // one bit per rank
     std::vector<Page> pages_;         // by allocation; page 0 is the root
-    // The leaves in key order, and the inner entries between them: the leaf a
-    // rank goes to is found without walking down the tree.
-    std::vector<int32_t> leaves_;
-    std::vector<uint32_t> between_;
+    // The leaf a rank goes to, found without walking down the tree: each rank
+    // names a slot, each slot a leaf page (a split renames only the smaller side).
+    std::vector<uint32_t> slotOf_;
+    std::vector<int32_t> slotPage_;
     std::vector<uint32_t> scratch_;
 };

@@ -1,6 +1,8 @@
 // lenc: the nodelist compiler. Everything but the process set-up lives in the
 // nodelist library.
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -33,6 +35,8 @@ int dayOfYear() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
     setIndexErrorHandler(fatalIndexError);
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     return runLenc(args, stdout, dayOfYear());
