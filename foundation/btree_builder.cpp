@@ -61,18 +61,12 @@ void BtreeBuilder::closeFile() {
 
 int BtreeBuilder::create(const std::string& fileName, bool duplicatesAllowed) {
     closeFile();
+    releaseTables();
     failed_ = false;
     duplicates_ = duplicatesAllowed;
     compare_ = compareKeyBytes;
     order_ = nullptr;
     height_ = 1;
-    store_.clear();
-    storedAt_.clear();
-    sizeOf_.clear();
-    rankOf_.clear();
-    childOf_.clear();
-    items_.clear();
-    pages_.clear();
     // Written over the previous index and cut to length at the end, as
     // BtreeIndex::create does; until then the revision says "rebuild".
     fd_ = ::open(fileName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
@@ -94,25 +88,20 @@ void BtreeBuilder::setCompare(BtreeCompare compare, BtreeOrder order) {
 
 void BtreeBuilder::reserve(size_t entries, size_t bytes) {
     store_.reserve(store_.size() + bytes + 2 * entries);
-    storedAt_.reserve(storedAt_.size() + entries);
-    sizeOf_.reserve(sizeOf_.size() + entries);
-    items_.reserve(items_.size() + entries);
 }
 
 void BtreeBuilder::add(const BtreeEntry& entry) {
     if (fd_ < 0 || failed_) return;
     const size_t keyLength = entry.keyLength;
     const size_t dataLength = std::min<size_t>(entry.dataLength, size_t(kBtreeEntryBytes) - keyLength);
-    const uint32_t number = uint32_t(storedAt_.size());
-    storedAt_.push_back(uint32_t(store_.size()));
-    sizeOf_.push_back(uint16_t(kBtreeEntryHead + keyLength + dataLength));
-    items_.push_back(RankItem{order_ ? order_(BtreeKey{entry.bytes, keyLength, dataLength}) : 0, number});
     // The two lengths and the bytes behind them, as the entry holds them.
     static_assert(offsetof(BtreeEntry, dataLength) == offsetof(BtreeEntry, keyLength) + 1 &&
                   offsetof(BtreeEntry, bytes) == offsetof(BtreeEntry, keyLength) + 2);
+    const size_t at = store_.size();
     const uint8_t* from = &entry.keyLength;
     store_.insert(store_.end(), from, from + 2 + keyLength + dataLength);
-    if (dataLength != entry.dataLength) store_[storedAt_.back() + 1] = uint8_t(dataLength);
+    store_[at + 1] = uint8_t(dataLength);
+    ++entries_;
 }
 
 namespace {
@@ -195,17 +184,26 @@ void BtreeBuilder::sortForRanks(std::vector<RankItem>& items) const {
 }
 
 // Gives each entry its rank; without duplicates only the first of equal entries
-// gets one. From here on storedAt_ and sizeOf_ go by rank.
+// gets one. The tables by entry are made only now, in one pass over the stored
+// entries, so that nothing but the entries is held while they come.
 void BtreeBuilder::rank() {
-    std::vector<RankItem> items;
-    items.swap(items_);
+    const size_t count = entries_;
+    std::vector<RankItem> items(count);
+    std::vector<uint16_t> sizeOf(count);
+    storedAt_.resize(count);
+    for (size_t k = 0, at = 0; k < count; ++k) {
+        const uint8_t* stored = store_.data() + at;
+        storedAt_[k] = uint32_t(at);
+        sizeOf[k] = uint16_t(kBtreeEntryHead + stored[0] + stored[1]);
+        items[k] = RankItem{order_ ? order_(BtreeKey{stored + 2, stored[0], stored[1]}) : 0, uint32_t(k)};
+        at += size_t(2) + stored[0] + stored[1];
+    }
     sortForRanks(items);
-    const size_t count = items.size();
+    // From here on storedAt_ and sizeOf_ go by rank.
     std::vector<uint32_t> storedAt;
-    std::vector<uint16_t> sizeOf;
     storedAt.swap(storedAt_);
-    sizeOf.swap(sizeOf_);
     storedAt_.reserve(count);
+    sizeOf_.clear();
     sizeOf_.reserve(count);
     rankOf_.assign(count, UINT32_MAX);
     for (size_t k = 0; k < count; ++k) {
@@ -415,11 +413,27 @@ int BtreeBuilder::finish() {
     }
     const int rc = ::close(fd_);
     fd_ = -1;
+    releaseTables();
     if (rc != 0) {
         fail(kBtreeWriteError, -1);
         return 0;
     }
     return 1;
+}
+
+// Everything but the height: the memory goes back for whatever comes next.
+void BtreeBuilder::releaseTables() {
+    std::vector<uint8_t>().swap(store_);
+    std::vector<uint32_t>().swap(storedAt_);
+    std::vector<uint16_t>().swap(sizeOf_);
+    std::vector<uint32_t>().swap(rankOf_);
+    std::vector<int32_t>().swap(childOf_);
+    std::vector<uint64_t>().swap(inserted_);
+    std::vector<Page>().swap(pages_);
+    std::vector<uint32_t>().swap(slotOf_);
+    std::vector<int32_t>().swap(slotPage_);
+    std::vector<uint32_t>().swap(scratch_);
+    entries_ = 0;
 }
 
 // A page's bytes from the ranks of its entries in order.

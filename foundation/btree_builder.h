@@ -76,6 +76,7 @@ private:
     void formatPage(const Page& page, int32_t number, const std::vector<uint32_t>& ranks, uint8_t* out) const;
     void fail(int code, long record);
     void closeFile();
+    void releaseTables();
 
     int fd_ = -1;
     bool failed_ = false;
@@ -86,11 +87,11 @@ private:
 
     // The entries in the order they came: key and data lengths, then the bytes.
     std::vector<uint8_t> store_;
-    // Where each entry is stored and its size in a page: by insertion number
-    // while entries come, by rank once they are ranked.
+    size_t entries_ = 0;
+    // Where each entry is stored and its size in a page, by rank once the
+    // entries are ranked (storedAt_ is by insertion number while they are).
     std::vector<uint32_t> storedAt_;
     std::vector<uint16_t> sizeOf_;
-    std::vector<RankItem> items_;
     std::vector<uint32_t> rankOf_;  // by insertion number; UINT32_MAX: left out
     std::vector<int32_t> childOf_;  // by rank: the child page, -1 for none
     std::vector<uint64_t> inserted_;  // one bit per rank

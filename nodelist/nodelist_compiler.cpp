@@ -23,7 +23,7 @@ namespace {
 constexpr const char* kBanner = "\nLENC - Lectern Nodelistcompiler 1.50.beta6\n";
 constexpr const char* kCopyright = "Copyright (c) the Lectern authors. All rights reserved.\n";
 
-constexpr size_t kReadBlock = size_t(1) << 18;
+constexpr size_t kReadBlock = size_t(1) << 16;
 // Fewer bytes than a node line of the lists seen in use ever has.
 constexpr uint64_t kShortestNodeLine = 32;
 

@@ -35,6 +35,8 @@ int dayOfYear() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The compiler builds its tables in turn: memory one of them gives back is
+    // kept for the next instead of being returned and faulted in anew.
     mallopt(M_MMAP_THRESHOLD, 1 << 30);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     setIndexErrorHandler(fatalIndexError);
