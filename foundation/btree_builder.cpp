@@ -251,15 +251,12 @@ BtreeBuilder::Split BtreeBuilder::splitPoint(const uint32_t* ranks, int count, i
 // The ranks of a leaf's entries in order: the first `count` inserted ranks from
 // the start of its range.
 void BtreeBuilder::leafRanks(const Page& leaf, std::vector<uint32_t>& out) const {
-    out.clear();
+    out.resize(size_t(leaf.count));
     size_t word = leaf.from / 64;
     uint64_t bits = word < inserted_.size() ? inserted_[word] & (~uint64_t(0) << (leaf.from % 64)) : 0;
-    while (int(out.size()) < leaf.count) {
-        while (bits == 0) {
-            if (++word >= inserted_.size()) return;
-            bits = inserted_[word];
-        }
-        out.push_back(uint32_t(word * 64 + size_t(std::countr_zero(bits))));
+    for (uint32_t& rank : out) {
+        while (bits == 0) bits = inserted_[++word];  // a leaf never counts more entries than its range holds
+        rank = uint32_t(word * 64 + size_t(std::countr_zero(bits)));
         bits &= bits - 1;
     }
 }

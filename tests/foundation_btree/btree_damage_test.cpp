@@ -1,8 +1,11 @@
 // Damaged index files: every one ends in a fatal index error with the right
 // number and page, and nothing reads outside a page on the way there.
 
+#include <unistd.h>
+
 #include <functional>
 
+#include "foundation/btree_builder.h"
 #include "tests/foundation_btree/btree_test_support.h"
 
 using namespace btree_test;
@@ -105,6 +108,30 @@ TEST(BtreeErrors, MissingFileAndUncreatableFileAreErrorZero) {
     EXPECT_EQ(log.errors[0].code, 0);
     EXPECT_EQ(log.errors[0].record, -1);
     EXPECT_EQ(log.errors[1].code, 0);
+}
+
+// The builder: a file that cannot be made is error 0; a device that takes no
+// bytes fails the first write (the header) with error 2, and a builder that
+// failed writes nothing more.
+TEST(BtreeErrors, BuilderReportsUncreatableAndUnwritableFiles) {
+    ScratchDir dir;
+    ErrorLog log;
+    BtreeBuilder builder;
+    EXPECT_EQ(builder.create(dir.file("no/such/dir/new.lei"), true), 0);
+    if (::access("/dev/full", W_OK) == 0) {
+        EXPECT_EQ(builder.create("/dev/full", true), 0);
+        builder.add(makeEntry("key"));
+        EXPECT_EQ(builder.finish(), 0);
+        EXPECT_TRUE(builder.failed());
+    }
+    ASSERT_GE(log.errors.size(), 1u);
+    EXPECT_EQ(log.errors[0].code, 0);
+    EXPECT_EQ(log.errors[0].record, -1);
+    if (log.errors.size() > 1) {
+        ASSERT_EQ(log.errors.size(), 2u);
+        EXPECT_EQ(log.errors[1].code, 2);
+        EXPECT_EQ(log.errors[1].record, -1);
+    }
 }
 
 TEST(BtreeErrors, WithoutAHandlerTheProcessEnds) {
