@@ -4,10 +4,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
-#include <bit>
 
 #include "foundation/btree_page.h"
 #include "foundation/little_endian.h"
@@ -165,20 +166,10 @@ void BtreeBuilder::sortForRanks(std::vector<RankItem>& items) const {
         return a.entry > b.entry;
     };
     const size_t count = items.size();
-    // The entries of runs are fetched a few runs ahead of their sorting.
-    constexpr size_t kAhead = 32;
-    size_t fetched = 0;
-    auto inRun = [&](size_t k) {
-        return (k > 0 && items[k - 1].order == items[k].order) || (k + 1 < count && items[k + 1].order == items[k].order);
-    };
     for (size_t first = 0; first < count;) {
         size_t last = first + 1;
         while (last < count && items[last].order == items[first].order) ++last;
-        if (last - first > 1) {
-            for (const size_t until = std::min(last + kAhead, count); fetched < until; ++fetched)
-                if (inRun(fetched)) __builtin_prefetch(store_.data() + storedAt_[items[fetched].entry]);
-            std::sort(items.begin() + long(first), items.begin() + long(last), inRankOrder);
-        }
+        if (last - first > 1) std::sort(items.begin() + long(first), items.begin() + long(last), inRankOrder);
         first = last;
     }
 }
@@ -387,6 +378,11 @@ bool BtreeBuilder::insertAbove(uint32_t rank, uint32_t up, int32_t upChild) {
 
 int BtreeBuilder::finish() {
     if (fd_ < 0 || failed_) return 0;
+    // Entries are found by 32-bit offsets and ranks.
+    if (store_.size() > UINT32_MAX) {
+        fail(kBtreeWriteError, -1);
+        return 0;
+    }
     rank();
     pages_.assign(1, Page{});
     pages_[0].to = uint32_t(storedAt_.size());
