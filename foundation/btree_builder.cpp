@@ -18,7 +18,6 @@ using namespace btree_page;
 
 namespace {
 
-constexpr int64_t kFirstPagePosition = kBtreeHeaderSize + kBtreeRootAreaSize;
 // Pages formatted and written at a time.
 constexpr size_t kPagesPerWrite = 64;
 
@@ -38,12 +37,6 @@ int ranksBefore(const std::vector<uint32_t>& ranks, uint32_t rank) {
 
 int32_t positionOf(int32_t pageNumber) {
     return pageNumber <= 0 ? pageNumber : int32_t(kFirstPagePosition + int64_t(pageNumber - 1) * kBtreePageStride);
-}
-
-bool writeFileHeader(int fd, int16_t revision) {
-    uint8_t header[kBtreeHeaderSize] = {'B', 't', 'r', 'e', 'e', '+', 0x1A, 0, 0, 0, 0};
-    le::put16(header + 8, uint16_t(revision));
-    return writeFullyAt(fd, 0, header, sizeof header);
 }
 
 }  // namespace
@@ -75,7 +68,7 @@ int BtreeBuilder::create(const std::string& fileName, bool duplicatesAllowed) {
         fail(kBtreeOpenClose, -1);
         return 0;
     }
-    if (!writeFileHeader(fd_, 0)) {
+    if (!writeIndexHeader(fd_, 0)) {
         fail(kBtreeWriteError, -1);
         return 0;
     }
@@ -218,6 +211,21 @@ int32_t BtreeBuilder::newPage(bool leaf) {
     return int32_t(pages_.size() - 1);
 }
 
+// The root split and `up` moved up out of it: the root's entries move to a page
+// of their own (allocated after the new right page), and the root keeps only
+// `up`, with that page as its leftmost child. Returns the page's number.
+int32_t BtreeBuilder::splitRoot(uint32_t up) {
+    const int32_t copyNumber = newPage(pages_[0].leaf);
+    pages_[size_t(copyNumber)] = std::move(pages_[0]);
+    pages_[0] = Page{};
+    pages_[0].ranks.assign(1, up);
+    pages_[0].leftmost = copyNumber;
+    pages_[0].used = sizeOf_[up];
+    pages_[0].leaf = false;
+    ++height_;
+    return copyNumber;
+}
+
 struct BtreeBuilder::Split {
     int index;        // the entry at the split point
     int at;           // its byte offset in the page
@@ -225,10 +233,9 @@ struct BtreeBuilder::Split {
     int rightFrom;    // the first entry that goes to the new page
 };
 
-// Where a full page splits for a new entry going in before entry `place`: at the
-// last entry that starts before half the used bytes and four.
+// Where a full page splits for a new entry going in before entry `place`.
 BtreeBuilder::Split BtreeBuilder::splitPoint(const uint32_t* ranks, int count, int used, int place) const {
-    const int limit = used / 2 + 4;
+    const int limit = splitLimit(used);
     Split split{0, 0, false, 0};
     for (int k = 0, offset = 0; k < count && offset < limit; offset += sizeOf_[ranks[k]], ++k) {
         split.index = k;
@@ -301,13 +308,8 @@ bool BtreeBuilder::splitLeaf(uint32_t rank, uint32_t slot) {
     }
     childOf_[up] = rightNumber;
     if (number == 0) {
-        // The root was the only leaf: its entries move to a page of their own and
-        // the root keeps the entry that moved up.
-        const int32_t copyNumber = newPage(true);
-        pages_[size_t(copyNumber)] = std::move(pages_[0]);
-        pages_[0] = Page{{up}, copyNumber, sizeOf_[up], 0, false, 0, 0};
-        slotPage_[leftSlot] = copyNumber;
-        ++height_;
+        // The root was the only leaf: that leaf now lives in the copy.
+        slotPage_[leftSlot] = splitRoot(up);
         return true;
     }
     return insertAbove(rank, up, rightNumber);
@@ -365,10 +367,7 @@ bool BtreeBuilder::insertAbove(uint32_t rank, uint32_t up, int32_t upChild) {
         }
         childOf_[moving] = rightNumber;
         if (level == 0) {
-            const int32_t copyNumber = newPage(false);
-            pages_[size_t(copyNumber)] = std::move(pages_[0]);
-            pages_[0] = Page{{moving}, copyNumber, sizeOf_[moving], 0, false, 0, 0};
-            ++height_;
+            splitRoot(moving);
             return true;
         }
         entry = moving;
@@ -400,7 +399,7 @@ int BtreeBuilder::finish() {
     const off_t length = off_t(kFirstPagePosition + int64_t(pages_.size() - 1) * kBtreePageStride);
     // Whatever the previous index left behind the new end goes, and only then
     // does the header say the index is whole.
-    if (::ftruncate(fd_, length) != 0 || !writeFileHeader(fd_, kBtreeRevision)) {
+    if (::ftruncate(fd_, length) != 0 || !writeIndexHeader(fd_, kBtreeRevision)) {
         fail(kBtreeWriteError, -1);
         return 0;
     }

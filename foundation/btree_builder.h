@@ -72,6 +72,7 @@ private:
     Split splitPoint(const uint32_t* ranks, int count, int used, int place) const;
     void leafRanks(const Page& leaf, std::vector<uint32_t>& out) const;
     int32_t newPage(bool leaf);
+    int32_t splitRoot(uint32_t up);
     bool writeTree();
     void formatPage(const Page& page, int32_t number, const std::vector<uint32_t>& ranks, uint8_t* out) const;
     void fail(int code, long record);

@@ -137,10 +137,13 @@ int BtreeIndex::create(const std::string& fileName, bool duplicatesAllowed) {
     le::put32(root_ + kPageLeftmost, uint32_t(-1));
     le::put32(root_ + kRootFreeHead, uint32_t(-1));
     le::put16(root_ + kRootHeight, 1);
-    if (!writeHeader(0)) return 0;
+    if (!writeIndexHeader(fd_, 0)) {
+        fail(kBtreeWriteError, -1);
+        return 0;
+    }
     rootChanged_ = false;
     writeRootArea();
-    fileLength_ = kBtreeHeaderSize + kBtreeRootAreaSize;
+    fileLength_ = kFirstPagePosition;
     sizeHints();
     return failed_ ? 0 : 1;
 }
@@ -174,7 +177,7 @@ int BtreeIndex::open(const std::string& fileName, bool duplicatesAllowed) {
         return 0;
     }
     struct stat st {};
-    fileLength_ = ::fstat(fd_, &st) == 0 ? int64_t(st.st_size) : kBtreeHeaderSize + kBtreeRootAreaSize;
+    fileLength_ = ::fstat(fd_, &st) == 0 ? int64_t(st.st_size) : kFirstPagePosition;
     sizeHints();
     rootChanged_ = false;
     return 1;
@@ -188,15 +191,10 @@ void BtreeIndex::writeRootArea() {
     rootChanged_ = false;
 }
 
-// The 11-byte file header with the given revision.
-bool BtreeIndex::writeHeader(int16_t revision) {
+bool btree_page::writeIndexHeader(int fd, int16_t revision) {
     uint8_t header[kBtreeHeaderSize] = {'B', 't', 'r', 'e', 'e', '+', 0x1A, 0, 0, 0, 0};
     le::put16(header + 8, uint16_t(revision));
-    if (!writeFullyAt(fd_, 0, header, sizeof header)) {
-        fail(kBtreeWriteError, -1);
-        return false;
-    }
-    return true;
+    return writeFullyAt(fd, 0, header, sizeof header);
 }
 
 void BtreeIndex::close() {
@@ -208,10 +206,8 @@ void BtreeIndex::close() {
         if (!failed_ && building_) {
             // Whatever the previous index left behind the new end goes, and only
             // then does the header say the index is whole.
-            if (::ftruncate(fd_, off_t(fileLength_)) != 0)
+            if (::ftruncate(fd_, off_t(fileLength_)) != 0 || !writeIndexHeader(fd_, kBtreeRevision))
                 fail(kBtreeWriteError, -1);
-            else
-                writeHeader(kBtreeRevision);
         }
     }
     building_ = false;
@@ -639,7 +635,7 @@ int BtreeIndex::insert(const BtreeEntry& entry) {
             fail(kBtreeWriteError, kBtreeHeaderSize);  // the cursor path cannot hold another level
             return 0;
         }
-        int splitStart = entryBefore(page, used / 2 + 4);
+        int splitStart = entryBefore(page, splitLimit(used));
         if (splitStart < 0) splitStart = 0;
         PageUse rightUse;
         uint8_t* right = nullptr;

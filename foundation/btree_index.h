@@ -203,7 +203,6 @@ private:
     bool descendRight(int level, int32_t child);
     void fail(int code, long record);
     void writeRootArea();
-    bool writeHeader(int16_t revision);
     void resetCursor();
 
     int fd_ = -1;

@@ -19,6 +19,14 @@ constexpr int kPageEntries = 10;
 // Root area: the root page, then the free-list head and the height.
 constexpr int kRootFreeHead = kBtreePageSize;
 constexpr int kRootHeight = kBtreePageSize + 4;
+// Where the first page after the root goes.
+constexpr int64_t kFirstPagePosition = kBtreeHeaderSize + kBtreeRootAreaSize;
+
+// A full page splits at the last entry that starts before this byte.
+inline int splitLimit(int used) { return used / 2 + 4; }
+
+// The 11-byte file header with the given revision (0 while a new file is unfinished).
+bool writeIndexHeader(int fd, int16_t revision);
 inline int pageUsed(const uint8_t* page) { return le::getS16(page + kPageUsed); }
 inline void setPageUsed(uint8_t* page, int used) { le::put16(page + kPageUsed, uint16_t(used)); }
 inline int32_t pageLeftmost(const uint8_t* page) { return le::getS32(page + kPageLeftmost); }

@@ -88,7 +88,7 @@ public:
     int run() {
         const std::string& dir = config_.outputDirectory;
         // Written over the previous list and cut to its length at the end, as the
-        // indexes are (see BtreeIndex::create): far cheaper than truncating first.
+        // indexes are (see BtreeBuilder::create): far cheaper than truncating first.
         FilePtr list(openForRewrite(joinPath(dir, kNodelistListFile)));
         if (!list) {
             reportIndexError(kBtreeOpenClose, -1);

@@ -75,6 +75,12 @@ std::vector<std::pair<std::string, std::string>> clustered() {
 
 void PrintTo(const Order& order, std::ostream* os) { *os << order.name; }
 
+void expectSameBytes(const std::vector<uint8_t>& actual, const std::vector<uint8_t>& expected) {
+    ASSERT_EQ(actual.size(), expected.size());
+    size_t firstDifference = std::mismatch(actual.begin(), actual.end(), expected.begin()).first - actual.begin();
+    EXPECT_EQ(firstDifference, actual.size()) << "files differ from byte " << firstDifference;
+}
+
 class BtreeReference : public ::testing::TestWithParam<Order> {};
 
 TEST_P(BtreeReference, FileEqualsThePlainModel) {
@@ -92,10 +98,7 @@ TEST_P(BtreeReference, FileEqualsThePlainModel) {
     }
     EXPECT_EQ(tree.height(), model.height());
     tree.close();
-    std::vector<uint8_t> expected = model.fileBytes(), actual = readBytes(dir.file("tree.lei"));
-    ASSERT_EQ(actual.size(), expected.size());
-    size_t firstDifference = std::mismatch(actual.begin(), actual.end(), expected.begin()).first - actual.begin();
-    EXPECT_EQ(firstDifference, actual.size()) << "files differ from byte " << firstDifference;
+    expectSameBytes(readBytes(dir.file("tree.lei")), model.fileBytes());
     EXPECT_GE(model.height(), 3);
 }
 
@@ -115,10 +118,7 @@ TEST_P(BtreeReference, BuiltFileEqualsThePlainModel) {
     }
     ASSERT_EQ(builder.finish(), 1);
     EXPECT_EQ(builder.height(), model.height());
-    std::vector<uint8_t> expected = model.fileBytes(), actual = readBytes(dir.file("tree.lei"));
-    ASSERT_EQ(actual.size(), expected.size());
-    size_t firstDifference = std::mismatch(actual.begin(), actual.end(), expected.begin()).first - actual.begin();
-    EXPECT_EQ(firstDifference, actual.size()) << "files differ from byte " << firstDifference;
+    expectSameBytes(readBytes(dir.file("tree.lei")), model.fileBytes());
 }
 
 INSTANTIATE_TEST_SUITE_P(
