@@ -19,6 +19,13 @@
 
 #include "foundation/btree_index.h"
 
+// Optional companion of a comparison: a number for each entry that orders as the
+// comparison does wherever two numbers differ (order(a) < order(b) means a sorts
+// before b); equal numbers say nothing and leave it to the comparison. The
+// builder sorts on the numbers and calls the comparison only on ties. It changes
+// no result, only the speed.
+using BtreeOrder = uint64_t (*)(const BtreeKey& entry);
+
 class BtreeBuilder {
 public:
     BtreeBuilder() = default;
@@ -30,8 +37,8 @@ public:
     // finish; a previous file there is written over. 1, or a fatal index error
     // (0 when the handler returned).
     int create(const std::string& fileName, bool duplicatesAllowed);
-    // The comparison (and its optional order numbers) the tree is ordered by, as
-    // for BtreeIndex::setCompare. Before the first add.
+    // The comparison the tree is ordered by, as for BtreeIndex::setCompare, and
+    // optionally its order numbers. Before the first add.
     void setCompare(BtreeCompare compare, BtreeOrder order = nullptr);
     // Room for this many more entries, of this many key and data bytes in all, so
     // that nothing is moved while they come (a guess: more may come).

@@ -147,9 +147,8 @@ int BtreeIndex::stepPrevious() {
 
 int BtreeIndex::find(BtreeEntry& entry) {
     if (fd_ < 0 || failed_) return -2;
-    pathStale_ = false;
     Search s;
-    if (!searchKey(probeFor(keyView(entry)), s, false)) return -2;
+    if (!searchKey(keyView(entry), s)) return -2;
     if (s.found) {
         level_ = s.matchLevel;
         path_[level_].offset = s.matchOffset;
@@ -163,7 +162,6 @@ int BtreeIndex::find(BtreeEntry& entry) {
 
 int BtreeIndex::first(BtreeEntry& entry) {
     if (fd_ < 0 || failed_) return -2;
-    if (pathStale_ && !restoreStalePath()) return -2;
     const SavedCursor saved = saveCursor();
     {
         PageUse use;
@@ -177,7 +175,6 @@ int BtreeIndex::first(BtreeEntry& entry) {
 
 int BtreeIndex::last(BtreeEntry& entry) {
     if (fd_ < 0 || failed_) return -2;
-    if (pathStale_ && !restoreStalePath()) return -2;
     const SavedCursor saved = saveCursor();
     {
         PageUse use;
@@ -200,14 +197,12 @@ int BtreeIndex::last(BtreeEntry& entry) {
 
 int BtreeIndex::next(BtreeEntry& entry) {
     if (fd_ < 0 || failed_) return -2;
-    if (pathStale_ && !restoreStalePath()) return -2;
     if (stepNext() != 1) return -2;
     return copyCurrent(entry);
 }
 
 int BtreeIndex::previous(BtreeEntry& entry) {
     if (fd_ < 0 || failed_) return -2;
-    if (pathStale_ && !restoreStalePath()) return -2;
     if (stepPrevious() != 1) return -2;
     return copyCurrent(entry);
 }

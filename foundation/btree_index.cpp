@@ -105,8 +105,6 @@ void reportIndexError(int code, long record) {
 void BtreeIndex::resetCursor() {
     level_ = 0;
     for (Level& l : path_) l = Level{};
-    fingerValid_ = false;
-    fingerMisses_ = 0;
     std::fill(hints_.begin(), hints_.end(), nullptr);
 }
 
@@ -115,9 +113,7 @@ int BtreeIndex::create(const std::string& fileName, bool duplicatesAllowed) {
     failed_ = false;
     duplicates_ = duplicatesAllowed;
     compare_ = compareKeyBytes;
-    order_ = nullptr;
     resetCursor();
-    leaves_.start();
     // An index is rebuilt over the previous one: its blocks are written over in
     // place and the file is cut to its new length on close, which costs a
     // fraction of truncating it first and writing every block anew (the file
@@ -153,9 +149,7 @@ int BtreeIndex::open(const std::string& fileName, bool duplicatesAllowed) {
     failed_ = false;
     duplicates_ = duplicatesAllowed;
     compare_ = compareKeyBytes;
-    order_ = nullptr;
     resetCursor();
-    leaves_.stop();
     fd_ = ::open(fileName.c_str(), O_RDWR);
     if (fd_ < 0) {
         fail(kBtreeOpenClose, -1);
@@ -232,44 +226,16 @@ void BtreeIndex::touch(PageUse& use) {
 }
 
 // An entry of `size` bytes went in at byte `place`: the offset table follows
-// instead of being worked out again (a table in use is always this tree's).
-// `index`: the number of entries before it.
-void BtreeIndex::noteInsert(BtreePageOffsets& table, int index, int place, int size, uint64_t order) const {
-    if (table.count < 0 || table.order != order_ || index < 0 || index > table.count) {
+// instead of being worked out again. `index`: the number of entries before it.
+void BtreeIndex::noteInsert(BtreePageOffsets& table, int index, int place, int size) const {
+    if (table.count < 0 || index < 0 || index > table.count) {
         table.count = -1;
         return;
     }
-    const int count = table.count;
-    const int i = index;
-    if (i == count) {
-        // Behind the last entry (keys that come in order): nothing moves.
-        table.at[i] = uint16_t(place);
-        if (table.numbered && count < kBtreeNumberedEntries)
-            table.orderOf[i] = order;
-        else
-            table.numbered = false;
-        table.count = count + 1;
-        return;
-    }
-    // Every later offset moves up one place and grows by size, four at a time: an
-    // offset stays below 1024, so no sum carries into the next one.
-    const uint64_t add = uint64_t(uint16_t(size)) * 0x0001000100010001ull;
-    int j = count;
-    for (; j - 4 >= i; j -= 4) {
-        uint64_t four;
-        std::memcpy(&four, table.at + j - 4, sizeof four);
-        four += add;
-        std::memcpy(table.at + j - 3, &four, sizeof four);
-    }
-    for (; j > i; --j) table.at[j] = uint16_t(table.at[j - 1] + size);
-    table.at[i] = uint16_t(place);
-    if (table.numbered && count < kBtreeNumberedEntries) {
-        std::memmove(table.orderOf + i + 1, table.orderOf + i, sizeof table.orderOf[0] * size_t(count - i));
-        table.orderOf[i] = order;
-    } else {
-        table.numbered = false;
-    }
-    table.count = count + 1;
+    // Every later offset moves up one place and grows by size.
+    for (int j = table.count; j > index; --j) table.at[j] = uint16_t(table.at[j - 1] + size);
+    table.at[index] = uint16_t(place);
+    ++table.count;
 }
 
 void BtreeIndex::markChanged(PageUse& use) {
@@ -365,67 +331,31 @@ int32_t BtreeIndex::allocatePage(PageUse& use, uint8_t*& page) {
 // ---------------------------------------------------------------------------
 // Search and insertion
 
-// The entry offsets of a page (and their order numbers), worked out once and then
-// kept with the page while it does not change.
+// The entry offsets of a page, worked out once and then kept with the page
+// while it does not change.
 inline BtreePageOffsets& BtreeIndex::offsetsOf(const uint8_t* page, PageUse& use) {
     BtreePageOffsets& table = *use.offsets();
-    if (table.count < 0 || table.order != order_) workOutOffsets(page, table);
+    if (table.count < 0) workOutOffsets(page, table);
     return table;
 }
 
 void BtreeIndex::workOutOffsets(const uint8_t* page, BtreePageOffsets& table) {
     int count = 0;
     const int used = pageUsed(page);
-    for (int offset = 0; offset < used; offset += entrySize(entryAt(page, offset))) {
-        table.at[count] = uint16_t(offset);
-        if (order_ && count < kBtreeNumberedEntries) table.orderOf[count] = order_(keyView(entryAt(page, offset)));
-        ++count;
-    }
+    for (int offset = 0; offset < used; offset += entrySize(entryAt(page, offset))) table.at[count++] = uint16_t(offset);
     table.count = count;
-    table.order = order_;
-    table.numbered = order_ && count <= kBtreeNumberedEntries;
-}
-
-// An entry's order number, from the table when it has them.
-inline uint64_t BtreeIndex::orderAt(const uint8_t* page, const BtreePageOffsets& table, int index) const {
-    if (table.numbered) return table.orderOf[index];
-    return order_ ? order_(keyView(entryAt(page, table.at[index]))) : 0;
 }
 
 // The entries of a page are scanned from the left while the key is greater than
 // the entry. The entries are in key order, so that point is found by bisection
 // over their offsets: the same entry the linear scan stops at, with far fewer
-// comparisons (a bulk build compares on every level of every insertion). Order
-// numbers settle most steps without calling the comparison.
-inline BtreeIndex::Scan BtreeIndex::scanPage(const uint8_t* page, const BtreePageOffsets& table,
-                                             const Probe& probe) const {
-    const int count = table.count;
-    if (!table.numbered || count == 0) return scanRange(page, table, probe, 0, count);
-    // Entries with a smaller number are smaller, those with a greater one greater:
-    // only a run of numbers equal to the key's is left to the comparison.
-    const uint64_t* numbers = table.orderOf;
-    const uint64_t* base = numbers;
-    for (int length = count; length > 1;) {
-        const int half = length / 2;
-        base = base[half] < probe.order ? base + half : base;
-        length -= half;
-    }
-    const int low = int(base - numbers) + (*base < probe.order ? 1 : 0);
-    if (low == count || numbers[low] != probe.order) return Scan{low, false};
-    int end = low + 1;
-    while (end < count && numbers[end] == probe.order) ++end;
-    return scanRange(page, table, probe, low, end);
-}
-
-// Bisection with the comparison over entries [low, high) of a page; those before
-// low are known to be smaller than the key, those from high on greater.
-BtreeIndex::Scan BtreeIndex::scanRange(const uint8_t* page, const BtreePageOffsets& table, const Probe& probe, int low,
-                                       int high) const {
-    const int last = high;
+// comparisons.
+BtreeIndex::Scan BtreeIndex::scanPage(const uint8_t* page, const BtreePageOffsets& table, const BtreeKey& key) const {
+    int low = 0, high = table.count;
     int atHigh = 1;  // the comparison with the entry at high, once there was one
     while (low < high) {
         int middle = (low + high) / 2;
-        int c = compare_(probe.key, keyView(entryAt(page, table.at[middle])));
+        int c = compare_(key, keyView(entryAt(page, table.at[middle])));
         if (c > 0) {
             low = middle + 1;
         } else {
@@ -433,38 +363,11 @@ BtreeIndex::Scan BtreeIndex::scanRange(const uint8_t* page, const BtreePageOffse
             atHigh = c;
         }
     }
-    return Scan{low, low < last && atHigh == 0};
+    return Scan{low, low < table.count && atHigh == 0};
 }
 
-void BtreeIndex::Bound::take(const uint8_t* e, uint64_t orderNumber) {
-    set = true;
-    keyLength = e[4];
-    dataLength = e[5];
-    order = orderNumber;
-    std::memcpy(bytes, e + kBtreeEntryHead, size_t(keyLength) + dataLength);
-}
-
-int BtreeIndex::compareBound(const Probe& probe, const Bound& bound) const {
-    if (order_ && probe.order != bound.order) return probe.order < bound.order ? -1 : 1;
-    return compare_(probe.key, BtreeKey{bound.bytes, bound.keyLength, bound.dataLength});
-}
-
-// Whether a descent for key would take the path of the last full search: it lies
-// strictly between the nearest entries left and right of that path in the inner
-// pages, so every inner page sends it the same way and none holds an equal entry.
-bool BtreeIndex::fingerHolds(const Probe& probe) const {
-    if (!fingerValid_) return false;
-    if (fingerLow_.set && compareBound(probe, fingerLow_) <= 0) return false;
-    if (fingerHigh_.set && compareBound(probe, fingerHigh_) >= 0) return false;
-    return true;
-}
-
-// keepBounds: remember the path and its bounds for the next insertion (only worth
-// it when that insertion is going to try them).
-bool BtreeIndex::searchKey(const Probe& probe, Search& result, bool keepBounds) {
+bool BtreeIndex::searchKey(const BtreeKey& key, Search& result) {
     result = Search{};
-    fingerValid_ = false;
-    fingerLow_.set = fingerHigh_.set = false;
     int32_t position = 0;
     for (int level = 0;; ++level) {
         if (level >= kBtreeMaxLevels) {
@@ -475,7 +378,7 @@ bool BtreeIndex::searchKey(const Probe& probe, Search& result, bool keepBounds) 
         const uint8_t* page = loadPage(position, use);
         if (!page) return false;
         const BtreePageOffsets& table = offsetsOf(page, use);
-        const Scan scan = scanPage(page, table, probe);
+        const Scan scan = scanPage(page, table, key);
         const int before = scan.low > 0 ? table.at[scan.low - 1] : -1;
         path_[level] = Level{position, before, scan.low};
         if (scan.equal) {
@@ -492,39 +395,10 @@ bool BtreeIndex::searchKey(const Probe& probe, Search& result, bool keepBounds) 
         int32_t child = before < 0 ? pageLeftmost(page) : entryChild(entryAt(page, before));
         if (child == -1) {
             result.leafLevel = level;
-            if (keepBounds) {
-                fingerValid_ = true;
-                fingerLeaf_ = level;
-                std::copy(path_, path_ + level + 1, fingerPath_);
-            }
             return true;
-        }
-        if (keepBounds) {
-            if (scan.low > 0) fingerLow_.take(entryAt(page, before), orderAt(page, table, scan.low - 1));
-            if (scan.low < table.count)
-                fingerHigh_.take(entryAt(page, table.at[scan.low]), orderAt(page, table, scan.low));
         }
         position = child;
     }
-}
-
-// The path down to the entry the last insertion put in without a descent: a
-// search for its key reaches the same leaf, and the cursor then stands on it.
-bool BtreeIndex::restoreStalePath() {
-    pathStale_ = false;
-    BtreeEntry& stored = work_[2];
-    {
-        PageUse use;
-        const uint8_t* leaf = loadPage(staleLeaf_, use);
-        if (!leaf) return false;
-        if (staleOffset_ < 0 || staleOffset_ >= pageUsed(leaf)) return false;
-        readEntry(entryAt(leaf, staleOffset_), stored);
-    }
-    Search s;
-    if (!searchKey(probeFor(keyView(stored)), s, false)) return false;
-    level_ = s.leafLevel;
-    path_[level_].offset = staleOffset_;
-    return path_[level_].position == staleLeaf_;
 }
 
 int BtreeIndex::insert(const BtreeEntry& entry) {
@@ -537,79 +411,16 @@ int BtreeIndex::insert(const BtreeEntry& entry) {
         work_[2].dataLength = uint8_t(kBtreeEntryBytes - work_[2].keyLength);
         e = &work_[2];
     }
+    const BtreeKey key = keyView(*e);
     int32_t eChild = -1;
     // The entry moving up from one split may be the one inserted by the next, so
     // the two alternate between two buffers.
     int nextUp = 0;
-    const Probe probe = probeFor(keyView(*e));
-    uint64_t eOrder = probe.order;
     Search s;
-    pathStale_ = false;
-    // A tree built here with order numbers finds its leaves in the leaf directory;
-    // other trees try the path of the last search (for keys that follow each
-    // other), and where insertions do not follow each other (names) that test
-    // mostly fails: after a few misses in a row it is tried only now and then.
-    const bool directory = order_ && leaves_.usable();
-    const bool tryFinger = !directory && (fingerMisses_ < 4 || fingerMisses_ % 16 == 0);
-    const bool onFinger = tryFinger && fingerHolds(probe);
-    if (!directory) fingerMisses_ = onFinger ? 0 : fingerMisses_ + 1;
-    const bool nextTries = !directory && (fingerMisses_ < 4 || fingerMisses_ % 16 == 0);
-    // The number of the leaf in the leaf directory, once known.
-    int leafNumber = -1;
-    if (directory && (leafNumber = leaves_.find(probe.order)) >= 0) {
-        // The leaf without a descent; the descent is made only when the leaf splits.
-        const int32_t leafPosition = leaves_.leaf(leafNumber);
-        const BtreeSlot* hinted = hints_[(uint32_t(leafPosition) / kBtreePageStride) & hintMask_];
-        if (!leaves_.sameLeafAgain() && hinted && hintGeneration_ == BtreePageCache::instance().generation()) {
-            // The leaf's table is read a few entries apart: fetch its lines at once.
-            const char* p = reinterpret_cast<const char*>(hinted);
-            for (int k = 0; k < 6 * 64; k += 64) __builtin_prefetch(p + k);
-        }
-        PageUse use;
-        uint8_t* leaf = loadPage(leafPosition, use);
-        if (!leaf) return 0;
-        const BtreePageOffsets& table = offsetsOf(leaf, use);
-        const Scan scan = scanPage(leaf, table, probe);
-        if (scan.equal && !duplicates_) return 0;
-        const int used = pageUsed(leaf);
-        if (used + e->size() <= kBtreeMaxUsed) {
-            const int place = scan.low > 0 ? table.at[scan.low - 1] + entrySize(entryAt(leaf, table.at[scan.low - 1])) : 0;
-            putEntry(leaf, used, place, *e, eChild);
-            noteInsert(*use.offsets(), scan.low, place, e->size(), eOrder);
-            touch(use);
-            level_ = height() - 1;
-            path_[level_] = Level{leafPosition, place, -1};
-            pathStale_ = true;
-            staleLeaf_ = leafPosition;
-            staleOffset_ = place;
-            return 1;
-        }
-    }
-    if (onFinger) {
-        // Same leaf as the last insertion: only the leaf needs scanning.
-        std::copy(fingerPath_, fingerPath_ + fingerLeaf_ + 1, path_);
-        s.leafLevel = fingerLeaf_;
-        PageUse use;
-        const uint8_t* leaf = loadPage(path_[s.leafLevel].position, use);
-        if (!leaf) return 0;
-        const BtreePageOffsets& table = offsetsOf(leaf, use);
-        const Scan scan = scanPage(leaf, table, probe);
-        path_[s.leafLevel].offset = scan.low > 0 ? table.at[scan.low - 1] : -1;
-        path_[s.leafLevel].index = scan.low;
-        if (scan.equal && !duplicates_) return 0;
-    } else {
-        if (!searchKey(probe, s, nextTries)) return 0;
-        if (s.found && !duplicates_) return 0;
-        // The directory and the descent agree on the leaf, or the directory is of no use.
-        if (leafNumber >= 0 && leaves_.leaf(leafNumber) != path_[s.leafLevel].position) {
-            leaves_.stop();
-            leafNumber = -1;
-        }
-    }
+    if (!searchKey(key, s)) return 0;
+    if (s.found && !duplicates_) return 0;
 
     bool split = false;
-    int32_t newLeaf = -1;  // after a split of the leaf: where the new entry went
-    int newOffset = -1;
     for (int level = s.leafLevel;; --level) {
         PageUse use;
         uint8_t* page = loadPage(path_[level].position, use);
@@ -619,7 +430,7 @@ int BtreeIndex::insert(const BtreeEntry& entry) {
         int place = cursor < 0 ? 0 : cursor + entrySize(entryAt(page, cursor));
         if (used + e->size() <= kBtreeMaxUsed) {
             putEntry(page, used, place, *e, eChild);
-            noteInsert(*use.offsets(), path_[level].index, place, e->size(), eOrder);
+            noteInsert(*use.offsets(), path_[level].index, place, e->size());
             touch(use);
             if (!split) {
                 level_ = level;
@@ -654,54 +465,18 @@ int BtreeIndex::insert(const BtreeEntry& entry) {
             upChild = up.child;
             rightFrom = splitStart + up.size();
         }
-        if (level == s.leafLevel && leaves_.usable()) {
-            // A leaf split: the new leaf follows it, behind the entry that moves up.
-            if (leafNumber < 0) leafNumber = leaves_.numberOf(path_[level].position);
-            if (leafNumber < 0 || !order_)
-                leaves_.stop();
-            else
-                leaves_.split(leafNumber, newMovesUp ? eOrder : order_(keyView(up)), rightPosition);
-        }
         le::put32(right + kPageLeftmost, uint32_t(upChild));
         std::memcpy(entryAt(right, 0), entryAt(page, rightFrom), size_t(used - rightFrom));
         setPageUsed(right, used - rightFrom);
         std::memset(entryAt(page, splitStart), 0, size_t(used - splitStart));
         setPageUsed(page, splitStart);
-        // The offset table is split with the page.
-        BtreePageOffsets& leftTable = *use.offsets();
-        BtreePageOffsets& rightTable = *rightUse.offsets();
-        int firstMoved = 0;  // the number of the first entry that moved right
-        if (leftTable.count >= 0 && leftTable.order == order_) {
-            const int splitIndex =
-                int(std::lower_bound(leftTable.at, leftTable.at + leftTable.count, uint16_t(splitStart)) - leftTable.at);
-            const int fromIndex = newMovesUp ? splitIndex : splitIndex + 1;
-            firstMoved = fromIndex;
-            const int moved = leftTable.count - fromIndex;
-            for (int k = 0; k < moved; ++k) rightTable.at[k] = uint16_t(leftTable.at[fromIndex + k] - rightFrom);
-            if (leftTable.numbered)
-                std::memcpy(rightTable.orderOf, leftTable.orderOf + fromIndex, sizeof rightTable.orderOf[0] * size_t(moved));
-            rightTable.count = moved;
-            rightTable.order = order_;
-            rightTable.numbered = leftTable.numbered;
-            leftTable.count = splitIndex;
-        } else {
-            leftTable.count = -1;
-            rightTable.count = -1;
-        }
+        use.offsets()->count = -1;
+        rightUse.offsets()->count = -1;
         if (!newMovesUp) {
-            const int index = path_[level].index;
-            if (place < splitStart) {
+            if (place < splitStart)
                 putEntry(page, splitStart, place, *e, eChild);
-                noteInsert(leftTable, index, place, e->size(), eOrder);
-            } else {
+            else
                 putEntry(right, used - rightFrom, place - rightFrom, *e, eChild);
-                noteInsert(rightTable, index - firstMoved, place - rightFrom, e->size(), eOrder);
-            }
-            if (level == s.leafLevel) {
-                // Where the new entry is now, should the cursor be needed.
-                newLeaf = place < splitStart ? path_[level].position : rightPosition;
-                newOffset = place < splitStart ? place : place - rightFrom;
-            }
         }
         touch(use);
         touch(rightUse);
@@ -714,9 +489,6 @@ int BtreeIndex::insert(const BtreeEntry& entry) {
             int32_t copyPosition = allocatePage(copyUse, copy);
             if (copyPosition < 0) return 0;
             std::memcpy(copy + kPageUsed, root_ + kPageUsed, kBtreePageSize - kPageUsed);
-            *copyUse.offsets() = rootOffsets_;
-            // The root was the only leaf: that leaf now lives in the copy.
-            if (s.leafLevel == 0 && leaves_.usable()) leaves_.moveLeaf(0, copyPosition);
             std::memset(root_ + kPageUsed, 0, kBtreePageSize - kPageUsed);
             le::put32(root_ + kPageLeftmost, uint32_t(copyPosition));
             putEntry(root_, 0, 0, up, rightPosition);
@@ -729,19 +501,10 @@ int BtreeIndex::insert(const BtreeEntry& entry) {
         // The entry moving up goes into the parent, pointing at the new page.
         e = &up;
         eChild = rightPosition;
-        eOrder = order_ ? order_(keyView(up)) : 0;
     }
-    if (split && directory && newLeaf >= 0) {
-        // Pages moved under the cursor path. The new entry stayed in a leaf: the
-        // cursor is set again on it when a cursor move needs it.
-        level_ = height() - 1;
-        path_[level_] = Level{newLeaf, newOffset, -1};
-        pathStale_ = true;
-        staleLeaf_ = newLeaf;
-        staleOffset_ = newOffset;
-    } else if (split) {
+    if (split) {
         // Pages moved under the cursor path: set it again on the new entry.
-        if (!searchKey(probe, s, nextTries)) return 0;
+        if (!searchKey(key, s)) return 0;
         level_ = s.found ? s.matchLevel : s.leafLevel;
         if (s.found) path_[level_].offset = s.matchOffset;
     }

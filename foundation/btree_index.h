@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "foundation/btree_index_leaves.h"
 
 constexpr int kBtreePageSize = 1024;
 constexpr int kBtreeMaxUsed = 1014;      // entry bytes in one page
@@ -83,29 +82,15 @@ using BtreeCompare = int (*)(const BtreeKey& a, const BtreeKey& b);
 // The comparison a tree has until it is given another: the key bytes unsigned,
 // the shorter key first on a common beginning; the data plays no part.
 int compareKeyBytes(const BtreeKey& a, const BtreeKey& b);
-// Optional companion of a comparison: a number for each entry that orders as the
-// comparison does wherever two numbers differ (order(a) < order(b) means a sorts
-// before b); equal numbers say nothing and leave it to the comparison. Searches
-// then decide most steps on the numbers, kept beside each page's entry offsets,
-// and call the comparison only on ties. It changes no result, only the speed.
-using BtreeOrder = uint64_t (*)(const BtreeKey& entry);
 
 class BtreePageCache;
 struct BtreeSlot;
 
 // Where each entry of a page starts, kept with the page while it does not change
 // (entries have different lengths, so finding them means walking the page).
-// With an order routine installed, each entry's order number is kept there too,
-// for pages of up to kBtreeNumberedEntries entries (only pages of very short
-// entries hold more; they are searched with the comparison alone). The numbers
-// have room for so few to keep a cached page small.
 constexpr int kBtreeMaxEntries = kBtreeMaxUsed / kBtreeEntryHead + 1;
-constexpr int kBtreeNumberedEntries = 64;
 struct BtreePageOffsets {
     int count = -1;  // -1: not worked out yet
-    bool numbered = false;  // orderOf holds the numbers of all count entries
-    BtreeOrder order = nullptr;  // the routine the table was worked out for
-    uint64_t orderOf[kBtreeNumberedEntries];
     uint16_t at[kBtreeMaxEntries];
 };
 
@@ -123,13 +108,7 @@ public:
     bool isOpen() const { return fd_ >= 0; }
     bool failed() const { return failed_; }
 
-    void setCompare(BtreeCompare compare, BtreeOrder order = nullptr) {
-        compare_ = compare;
-        order_ = order;
-        fingerValid_ = false;
-        // Order numbers of another routine would not fit the known leaves.
-        if (height() != 1) leaves_.stop();
-    }
+    void setCompare(BtreeCompare compare) { compare_ = compare; }
 
     // 1 inserted, 0 when the key exists in a tree without duplicates (or on failure).
     int insert(const BtreeEntry& entry);
@@ -167,34 +146,22 @@ private:
     SavedCursor saveCursor() const;
     int restoreCursor(const SavedCursor& saved);  // -2, the answer of a move that found nothing
 
-    // The key a search looks for, with its order number when the tree has a routine for them.
-    struct Probe {
-        BtreeKey key;
-        uint64_t order = 0;
-    };
     // Where a key falls in one page: the entries before index `low` are smaller.
     struct Scan {
         int low = 0;
         bool equal = false;  // the entry at `low` compares equal
     };
-    struct Bound;
 
-    Probe probeFor(const BtreeKey& key) const { return Probe{key, order_ ? order_(key) : 0}; }
     uint8_t* loadPage(int32_t position, PageUse& use);
     uint8_t* loadPageSlowly(int32_t position, PageUse& use);
     void sizeHints();
-    bool searchKey(const Probe& probe, Search& result, bool keepBounds);
+    bool searchKey(const BtreeKey& key, Search& result);
     BtreePageOffsets& offsetsOf(const uint8_t* page, PageUse& use);
-    Scan scanPage(const uint8_t* page, const BtreePageOffsets& table, const Probe& probe) const;
-    Scan scanRange(const uint8_t* page, const BtreePageOffsets& table, const Probe& probe, int low, int high) const;
-    int compareBound(const Probe& probe, const Bound& bound) const;
-    bool fingerHolds(const Probe& probe) const;
-    bool restoreStalePath();
+    Scan scanPage(const uint8_t* page, const BtreePageOffsets& table, const BtreeKey& key) const;
     void markChanged(PageUse& use);
     void touch(PageUse& use);
-    void noteInsert(BtreePageOffsets& table, int index, int place, int size, uint64_t order) const;
+    void noteInsert(BtreePageOffsets& table, int index, int place, int size) const;
     void workOutOffsets(const uint8_t* page, BtreePageOffsets& table);
-    uint64_t orderAt(const uint8_t* page, const BtreePageOffsets& table, int index) const;
     int32_t allocatePage(PageUse& use, uint8_t*& page);
     int copyCurrent(BtreeEntry& entry);
     int stepNext();
@@ -213,34 +180,10 @@ private:
     int level_ = 0;
     Level path_[kBtreeMaxLevels];
     BtreeCompare compare_ = nullptr;
-    BtreeOrder order_ = nullptr;
     int64_t fileLength_ = 0;  // where the next new page goes (its position)
     uint8_t root_[kBtreeRootAreaSize + 2] = {};
     BtreePageOffsets rootOffsets_;
-    // The path of the last full search and the inner entries that bound it. Only
-    // splits change inner pages, and a split is always followed by a full search.
-    struct Bound {
-        bool set = false;
-        uint8_t keyLength = 0;
-        uint8_t dataLength = 0;
-        uint64_t order = 0;
-        uint8_t bytes[kBtreeEntryBytes];
-        void take(const uint8_t* entry, uint64_t orderNumber);
-    };
     BtreeEntry work_[3];  // entries moving up during splits, and a cut copy of the caller's
-    // The leaves of a tree built here, found without a descent (see btree_index_leaves.h).
-    BtreeLeafDirectory leaves_;
-    // After an insertion that found its leaf that way only the leaf level of the
-    // cursor is set: the rest is worked out when a cursor move needs it.
-    bool pathStale_ = false;
-    int32_t staleLeaf_ = 0;
-    int staleOffset_ = -1;
-    bool fingerValid_ = false;
-    unsigned fingerMisses_ = 0;
-    int fingerLeaf_ = 0;
-    Level fingerPath_[kBtreeMaxLevels];
-    Bound fingerLow_;
-    Bound fingerHigh_;
     // Where this tree last found some of its pages in the shared cache; only a
     // guess, checked on use, and dropped whenever the cache lets its pages go.
     std::vector<BtreeSlot*> hints_ = std::vector<BtreeSlot*>(1, nullptr);
@@ -251,7 +194,7 @@ private:
 // The process-wide page cache. Its size is a speed choice only: pages never move.
 // Changing the size writes back and empties the cache first.
 void setBtreeCachePages(size_t pages);
-// Writes back and frees every cached page (the compiler does this before it ends).
+// Writes back and frees every cached page.
 void releaseBtreeCache();
 // Pages read from disk since the process started (for measurements).
 uint64_t btreePageReads();

@@ -1,6 +1,5 @@
 #include "foundation/btree_page_cache.h"
 
-#include <sys/mman.h>
 #include <sys/uio.h>
 
 #include <algorithm>
@@ -120,7 +119,8 @@ void BtreePageCache::release() {
     files.erase(std::unique(files.begin(), files.end()), files.end());
     for (int fd : files) flush(fd);
     slots_.clear();
-    freeBlocks();
+    blocks_.clear();
+    blockUsed_ = 0;
     index_.clear();
     free_.clear();
     hand_ = 0;
@@ -163,70 +163,21 @@ uint32_t BtreePageCache::takeSlot() {
 
 namespace {
 
-constexpr size_t kSmallBlockSlots = 64;
-constexpr size_t kHugePage = size_t(2) << 20;
-
-// A large block is one 2 MiB stretch of memory, aligned so that the system can
-// back it with a single huge page: a bulk build touches every slot it makes, and
-// thousands of small page faults (and as many pages to free again at the end)
-// would cost more than the build itself. Nothing when no such mapping is had.
-void* mapHugeBlock(void*& mapped, size_t& mappedBytes) {
-    const size_t span = 2 * kHugePage;
-    void* p = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) return nullptr;
-    const uintptr_t start = reinterpret_cast<uintptr_t>(p);
-    const uintptr_t aligned = (start + kHugePage - 1) & ~(uintptr_t(kHugePage) - 1);
-    if (aligned > start) ::munmap(p, aligned - start);
-    const uintptr_t end = start + span;
-    if (end > aligned + kHugePage) ::munmap(reinterpret_cast<void*>(aligned + kHugePage), end - aligned - kHugePage);
-#if defined(MADV_HUGEPAGE)
-    ::madvise(reinterpret_cast<void*>(aligned), kHugePage, MADV_HUGEPAGE);
-#endif
-    mapped = reinterpret_cast<void*>(aligned);
-    mappedBytes = kHugePage;
-    return mapped;
-}
+constexpr size_t kBlockSlots = 64;
 
 }  // namespace
 
 uint32_t BtreePageCache::addSlot() {
-    if (blocks_.empty() || blockUsed_ == blocks_.back().count) {
-        // The first block is small (a reader looks at a few pages); the ones after
-        // it are the large kind a bulk build needs.
-        SlotBlock block;
-        if (!blocks_.empty()) {
-            if (void* memory = mapHugeBlock(block.mapped, block.mappedBytes)) {
-                block.count = kHugePage / sizeof(BtreeSlot);
-                block.slots = static_cast<BtreeSlot*>(memory);
-                for (size_t k = 0; k < block.count; ++k) new (block.slots + k) BtreeSlot;
-            }
-        }
-        if (!block.slots) {
-            // Left uninitialised: a slot's bytes are filled when it is claimed.
-            block.count = kSmallBlockSlots;
-            block.slots = new BtreeSlot[kSmallBlockSlots];
-        }
-        blocks_.push_back(block);
+    if (blocks_.empty() || blockUsed_ == kBlockSlots) {
+        // Left uninitialised: a slot's bytes are filled when it is claimed.
+        blocks_.push_back(std::unique_ptr<BtreeSlot[]>(new BtreeSlot[kBlockSlots]));
         blockUsed_ = 0;
-        slots_.reserve(slots_.size() + block.count);
     }
-    BtreeSlot* slot = blocks_.back().slots + blockUsed_++;
+    BtreeSlot* slot = blocks_.back().get() + blockUsed_++;
     slots_.push_back(slot);
     return uint32_t(slots_.size() - 1);
 }
 
-void BtreePageCache::freeBlocks() {
-    for (SlotBlock& block : blocks_) {
-        if (block.mapped) {
-            std::destroy_n(block.slots, block.count);
-            ::munmap(block.mapped, block.mappedBytes);
-        } else {
-            delete[] block.slots;
-        }
-    }
-    blocks_.clear();
-    blockUsed_ = 0;
-}
 
 void setBtreeCachePages(size_t pages) { BtreePageCache::instance().setCapacity(pages); }
 void releaseBtreeCache() { BtreePageCache::instance().release(); }

@@ -29,7 +29,6 @@ struct BtreeSlot {
 
 class BtreePageCache {
 public:
-    ~BtreePageCache() { freeBlocks(); }
     static BtreePageCache& instance() {
         static BtreePageCache cache;
         return cache;
@@ -69,15 +68,7 @@ private:
     uint32_t addSlot();
 
     // Slots are made a block at a time and never move while the cache holds them.
-    struct SlotBlock {
-        BtreeSlot* slots = nullptr;
-        size_t count = 0;
-        void* mapped = nullptr;  // the mapping behind a large block, else nothing
-        size_t mappedBytes = 0;
-    };
-    void freeBlocks();
-
-    std::vector<SlotBlock> blocks_;
+    std::vector<std::unique_ptr<BtreeSlot[]>> blocks_;
     size_t blockUsed_ = 0;  // slots handed out from the last block
     std::vector<BtreeSlot*> slots_;
     std::unordered_map<uint64_t, uint32_t> index_;
