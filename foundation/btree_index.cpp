@@ -102,18 +102,19 @@ void reportIndexError(int code, long record) {
     std::exit(1);
 }
 
-void BtreeIndex::resetCursor() {
+// What create and open both begin with: the tree closed and as new.
+void BtreeIndex::startOver(bool duplicatesAllowed) {
+    close();
+    failed_ = false;
+    duplicates_ = duplicatesAllowed;
+    compare_ = compareKeyBytes;
     level_ = 0;
     for (Level& l : path_) l = Level{};
     std::fill(hints_.begin(), hints_.end(), nullptr);
 }
 
 int BtreeIndex::create(const std::string& fileName, bool duplicatesAllowed) {
-    close();
-    failed_ = false;
-    duplicates_ = duplicatesAllowed;
-    compare_ = compareKeyBytes;
-    resetCursor();
+    startOver(duplicatesAllowed);
     // An index is rebuilt over the previous one: its blocks are written over in
     // place and the file is cut to its new length on close, which costs a
     // fraction of truncating it first and writing every block anew (the file
@@ -145,11 +146,7 @@ int BtreeIndex::create(const std::string& fileName, bool duplicatesAllowed) {
 }
 
 int BtreeIndex::open(const std::string& fileName, bool duplicatesAllowed) {
-    close();
-    failed_ = false;
-    duplicates_ = duplicatesAllowed;
-    compare_ = compareKeyBytes;
-    resetCursor();
+    startOver(duplicatesAllowed);
     fd_ = ::open(fileName.c_str(), O_RDWR);
     if (fd_ < 0) {
         fail(kBtreeOpenClose, -1);

@@ -170,7 +170,7 @@ private:
     bool descendRight(int level, int32_t child);
     void fail(int code, long record);
     void writeRootArea();
-    void resetCursor();
+    void startOver(bool duplicatesAllowed);
 
     int fd_ = -1;
     bool rootChanged_ = false;
