@@ -81,11 +81,29 @@ void expectSameBytes(const std::vector<uint8_t>& actual, const std::vector<uint8
     EXPECT_EQ(firstDifference, actual.size()) << "files differ from byte " << firstDifference;
 }
 
+const std::vector<Order> kOrders = {
+    Order{"Ascending", false, byteCompare, ascending},
+    Order{"Descending", false, byteCompare, descending},
+    Order{"RandomNamesUnique", false, byteCompare, randomNames},
+    Order{"RandomNamesDuplicates", true, byteCompare, randomNames},
+    Order{"RandomNamesByData", true, keyThenData, randomNames},
+    Order{"ClusteredDuplicates", true, byteCompare, clustered},
+};
+// The same, with order numbers for the builder to sort on.
+const std::vector<Order> kNumberedOrders = {
+    Order{"AscendingNumbered", false, byteCompare, ascending, firstKeyBytes},
+    Order{"RandomNamesUniqueNumbered", false, byteCompare, randomNames, firstKeyBytes},
+    Order{"RandomNamesByDataNumbered", true, keyThenData, randomNames, firstKeyBytes},
+    Order{"ClusteredDuplicatesNumbered", true, byteCompare, clustered, firstKeyBytes},
+};
+
+std::string orderName(const ::testing::TestParamInfo<Order>& info) { return info.param.name; }
+
 class BtreeReference : public ::testing::TestWithParam<Order> {};
+class BtreeBuiltReference : public ::testing::TestWithParam<Order> {};
 
 TEST_P(BtreeReference, FileEqualsThePlainModel) {
     const Order& order = GetParam();
-    if (order.order) GTEST_SKIP() << "order numbers are for the builder only";
     ScratchDir dir;
     ReferenceTree model(order.compare, order.duplicates);
     BtreeIndex tree;
@@ -104,7 +122,7 @@ TEST_P(BtreeReference, FileEqualsThePlainModel) {
 }
 
 // The whole file built at once from the same entries in the same order.
-TEST_P(BtreeReference, BuiltFileEqualsThePlainModel) {
+TEST_P(BtreeBuiltReference, BuiltFileEqualsThePlainModel) {
     const Order& order = GetParam();
     ScratchDir dir;
     ReferenceTree model(order.compare, order.duplicates);
@@ -122,18 +140,10 @@ TEST_P(BtreeReference, BuiltFileEqualsThePlainModel) {
     expectSameBytes(readBytes(dir.file("tree.lei")), model.fileBytes());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Orders, BtreeReference,
-    ::testing::Values(Order{"Ascending", false, byteCompare, ascending}, Order{"Descending", false, byteCompare, descending},
-                      Order{"RandomNamesUnique", false, byteCompare, randomNames},
-                      Order{"RandomNamesDuplicates", true, byteCompare, randomNames},
-                      Order{"RandomNamesByData", true, keyThenData, randomNames},
-                      Order{"ClusteredDuplicates", true, byteCompare, clustered},
-                      Order{"AscendingNumbered", false, byteCompare, ascending, firstKeyBytes},
-                      Order{"RandomNamesUniqueNumbered", false, byteCompare, randomNames, firstKeyBytes},
-                      Order{"RandomNamesByDataNumbered", true, keyThenData, randomNames, firstKeyBytes},
-                      Order{"ClusteredDuplicatesNumbered", true, byteCompare, clustered, firstKeyBytes}),
-    [](const ::testing::TestParamInfo<Order>& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(Orders, BtreeReference, ::testing::ValuesIn(kOrders), orderName);
+INSTANTIATE_TEST_SUITE_P(Orders, BtreeBuiltReference, ::testing::ValuesIn(kOrders), orderName);
+INSTANTIATE_TEST_SUITE_P(NumberedOrders, BtreeBuiltReference, ::testing::ValuesIn(kNumberedOrders), orderName);
 
 // After each insertion the cursor stands on the new entry, also after a split:
 // next and previous give its neighbours in key order.
