@@ -17,7 +17,7 @@
 #include "foundation/btree_index.h"
 #include "foundation/memory.h"
 #include "foundation/paths.h"
-#include "messages/reader_session.h"
+#include "messages/reader/reader_session.h"
 #include "platform/curses_terminal.h"
 #include "ui/dialogs.h"
 #include "msgbase/control_lines.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "config/settings.h"
-#include "messages/line_render.h"
+#include "messages/text/line_render.h"
 
 namespace {
 

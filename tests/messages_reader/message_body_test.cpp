@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "messages/message_body.h"
+#include "messages/text/message_body.h"
 #include "reader_test_support.h"
 
 using namespace reader_test;

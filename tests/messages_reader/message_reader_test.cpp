@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "messages/message_reader.h"
+#include "messages/reader/message_reader.h"
 #include "reader_test_support.h"
 
 using namespace reader_test;

@@ -11,7 +11,7 @@
 
 #include "config/configuration.h"
 #include "config/language.h"
-#include "messages/reader_view.h"
+#include "messages/reader/reader_view.h"
 #include "platform/key_codes.h"
 #include "platform/memory_terminal.h"
 #include "reader_test_support.h"

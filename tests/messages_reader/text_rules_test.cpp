@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "messages/message_body.h"
-#include "messages/quote_rules.h"
-#include "messages/rot13.h"
-#include "messages/style_codes.h"
-#include "messages/wrap_rule.h"
+#include "messages/text/message_body.h"
+#include "messages/text/quote_rules.h"
+#include "messages/text/rot13.h"
+#include "messages/text/style_codes.h"
+#include "messages/text/wrap_rule.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "messages/twit_rules.h"
+#include "messages/reader/twit_rules.h"
 #include "reader_test_support.h"
 
 using namespace reader_test;

@@ -1,7 +1,7 @@
-#include "messages/message_reader.h"
+#include "messages/reader/message_reader.h"
 
-#include "messages/rot13.h"
-#include "messages/twit_rules.h"
+#include "messages/text/rot13.h"
+#include "messages/reader/twit_rules.h"
 #include "msgbase/control_lines.h"
 
 AreaSettings& mutableAreaSettings(const AreaDef& area, Settings& settings) {

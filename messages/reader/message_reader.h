@@ -13,7 +13,7 @@
 #include "config/area_settings.h"
 #include "config/charset/char_maps.h"
 #include "config/settings.h"
-#include "messages/message_body.h"
+#include "messages/text/message_body.h"
 #include "msgbase/msg_base.h"
 
 // The settings record an area displays with. The toggle commands change it in

@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "messages/line_render.h"
-#include "messages/message_reader.h"
-#include "messages/reader_session.h"
+#include "messages/text/line_render.h"
+#include "messages/reader/message_reader.h"
+#include "messages/reader/reader_session.h"
 #include "screens/area_visit.h"
 #include "screens/header_box.h"
 #include "ui/pick_list.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "foundation/text_utils.h"
-#include "messages/reader_view.h"
+#include "messages/reader/reader_view.h"
 #include "msgbase/area_scan.h"
 #include "msgbase/base_settings.h"
 #include "msgbase/open_area_base.h"

@@ -1,4 +1,4 @@
-#include "messages/rot13.h"
+#include "messages/text/rot13.h"
 
 #include <string_view>
 

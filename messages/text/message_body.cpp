@@ -1,11 +1,11 @@
-#include "messages/message_body.h"
+#include "messages/text/message_body.h"
 
 #include <string_view>
 
 #include "config/charset/translation.h"
 #include "foundation/text_utils.h"
-#include "messages/quote_rules.h"
-#include "messages/wrap_rule.h"
+#include "messages/text/quote_rules.h"
+#include "messages/text/wrap_rule.h"
 #include "msgbase/control_lines.h"
 
 namespace {

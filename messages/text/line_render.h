@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "messages/message_body.h"
+#include "messages/text/message_body.h"
 #include "platform/terminal.h"
 
 // Colour slots of the reader (READER, HEADER and STYLECODE groups).

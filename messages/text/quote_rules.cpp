@@ -1,4 +1,4 @@
-#include "messages/quote_rules.h"
+#include "messages/text/quote_rules.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "config/charset/translation.h"
 #include "foundation/paths.h"
 #include "foundation/text_utils.h"
-#include "messages/reader_view.h"
+#include "messages/reader/reader_view.h"
 #include "msgbase/fido/fido_base.h"
 #include "screens/browse_commands.h"
 #include "screens/bulk_operations.h"

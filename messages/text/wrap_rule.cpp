@@ -1,4 +1,4 @@
-#include "messages/wrap_rule.h"
+#include "messages/text/wrap_rule.h"
 
 namespace {
 

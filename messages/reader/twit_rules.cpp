@@ -1,4 +1,4 @@
-#include "messages/twit_rules.h"
+#include "messages/reader/twit_rules.h"
 
 #include "foundation/text_utils.h"
 #include "msgbase/control_lines.h"

@@ -1,4 +1,4 @@
-#include "messages/style_codes.h"
+#include "messages/text/style_codes.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "messages/line_render.h"
+#include "messages/text/line_render.h"
 
 #include <algorithm>
 #include <string>
 
 #include "config/settings.h"
 #include "foundation/text_utils.h"
-#include "messages/style_codes.h"
+#include "messages/text/style_codes.h"
 
 namespace {
 

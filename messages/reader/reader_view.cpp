@@ -1,4 +1,4 @@
-#include "messages/reader_view.h"
+#include "messages/reader/reader_view.h"
 
 #include <sys/stat.h>
 
