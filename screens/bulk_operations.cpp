@@ -5,6 +5,7 @@
 #include "config/area_settings.h"
 #include "foundation/text_utils.h"
 #include "msgbase/base_settings.h"
+#include "msgbase/message_copy.h"
 #include "msgbase/open_area_base.h"
 #include "msgbase/tosser_notes.h"
 #include "screens/area_list.h"
@@ -13,10 +14,18 @@
 #include "ui/dialogs.h"
 #include "ui/events.h"
 #include "ui/screen.h"
+#include "ui/status_row.h"
 
 namespace {
 
 enum MenuChoice { ChooseCurrent = 1, ChooseMarked, ChooseCancel };
+
+// Language texts of copying and moving beyond the menus.
+enum CopyText : int {
+    TextWaitingForTosser = 370,  // busy flag
+    TextCopyLost = 371,          // target area tag
+    TextMoveCopyLost = 372,      // target area tag
+};
 
 const AreaSettings& settingsOf(const AreaDef& area, const ProgramContext& program) {
     return area.settings ? *area.settings : program.settings().defaultSettings;
@@ -121,6 +130,45 @@ int chooseCopyTarget(ProgramContext& program, size_t areaIndex) {
     return pickArea(program, preselect, rect);
 }
 
+namespace {
+
+// The status row as it was before the target picker drew its own lines over
+// it; put back when the copy ends, whichever way.
+class StatusKeeper {
+public:
+    explicit StatusKeeper(const ProgramContext& program) : program_(program) {
+        if (TStatusRow* row = statusRow()) {
+            text_ = row->text;
+            logo_ = row->showLogo;
+        }
+    }
+    ~StatusKeeper() {
+        if (!statusRow()) return;
+        program_.showStatusLogo(logo_);
+        program_.setStatusText(text_);
+    }
+
+private:
+    const ProgramContext& program_;
+    std::string text_;
+    bool logo_ = true;
+};
+
+// While a busy flag says the tosser is running, nothing is written into its
+// bases: the progress line says what is waited for, and Esc gives up.
+// True when the copy may go on.
+bool waitForTosser(ProgramContext& program, TProgressWindow* window, const TosserNoteConfig& notes) {
+    for (std::string flag = runningTosserFlag(notes); !flag.empty(); flag = runningTosserFlag(notes)) {
+        window->setLine(program.format(TextWaitingForTosser, flag));
+        UiEvent event;
+        event.poll();  // the keyboard wait is the pause between two looks
+        if (event.isKey(keys::Esc)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool copyMarked(ProgramContext& program, MsgBase& base, MarkedSet& marked, int32_t currentRel, bool move) {
     if (!base.area) return false;
     const size_t sourceIndex = indexOfArea(program, base.area);
@@ -135,6 +183,7 @@ bool copyMarked(ProgramContext& program, MsgBase& base, MarkedSet& marked, int32
     const int32_t currentUid = currentRel > 0 ? base.relToUid(currentRel) : 0;
     if (!useMarked && currentUid <= 0) return false;
 
+    StatusKeeper status(program);
     const int targetIndex = chooseCopyTarget(program, sourceIndex);
     if (targetIndex < 0) return false;
     AreaDef& targetArea = program.area(size_t(targetIndex));
@@ -156,54 +205,45 @@ bool copyMarked(ProgramContext& program, MsgBase& base, MarkedSet& marked, int32
     }
 
     std::vector<int32_t> numbers = useMarked ? marked.items() : std::vector<int32_t>{currentUid};
-    const bool addArea = settingsOf(targetArea, program).addOrigId;
     const TosserNoteConfig notes = tosserNoteConfigOf(program.settings());
+    CopyRequest request;
+    request.move = move;
+    if (settingsOf(targetArea, program).addOrigId) request.areaLine = source.tag;
+    request.written = [&](MsgBase& written) {
+        if (written.header.attributes & AttrLocal) noteForTosser(written, notes, program.kindsWritten);
+    };
     TProgressWindow* window = openProgressWindow(program.text(move ? 304 : 47));
     bool copied = false;
-    auto fail = [&](MsgBase& failed) {
+    auto fail = [&](const std::string& message) {
         closeProgressWindow();
         window = nullptr;
-        program.showBaseError(failed);
+        showMessage(message);
     };
     for (size_t i = 0; i < numbers.size(); ++i) {
         const int32_t uid = numbers[i];
-        const int rel = base.uidToRel(uid);
         if (escPressed()) break;
         window->setLine(program.text(86));
         window->setProgress(long(i), long(numbers.size()));
-        if (rel <= 0) continue;
-        if (!base.select(rel) || !base.read(ReadText)) {
-            base.closeMessage();
-            fail(base);
+        if (!waitForTosser(program, window, notes)) break;
+        window->setLine(program.text(86));
+        const CopyResult result = copyMessage(base, uid, *target, request);
+        if (result.outcome == CopyOutcome::Gone) continue;
+        if (result.outcome == CopyOutcome::ReadFailed || result.outcome == CopyOutcome::RemoveFailed) {
+            copied = copied || result.outcome == CopyOutcome::RemoveFailed;
+            fail(program.format(9, source.tag, program.text(10 + base.lastError)));
             break;
         }
-        MsgHeader copy = base.header;
-        base.closeMessage();
-        if (addArea) copy.controlLines.push_front(TextLine{"\x01" "AREA:" + source.tag + "\n"});
-        target->header = std::move(copy);
-        if (!target->write(0)) {
-            target->closeMessage();
-            target->header.bodyLines.clear();
-            target->header.controlLines.clear();
-            fail(*target);
+        if (result.outcome == CopyOutcome::WriteFailed) {
+            fail(program.format(9, targetArea.tag, program.text(10 + target->lastError)));
             break;
         }
-        if (target->header.attributes & AttrLocal) noteForTosser(*target, notes, program.kindsWritten);
-        target->closeMessage();
-        target->header.bodyLines.clear();
-        target->header.controlLines.clear();
+        if (result.outcome == CopyOutcome::CopyLost) {
+            fail(program.format(move ? TextMoveCopyLost : TextCopyLost, targetArea.tag));
+            break;
+        }
         copied = true;
-        if (move) {
-            const int again = base.uidToRel(uid);
-            if (again <= 0 || !base.select(again) || !base.remove()) {
-                base.closeMessage();
-                fail(base);
-                break;
-            }
-            base.closeMessage();
-            // A moved message is gone; its number must not stay marked.
-            marked.drop(uid);
-        }
+        // A moved message is gone; its number must not stay marked.
+        if (move) marked.drop(uid);
     }
     if (window) closeProgressWindow();
     source.messageCount = std::max(0, base.count());

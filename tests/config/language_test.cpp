@@ -51,6 +51,9 @@ const std::map<int, std::string> kCitations = {
     {354, "s"},
     {355, "ss"},
     {367, "s"},    // decode: file name
+    {370, "s"},    // copying waits for the tosser: busy flag
+    {371, "s"},    // a copy read back is not the one written: target area tag
+    {372, "s"},    // the same for a move
 };
 
 // Texts that the program shows without arguments; each must exist.
