@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "config/area_settings.h"
+#include "foundation/paths.h"
 #include "foundation/text_utils.h"
 #include "msgbase/base_settings.h"
 #include "msgbase/message_copy.h"
@@ -22,7 +23,7 @@ enum MenuChoice { ChooseCurrent = 1, ChooseMarked, ChooseCancel };
 
 // Language texts of copying and moving beyond the menus.
 enum CopyText : int {
-    TextWaitingForTosser = 370,  // busy flag
+    TextWaitingForTosser = 370,  // name of the busy flag
     TextCopyLost = 371,          // target area tag
     TextMoveCopyLost = 372,      // target area tag
 };
@@ -159,7 +160,7 @@ private:
 // True when the copy may go on.
 bool waitForTosser(ProgramContext& program, TProgressWindow* window, const TosserNoteConfig& notes) {
     for (std::string flag = runningTosserFlag(notes); !flag.empty(); flag = runningTosserFlag(notes)) {
-        window->setLine(program.format(TextWaitingForTosser, flag));
+        window->setLine(program.format(TextWaitingForTosser, baseName(flag)));
         UiEvent event;
         event.poll();  // the keyboard wait is the pause between two looks
         if (event.isKey(keys::Esc)) return false;

@@ -91,9 +91,15 @@ TEST_F(BulkTest, DeletingTheCurrentMessageAsksFirst) {
 
 TEST_F(BulkTest, CopyingIntoTheSameAreaAppendsACopy) {
     MarkedSet& marked = program->tagsOf(area);
+    program->setStatusText("FIDO.TEST  2:5020/1  A test area");
     // No default target: the picker opens on the area itself; Enter takes it.
+    std::string pickerStatus;
+    then([&] { pickerStatus = statusText(); });
     press({keys::Enter});
     EXPECT_TRUE(copyMarked(*program, *base, marked, 4, false));
+    // The picker showed its own line; the screen's line is back afterwards.
+    EXPECT_NE(pickerStatus.find("FIDO.TEST: last read"), std::string::npos) << pickerStatus;
+    EXPECT_EQ(statusText(), "FIDO.TEST  2:5020/1  A test area");
     EXPECT_EQ(base->count(), 11);
     EXPECT_EQ(subjectOf(11), "Subject 4");
     EXPECT_EQ(subjectOf(4), "Subject 4");
@@ -135,6 +141,39 @@ TEST_F(BulkTest, MovingMarkedMessagesDirectlyToTheDefaultTarget) {
     other->close();
     config->areas[area].settings = nullptr;
     config->areas[target].settings = nullptr;
+}
+
+TEST_F(BulkTest, CopiesWaitWhileTheTosserIsBusy) {
+    const size_t target = addArea("FIDO.OTHER");
+    fillArea(target, {}, 0);
+    AreaSettings copyRules = config->settings.defaultSettings;
+    copyRules.copyTo = "FIDO.OTHER";
+    copyRules.copyDirect = true;
+    config->areas[area].settings = &copyRules;
+    const std::string busy = dir + "/crashmail.prefs.busy";
+    config->settings.semaphores = {Semaphore{SemaphoreBusy, "", busy}};
+    touch(busy);
+    auto targetCount = [&] { return openBase(target)->count(); };
+
+    // Esc while waiting gives up; nothing was written.
+    then([&] {
+        EXPECT_NE(rows(10, 4).find("Waiting for the tosser (crashmail.prefs.busy)..."), std::string::npos) << rows(10, 4);
+        EXPECT_EQ(targetCount(), 0);
+    });
+    press({keys::Esc});
+    EXPECT_FALSE(copyMarked(*program, *base, program->tagsOf(area), 4, true));
+    EXPECT_EQ(targetCount(), 0);
+    EXPECT_EQ(base->count(), 10);
+
+    // The flag goes away while the move waits: then the message moves.
+    then([&] {
+        EXPECT_EQ(targetCount(), 0);
+        ASSERT_EQ(std::remove(busy.c_str()), 0);
+    });
+    EXPECT_TRUE(copyMarked(*program, *base, program->tagsOf(area), 4, true));
+    EXPECT_EQ(targetCount(), 1);
+    EXPECT_EQ(base->count(), 9);
+    config->areas[area].settings = nullptr;
 }
 
 TEST_F(BulkTest, EscWaitingBetweenMessagesStopsDeletingAndCopying) {
