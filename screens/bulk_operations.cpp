@@ -10,6 +10,8 @@
 #include "msgbase/open_area_base.h"
 #include "msgbase/tosser_notes.h"
 #include "screens/area_list.h"
+#include "screens/browse_commands.h"
+#include "screens/key_bindings.h"
 #include "screens/progress_window.h"
 #include "ui/choice_menu.h"
 #include "ui/dialogs.h"
@@ -49,6 +51,21 @@ int askWhich(ProgramContext& program, int title, int markedText, int currentText
     return command == ChooseCurrent || command == ChooseMarked ? command : ChooseCancel;
 }
 
+// A failure during a bulk operation. The box gives way to the keys that quit
+// at once on the screens these operations are started from, so a failure
+// never holds up leaving the program.
+void showFailure(const ProgramContext& program, const std::string& message) {
+    const KeyBindings* bindings = program.bindings;
+    showMessage(message, [bindings](int32_t key) {
+        return bindings && (bindings->commandOfKey(key, 'L') == Cmd::LISTquitnow ||
+                            bindings->commandOfKey(key, 'R') == Cmd::READquitnow);
+    });
+}
+
+void showFailure(const ProgramContext& program, const MsgBase& base) {
+    if (base.area) showFailure(program, program.baseErrorText(*base.area, base.lastError));
+}
+
 size_t indexOfArea(const ProgramContext& program, const AreaDef* area) {
     const std::vector<AreaDef>& areas = program.config.areas.entries();
     if (area && area >= areas.data() && area < areas.data() + areas.size()) return size_t(area - areas.data());
@@ -69,7 +86,7 @@ bool deleteMarked(ProgramContext& program, MsgBase& base, MarkedSet& marked, int
     }
     if (choice == ChooseCurrent) {
         if (!base.select(currentRel) || !base.remove()) {
-            program.showBaseError(base);
+            showFailure(program, base);
             base.closeMessage();
             return false;
         }
@@ -94,7 +111,7 @@ bool deleteMarked(ProgramContext& program, MsgBase& base, MarkedSet& marked, int
         if (rel <= 0) continue;
         if (!base.select(rel) || !base.remove()) {
             closeProgressWindow();
-            program.showBaseError(base);
+            showFailure(program, base);
             base.closeMessage();
             window = nullptr;
             break;
@@ -195,11 +212,11 @@ bool copyMarked(ProgramContext& program, MsgBase& base, MarkedSet& marked, int32
     if (!equalsNoCase(targetArea.tag, source.tag)) {
         separate = openAreaBase(targetArea, msgBaseConfigFor(targetArea, program.settings()));
         if (!separate) {
-            program.showBaseError(targetArea, ErrNoPath);
+            showFailure(program, program.baseErrorText(targetArea, ErrNoPath));
             return false;
         }
         if (separate->open() != 1) {
-            program.showBaseError(*separate);
+            showFailure(program, *separate);
             return false;
         }
         target = separate.get();
@@ -218,7 +235,7 @@ bool copyMarked(ProgramContext& program, MsgBase& base, MarkedSet& marked, int32
     auto fail = [&](const std::string& message) {
         closeProgressWindow();
         window = nullptr;
-        showMessage(message);
+        showFailure(program, message);
     };
     for (size_t i = 0; i < numbers.size(); ++i) {
         const int32_t uid = numbers[i];
@@ -231,11 +248,11 @@ bool copyMarked(ProgramContext& program, MsgBase& base, MarkedSet& marked, int32
         if (result.outcome == CopyOutcome::Gone) continue;
         if (result.outcome == CopyOutcome::ReadFailed || result.outcome == CopyOutcome::RemoveFailed) {
             copied = copied || result.outcome == CopyOutcome::RemoveFailed;
-            fail(program.format(9, source.tag, program.text(10 + base.lastError)));
+            fail(program.baseErrorText(source, base.lastError));
             break;
         }
         if (result.outcome == CopyOutcome::WriteFailed) {
-            fail(program.format(9, targetArea.tag, program.text(10 + target->lastError)));
+            fail(program.baseErrorText(targetArea, target->lastError));
             break;
         }
         if (result.outcome == CopyOutcome::CopyLost) {

@@ -85,6 +85,9 @@ public:
     // (or the menu entry with that number) the running sequence, so that the
     // following events return its commands. False when there is none.
     bool startBinding(int command, char context);
+    // The first command that key starts in context, as nextCommand would
+    // find it; -1 when none. Starts nothing.
+    int commandOfKey(int key, char context) const;
     bool startMenuEntry(int number);
     // True when a step of the running sequence is still to come.
     bool stepPending() const { return activePos_ + 1 < int(activeSteps_.size()); }

@@ -72,7 +72,27 @@ DialogState& dialogs() {
 
 }  // namespace
 
-void showMessage(const char* text) {
+namespace {
+
+// Turns a key that the box gives way to into the command that ends it.
+class THandOnTrigger : public TView {
+public:
+    THandOnTrigger(const std::function<bool(int32_t)>& accepts, int32_t& taken)
+        : TView(TRect(0, 0, 0, 0)), accepts_(accepts), taken_(taken) {
+        eventMask = EventKey;
+    }
+    void onEvent(UiEvent& event) override {
+        if (event.kind != EventKey || !accepts_(event.code)) return;
+        taken_ = event.code;
+        event.setCommand(CommandQuit);
+    }
+
+private:
+    const std::function<bool(int32_t)>& accepts_;
+    int32_t& taken_;
+};
+
+void runMessageBox(const char* text, const std::function<bool(int32_t)>* handOn) {
     if (!text) text = "";
     if (!screenIsOpen()) {
         // Nobody could answer a box: the text goes where a script sees it.
@@ -87,10 +107,21 @@ void showMessage(const char* text) {
     box->insert(new TTextBox(TRect(3, 2, w, lines + 2), text, SlotInfoTitle));
     for (int32_t key : {keys::Space, keys::F10, keys::Enter, keys::Esc})
         box->insert(new TKeyTrigger(key, CommandAccept));
+    int32_t handedOn = 0;
+    if (handOn && *handOn) box->insert(new THandOnTrigger(*handOn, handedOn));
     box->insert(new TKeyTrigger(0, 0));  // the focus anchor
     box->draw();
     box->run();
     delete box;
+    if (handedOn != 0) pushKey(handedOn);
+}
+
+}  // namespace
+
+void showMessage(const char* text) { runMessageBox(text, nullptr); }
+
+void showMessage(const std::string& text, const std::function<bool(int32_t key)>& handOn) {
+    runMessageBox(text.c_str(), &handOn);
 }
 
 bool askYesNo(const char* text) {

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "screens/area_scans.h"
+#include "screens/browse_commands.h"
 #include "screens/bulk_operations.h"
 #include "screens/message_info.h"
 #include "screens/progress_window.h"
@@ -173,6 +174,33 @@ TEST_F(BulkTest, CopiesWaitWhileTheTosserIsBusy) {
     EXPECT_TRUE(copyMarked(*program, *base, program->tagsOf(area), 4, true));
     EXPECT_EQ(targetCount(), 1);
     EXPECT_EQ(base->count(), 9);
+    config->areas[area].settings = nullptr;
+}
+
+TEST_F(BulkTest, AFailureBoxGivesWayToTheQuitKey) {
+    // A Hudson area whose base files are missing cannot take the copy.
+    const size_t target = addArea("HUDSON.ONE", FormatHudson);
+    config->areas[target].board = 1;
+    makePath(config->areas[target].path);
+    AreaSettings copyRules = config->settings.defaultSettings;
+    copyRules.copyTo = "HUDSON.ONE";
+    copyRules.copyDirect = true;
+    config->areas[area].settings = &copyRules;
+    std::string box;
+    then([&] { box = rows(9, 7); });
+    press({int(ctrlCodeOf('Q'))});
+    EXPECT_FALSE(copyMarked(*program, *base, program->tagsOf(area), 4, true));
+    EXPECT_NE(box.find("Error in area HUDSON.ONE"), std::string::npos) << box;
+    EXPECT_EQ(base->count(), 10);
+    // The key that closed the box goes on to the screen beneath, which quits.
+    EXPECT_EQ(popKey(), int(ctrlCodeOf('Q')));
+    EXPECT_EQ(bindings.commandOfKey(int(ctrlCodeOf('Q')), 'R'), Cmd::READquitnow);
+    // Other keys still leave the box to its own closing keys.
+    then([&] { EXPECT_NE(rows(9, 7).find("Error in area HUDSON.ONE"), std::string::npos); });
+    type("x");
+    press({keys::Enter});
+    EXPECT_FALSE(copyMarked(*program, *base, program->tagsOf(area), 4, false));
+    EXPECT_EQ(popKey(), -1);
     config->areas[area].settings = nullptr;
 }
 
