@@ -75,7 +75,8 @@ bool staysInText(const TextLine& line) {
 
 void separateControlLines(MsgHeader& header, int format) {
     TextLines& body = header.bodyLines;
-    while (!body.empty() && isControl(body.front())) header.controlLines.splice(header.controlLines.end(), body, body.begin());
+    TextLines& control = header.controlLines;
+    while (!body.empty() && isControl(body.front())) control.splice(control.end(), body, body.begin());
     // The trailer: the run of control and SEEN-BY lines that ends the text. An
     // empty line without a line end stands for no text and writes nothing.
     auto trailer = body.end();
@@ -87,7 +88,7 @@ void separateControlLines(MsgHeader& header, int format) {
     for (auto it = trailer; it != body.end();) {
         auto line = it++;
         if (line->text.empty()) continue;
-        if (format == FormatJam || !staysInText(*line)) header.controlLines.splice(header.controlLines.end(), body, line);
+        if (format == FormatJam || !staysInText(*line)) control.splice(control.end(), body, line);
     }
 }
 

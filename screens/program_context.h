@@ -104,7 +104,9 @@ public:
 
     // A failure of a message base: language text 9 with the area tag and the
     // text of the error code (10 + code) in a message box.
-    std::string baseErrorText(const AreaDef& area, int32_t error) const { return format(9, area.tag, text(10 + error)); }
+    std::string baseErrorText(const AreaDef& area, int32_t error) const {
+        return format(9, area.tag, text(10 + error));
+    }
     void showBaseError(const AreaDef& area, int32_t error) const;
     void showBaseError(const MsgBase& base) const;
 

@@ -25,6 +25,9 @@ namespace {
 
 const char* const kMsgId = "2:5020/1 6a5f0e21";
 const char* const kReplyId = "2:5020/2 12345678";
+// The text and the trailer of the test message as the formats store them.
+const std::string kStoredText = "Hello there.\r\r--- test\r * Origin: here (2:5020/1)\r";
+const std::string kStoredTrailer = "SEEN-BY: 5020/1 2\r\x01PATH: 5020/1\r";
 
 const char* formatName(int format) {
     switch (format) {
@@ -71,7 +74,8 @@ Stored storedJam(const std::string& basePath) {
 // The newest message of a *.msg directory: its text behind the 190-byte header.
 Stored storedFido(const std::string& directory, MsgBase& base) {
     Stored s;
-    const std::string file = test_support::readFile(directory + "/" + std::to_string(base.relToUid(base.count())) + ".msg");
+    const std::string name = std::to_string(base.relToUid(base.count())) + ".msg";
+    const std::string file = test_support::readFile(directory + "/" + name);
     if (file.size() > 190) s.text = file.substr(190, file.find('\0', 190) - 190);
     return s;
 }
@@ -180,7 +184,7 @@ TEST_P(CopyBetweenFormats, ControlLinesGoWhereTheTargetKeepsThem) {
         EXPECT_EQ(s.apart, (std::vector<std::string>{msgId, reply, "\x01PID: Lectern 1.0", "\x01" "CHRS: CP866 2",
                                                     "\x01TZUTC: 0300"}));
         // The text keeps only the trailer's SEEN-BY and PATH, at its end.
-        EXPECT_EQ(s.text, "Hello there.\r\r--- test\r * Origin: here (2:5020/1)\rSEEN-BY: 5020/1 2\r\x01PATH: 5020/1\r");
+        EXPECT_EQ(s.text, kStoredText + kStoredTrailer);
     } else if (p.to == FormatJam) {
         const Stored s = storedJam(targetArea.path);
         EXPECT_EQ(s.apart, (std::vector<std::string>{std::string("4 ") + kMsgId, std::string("5 ") + kReplyId,
@@ -188,11 +192,11 @@ TEST_P(CopyBetweenFormats, ControlLinesGoWhereTheTargetKeepsThem) {
                                                     "2001 5020/1 2", "2002 5020/1"}));
         EXPECT_EQ(s.msgIdCrc, nameCrc(kMsgId));
         EXPECT_EQ(s.replyCrc, nameCrc(kReplyId));
-        EXPECT_EQ(s.text, "Hello there.\r\r--- test\r * Origin: here (2:5020/1)\r");
+        EXPECT_EQ(s.text, kStoredText);
     } else {
         const Stored s = storedFido(targetArea.path, *target);
         EXPECT_EQ(s.text, msgId + "\r" + reply + "\r\x01PID: Lectern 1.0\r\x01" "CHRS: CP866 2\r\x01TZUTC: 0300\r" +
-                              "Hello there.\r\r--- test\r * Origin: here (2:5020/1)\rSEEN-BY: 5020/1 2\r\x01PATH: 5020/1\r");
+                              kStoredText + kStoredTrailer);
     }
     // Read back through the base, the copy is the message it came from.
     ASSERT_EQ(target->select(1), 1);
@@ -206,7 +210,8 @@ TEST_P(CopyBetweenFormats, ControlLinesGoWhereTheTargetKeepsThem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, CopyBetweenFormats,
-                         ::testing::Values(Pair{FormatSquish, FormatSquish, false}, Pair{FormatSquish, FormatSquish, true},
+                         ::testing::Values(Pair{FormatSquish, FormatSquish, false},
+                                           Pair{FormatSquish, FormatSquish, true},
                                            Pair{FormatSquish, FormatJam, false}, Pair{FormatSquish, FormatJam, true},
                                            Pair{FormatJam, FormatFido, false}, Pair{FormatJam, FormatFido, true},
                                            Pair{FormatFido, FormatSquish, false}, Pair{FormatFido, FormatSquish, true},
@@ -247,7 +252,8 @@ TEST_F(MessageCopy, ACopyAnotherProgramReplacesOrRemovesIsReportedAndTheOriginal
     };
     int run = 0;
     for (const Case c : {Case{Peer::Overwrites, true}, Case{Peer::Deletes, true}, Case{Peer::Overwrites, false}}) {
-        SCOPED_TRACE(std::string(c.peer == Peer::Overwrites ? "overwritten" : "deleted") + (c.move ? ", move" : ", copy"));
+        SCOPED_TRACE(std::string(c.peer == Peer::Overwrites ? "overwritten" : "deleted") +
+                     (c.move ? ", move" : ", copy"));
         ++run;
         AreaDef& sourceArea = area("SOURCE" + std::to_string(run), FormatSquish);
         AreaDef& targetArea = area("NETMAIL" + std::to_string(run), FormatFido);

@@ -158,7 +158,8 @@ TEST_F(BulkTest, CopiesWaitWhileTheTosserIsBusy) {
 
     // Esc while waiting gives up; nothing was written.
     then([&] {
-        EXPECT_NE(rows(10, 4).find("Waiting for the tosser (crashmail.prefs.busy)..."), std::string::npos) << rows(10, 4);
+        const std::string window = rows(10, 4);
+        EXPECT_NE(window.find("Waiting for the tosser (crashmail.prefs.busy)..."), std::string::npos) << window;
         EXPECT_EQ(targetCount(), 0);
     });
     press({keys::Esc});
