@@ -51,15 +51,15 @@ int askWhich(ProgramContext& program, int title, int markedText, int currentText
     return command == ChooseCurrent || command == ChooseMarked ? command : ChooseCancel;
 }
 
-// A failure during a bulk operation. The box gives way to the keys that quit
-// at once on the screens these operations are started from, so a failure
-// never holds up leaving the program.
+// A failure during a bulk operation, which the reader starts. The box also
+// closes on the reader's quit-now key, and then the reader quits as that key
+// asks: a failure never holds up leaving the program.
 void showFailure(const ProgramContext& program, const std::string& message) {
-    const KeyBindings* bindings = program.bindings;
-    showMessage(message, [bindings](int32_t key) {
-        return bindings && (bindings->commandOfKey(key, 'L') == Cmd::LISTquitnow ||
-                            bindings->commandOfKey(key, 'R') == Cmd::READquitnow);
-    });
+    KeyBindings* bindings = program.bindings;
+    const auto quitsNow = [bindings](int32_t key) {
+        return bindings && bindings->commandOfKey(key, 'R') == Cmd::READquitnow;
+    };
+    if (showMessage(message, quitsNow) != 0) bindings->startBinding(Cmd::READquitnow, 'R');
 }
 
 void showFailure(const ProgramContext& program, const MsgBase& base) {
@@ -247,7 +247,7 @@ bool copyMarked(ProgramContext& program, MsgBase& base, MarkedSet& marked, int32
         const CopyResult result = copyMessage(base, uid, *target, request);
         if (result.outcome == CopyOutcome::Gone) continue;
         if (result.outcome == CopyOutcome::ReadFailed || result.outcome == CopyOutcome::RemoveFailed) {
-            copied = copied || result.outcome == CopyOutcome::RemoveFailed;
+            if (result.outcome == CopyOutcome::RemoveFailed) copied = true;
             fail(program.baseErrorText(source, base.lastError));
             break;
         }

@@ -74,10 +74,10 @@ DialogState& dialogs() {
 
 namespace {
 
-// Turns a key that the box gives way to into the command that ends it.
-class THandOnTrigger : public TView {
+// Turns a key that the caller lets close the box into the command that ends it.
+class TClosingKeys : public TView {
 public:
-    THandOnTrigger(const std::function<bool(int32_t)>& accepts, int32_t& taken)
+    TClosingKeys(const std::function<bool(int32_t)>& accepts, int32_t& taken)
         : TView(TRect(0, 0, 0, 0)), accepts_(accepts), taken_(taken) {
         eventMask = EventKey;
     }
@@ -92,12 +92,12 @@ private:
     int32_t& taken_;
 };
 
-void runMessageBox(const char* text, const std::function<bool(int32_t)>* handOn) {
+int32_t runMessageBox(const char* text, const std::function<bool(int32_t)>* alsoCloses) {
     if (!text) text = "";
     if (!screenIsOpen()) {
         // Nobody could answer a box: the text goes where a script sees it.
         std::fprintf(stderr, "%s\n", text);
-        return;
+        return 0;
     }
     int w, lines;
     measure(text, w, lines);
@@ -107,21 +107,21 @@ void runMessageBox(const char* text, const std::function<bool(int32_t)>* handOn)
     box->insert(new TTextBox(TRect(3, 2, w, lines + 2), text, SlotInfoTitle));
     for (int32_t key : {keys::Space, keys::F10, keys::Enter, keys::Esc})
         box->insert(new TKeyTrigger(key, CommandAccept));
-    int32_t handedOn = 0;
-    if (handOn && *handOn) box->insert(new THandOnTrigger(*handOn, handedOn));
+    int32_t closingKey = 0;
+    if (alsoCloses && *alsoCloses) box->insert(new TClosingKeys(*alsoCloses, closingKey));
     box->insert(new TKeyTrigger(0, 0));  // the focus anchor
     box->draw();
     box->run();
     delete box;
-    if (handedOn != 0) pushKey(handedOn);
+    return closingKey;
 }
 
 }  // namespace
 
 void showMessage(const char* text) { runMessageBox(text, nullptr); }
 
-void showMessage(const std::string& text, const std::function<bool(int32_t key)>& handOn) {
-    runMessageBox(text.c_str(), &handOn);
+int32_t showMessage(const std::string& text, const std::function<bool(int32_t key)>& alsoCloses) {
+    return runMessageBox(text.c_str(), &alsoCloses);
 }
 
 bool askYesNo(const char* text) {

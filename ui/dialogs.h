@@ -15,10 +15,10 @@ class TStringList;
 // separated by line feeds; a line starting with 03 is centred.
 void showMessage(const char* text);
 inline void showMessage(const std::string& text) { showMessage(text.c_str()); }
-// The same box, which also gives way to the keys handOn accepts: such a key
-// closes it and then reaches the screen beneath (a key that quits the program
-// must not wait until a failure was acknowledged).
-void showMessage(const std::string& text, const std::function<bool(int32_t key)>& handOn);
+// The same box, which also closes on the keys alsoCloses accepts (a key that
+// quits the program must not wait until a failure was acknowledged); returns
+// such a key when it closed the box, else 0.
+int32_t showMessage(const std::string& text, const std::function<bool(int32_t key)>& alsoCloses);
 
 // A yes/no box with the language's yes/no hint; true only for yes.
 bool askYesNo(const char* text);

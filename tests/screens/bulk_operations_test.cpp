@@ -193,15 +193,17 @@ TEST_F(BulkTest, AFailureBoxGivesWayToTheQuitKey) {
     EXPECT_FALSE(copyMarked(*program, *base, program->tagsOf(area), 4, true));
     EXPECT_NE(box.find("Error in area HUDSON.ONE"), std::string::npos) << box;
     EXPECT_EQ(base->count(), 10);
-    // The key that closed the box goes on to the screen beneath, which quits.
-    EXPECT_EQ(popKey(), int(ctrlCodeOf('Q')));
-    EXPECT_EQ(bindings.commandOfKey(int(ctrlCodeOf('Q')), 'R'), Cmd::READquitnow);
-    // Other keys still leave the box to its own closing keys.
+    // The reader that started the move gets its quit-now command next.
+    UiEvent next;
+    nextUiEvent(next, 'R');
+    EXPECT_EQ(next.kind, EventCommand);
+    EXPECT_EQ(next.code, Cmd::READquitnow);
+    // Other keys still leave the box to its own closing keys, and nothing follows.
     then([&] { EXPECT_NE(rows(9, 7).find("Error in area HUDSON.ONE"), std::string::npos); });
     type("x");
     press({keys::Enter});
     EXPECT_FALSE(copyMarked(*program, *base, program->tagsOf(area), 4, false));
-    EXPECT_EQ(popKey(), -1);
+    EXPECT_FALSE(bindings.stepPending());
     config->areas[area].settings = nullptr;
 }
 
