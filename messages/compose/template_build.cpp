@@ -1,5 +1,6 @@
 #include "messages/compose/template_build.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <iterator>
