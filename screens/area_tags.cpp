@@ -9,6 +9,7 @@
 #include "ui/choice_menu.h"
 #include "ui/dialogs.h"
 #include "ui/events.h"
+#include "ui/screen.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ int chooseTagSet(const ProgramContext& program) {
                       description ? description->c_str() : program.text(235));
         items = new TChoiceItem(line, nullptr, 1 + n, typedCodeOf((unsigned char)('0' + n)), items);
     }
-    TChoiceMenu menu((program.screenColumns - 58) / 2, (program.screenRows - 12) / 2, nullptr, 0, items);
+    TChoiceMenu menu((screenColumns() - 58) / 2, (screenRows() - 12) / 2, nullptr, 0, items);
     const int32_t command = menu.run();
     if (command >= 1 && command <= kTagSetCount) return command - 1;
     return -1;

@@ -79,7 +79,6 @@ int main(int argc, char** argv) {
     loadLanguageFile(state, data);
     installFatalPaths(data.texts);
 
-    MsgIdSerial msgIds = MsgIdSerial::fromClock();
     state.shellPrompt = makeShellPrompt(std::getenv("PROMPT"));
 
     // On a terminal the configuration's messages are message boxes over the
@@ -98,7 +97,7 @@ int main(int argc, char** argv) {
     // The area list and the visits it opens, until the user quits; the
     // visits show messages with the reader.
     ReaderSession readerSession;
-    runSession(state, data, msgIds, makeReaderRunner(readerSession));
+    runSession(state, data, makeReaderRunner(readerSession));
 
     shutdown(state, data, screen);
     return state.exitCode.value();

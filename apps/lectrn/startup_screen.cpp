@@ -14,7 +14,6 @@
 #include "foundation/code_pages.h"
 #include "platform/curses_terminal.h"
 #include "ui/status_row.h"
-#include "ui/ui_texts.h"
 #include "ui/views.h"
 
 namespace {
@@ -123,8 +122,7 @@ StartupScreen::~StartupScreen() { close(); }
 
 void StartupScreen::open(StartupState& state, ProgramData& data) {
     std::srand(unsigned(std::time(nullptr)));
-    bindInputHistories(&histories_);
-    bindUiTexts(&data.texts);
+    ui_.emplace(&data.texts, &histories_);
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return;
 
     terminal_ = std::make_unique<CursesTerminal>();
@@ -133,12 +131,11 @@ void StartupScreen::open(StartupState& state, ProgramData& data) {
         terminal_.reset();
         return;
     }
-    screenOpen(*terminal_);
+    // COLOR lines read later change this very table, and the views see it.
+    ui_->openScreen(*terminal_, data.colours.slots.data());
     limitScreenSize(state.screenColumns, state.screenRows);
     state.screenColumns = screenColumns();
     state.screenRows = screenRows();
-    // COLOR lines read later change this very table, and the views see it.
-    screenColours().bindWritable(data.colours.slots.data());
 
     saveCursor(cursor_);
     setCursorShape(CursorHidden);
@@ -175,12 +172,9 @@ void StartupScreen::close() {
         startupWindow_.reset();
         destroyStatusRow();
         restoreCursor(cursor_);
-        setIdleHook(nullptr);
-        screenColours().bind(nullptr);
-        screenClose();
+        ui_->closeScreen();
         terminal_->close();
         terminal_.reset();
     }
-    bindInputHistories(nullptr);
-    bindUiTexts(nullptr);
+    ui_.reset();
 }
