@@ -101,8 +101,8 @@ public:
     // STATUSLINECLOCK / STATUSLINELOGO again and an empty text.
     void resetStatus() const;
 
-    // A failure of a message base: language text 9 with the area tag and the
-    // text of the error code (10 + code) in a message box.
+    // A failure of a message base: TextAreaError with the area tag and the
+    // text of the error code (TextBaseErrorFirst + code) in a message box.
     void showBaseError(const AreaDef& area, int32_t error) const;
     void showBaseError(const MsgBase& base) const;
 

@@ -27,10 +27,10 @@ namespace {
 constexpr int kExitBadCommandLine = 255;  // -1 as a process exit code
 
 // Out of memory or a broken index: give the terminal back, print the
-// termination notice (language text 2) and end with exit code 1.
+// termination notice (TextOutOfMemory) and end with exit code 1.
 [[noreturn]] void terminate(const LanguageTexts* texts) {
     restoreTerminalNow();
-    const char* notice = texts ? texts->text(2) : nullptr;
+    const char* notice = texts ? texts->text(TextOutOfMemory) : nullptr;
     std::fputs(notice && *notice ? notice : "Out of memory - Lectern terminated.", stdout);
     std::fputs("\n", stdout);
     std::_Exit(1);

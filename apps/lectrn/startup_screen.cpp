@@ -18,15 +18,6 @@
 
 namespace {
 
-// Colours of the start-up window.
-enum StartupSlot : int {
-    SlotStartupWindow = 61,
-    SlotStartupBorder = 62,
-    SlotStartupFrameStyle = 63,
-    SlotStartupLogo = 65,
-    SlotStartupTitle = 66,
-    SlotStartupCopyright = 67,
-};
 
 const char* const kLogo[] = {
     "╦  ╔═╗╔═╗╔╦╗╔═╗╦═╗╔╗╔",
@@ -148,7 +139,7 @@ void StartupScreen::showStartupWindow(const LanguageTexts& texts) {
     auto* window = new TStartupWindow();
     startupWindow_.reset(window);
     window->draw();
-    const char* reading = texts.text(4);
+    const char* reading = texts.text(TextReadingConfig);
     setStatusText(reading ? reading : "");
     refreshStatus();
     updateScreen();

@@ -38,7 +38,7 @@ public:
     bool isOpen() const { return terminal_ != nullptr; }
 
     // The start-up window over all but the bottom row; the status row says
-    // that the configuration is being read (language text 4).
+    // that the configuration is being read (TextReadingConfig).
     void showStartupWindow(const LanguageTexts& texts);
     // What the configuration says about the screen: code page, status row.
     void applySettings(const Settings& settings);

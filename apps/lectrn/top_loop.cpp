@@ -23,7 +23,7 @@ void addKindBits(ExitCode& exitCode, uint32_t bits) {
 
 void warnHudsonSize(const Settings& settings, Reporter& reporter) {
     const long long size = hudsonTextFileSize(settings.hudsonPath.value_or(""));
-    if (size >= 0 && size > settings.hudsonSizeWarn) reporter.report(3);
+    if (size >= 0 && size > settings.hudsonSizeWarn) reporter.report(TextHudsonTooLarge);
 }
 
 void runTopLoop(ProgramContext& program, const ReaderRunner& reader) {

@@ -6,7 +6,7 @@
 #include "apps/lectrn/startup_state.h"
 #include "screens/area_visit.h"
 
-// The Hudson size warning of the start-up: language text 3 when msgtxt.bbs in
+// The Hudson size warning of the start-up: TextHudsonTooLarge when msgtxt.bbs in
 // the HUDSONPATH directory is larger than HUDSONSIZEWARN.
 void warnHudsonSize(const Settings& settings, Reporter& reporter);
 
@@ -15,6 +15,6 @@ void runSession(StartupState& state, ProgramData& data, const ReaderRunner& read
 
 // The top loop on a program context: the area list over the whole screen
 // but the bottom row, the start-up scans, then list and visits by their
-// return codes until 32756. The idle tick polls the rescan semaphores and
+// return codes until CommandQuit. The idle tick polls the rescan semaphores and
 // refreshes the status-row clock meanwhile.
 void runTopLoop(ProgramContext& program, const ReaderRunner& reader);
