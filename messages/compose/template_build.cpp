@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "config/text_ids.h"
 #include "foundation/line_reader.h"
 #include "foundation/shared_file.h"
 #include "foundation/text_utils.h"
@@ -20,7 +21,6 @@
 namespace {
 
 constexpr size_t kTemplateLineLimit = 4095;
-constexpr int kTextTemplateUnreadable = 264;
 
 struct Prefix {
     std::string_view word;
@@ -138,7 +138,7 @@ private:
 
 std::vector<std::string> templateLines(const TemplateEnvironment& env) {
     if (auto lines = readTextLines(env.areaSettings.templateFile)) return std::move(*lines);
-    env.reporter.report(kTextTemplateUnreadable);
+    env.reporter.report(TextTemplateUnreadable);
     return builtinTemplate(env.settings.codePage);
 }
 

@@ -17,7 +17,7 @@
 struct TemplateEnvironment {
     const Settings& settings;          // MAPPATH, CODEPAGE
     const AreaSettings& areaSettings;  // TEMPLATE, EDITQUOTEMARGIN
-    Reporter& reporter;                // language text 264 when the template cannot be read
+    Reporter& reporter;                // TextTemplateUnreadable when the template cannot be read
     std::mt19937& random;              // "@random" lines
 };
 

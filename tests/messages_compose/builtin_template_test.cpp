@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "config/text_ids.h"
 #include "template_test_support.h"
 #include "tests/support/scratch_dir.h"
 
@@ -64,7 +65,7 @@ TEST(BuiltinTemplate, BuildsEachKindOfMessageLineByLine) {
         TemplateBody body = world.build(c.kinds, c.areaType, vars, editLines({"SH> quoted\n"}), editLines({"forwarded\n"}));
         EXPECT_EQ(textsOf(body.lines), c.expected);
         EXPECT_EQ(body.cursorLine, c.cursorLine);
-        EXPECT_EQ(world.reporter.numbers, std::vector<int>{264});
+        EXPECT_EQ(world.reporter.numbers, std::vector<int>{TextTemplateUnreadable});
     }
 }
 
@@ -76,7 +77,7 @@ TEST(BuiltinTemplate, StandsInForATemplateThatIsNoTextFile) {
         TemplateWorld world;
         world.area.templateFile = file;
         TemplateBody body = world.build(ComposeNew, AreaTypeEcho, filledVars());
-        EXPECT_EQ(world.reporter.numbers, std::vector<int>{264});
+        EXPECT_EQ(world.reporter.numbers, std::vector<int>{TextTemplateUnreadable});
         ASSERT_FALSE(body.lines.empty());
         EXPECT_EQ(body.lines.front().text, "Hallo Sabine.\n");
     }
