@@ -62,7 +62,8 @@ TEST(BuiltinTemplate, BuildsEachKindOfMessageLineByLine) {
         TemplateWorld world;
         TemplateVars vars = filledVars();
         if (!c.tagline) vars.tagline.clear();
-        TemplateBody body = world.build(c.kinds, c.areaType, vars, editLines({"SH> quoted\n"}), editLines({"forwarded\n"}));
+        TemplateBody body =
+            world.build(c.kinds, c.areaType, vars, editLines({"SH> quoted\n"}), editLines({"forwarded\n"}));
         EXPECT_EQ(textsOf(body.lines), c.expected);
         EXPECT_EQ(body.cursorLine, c.cursorLine);
         EXPECT_EQ(world.reporter.numbers, std::vector<int>{TextTemplateUnreadable});
@@ -71,7 +72,8 @@ TEST(BuiltinTemplate, BuildsEachKindOfMessageLineByLine) {
 
 TEST(BuiltinTemplate, StandsInForATemplateThatIsNoTextFile) {
     test_support::ScratchDir dir;
-    const std::vector<std::string> templates = {dir.path(), dir.write("binary.tpl", std::string("Hallo\0@cname\n", 13))};
+    const std::vector<std::string> templates = {dir.path(),
+                                                dir.write("binary.tpl", std::string("Hallo\0@cname\n", 13))};
     for (const std::string& file : templates) {
         SCOPED_TRACE(file);
         TemplateWorld world;
@@ -92,7 +94,8 @@ TEST(BuiltinTemplate, WritesTheUmlautInTheSystemCodePage) {
         world.settings.codePage = codePage;
         TemplateBody body = world.build(ComposeChanged, AreaTypeEcho, filledVars());
         ASSERT_FALSE(body.lines.empty());
-        EXPECT_EQ(body.lines.front().text, "* Ge" + umlaut + "ndert von Michael Meier (2:5020/1.3), 20 Dez 26 17:45:00.\n");
+        EXPECT_EQ(body.lines.front().text,
+                  "* Ge" + umlaut + "ndert von Michael Meier (2:5020/1.3), 20 Dez 26 17:45:00.\n");
     }
 }
 

@@ -66,8 +66,8 @@ TEST(TemplateFile, SelectsLinesAndInsertsTheTextsOnce) {
         FileWorld world;
         TemplateVars vars = filledVars();
         vars.tagline.clear();
-        TemplateBody body =
-            world.buildText(c.templateText, c.kinds, c.areaType, vars, editLines({"SH> quoted\n"}), editLines({"forwarded\n"}));
+        TemplateBody body = world.buildText(c.templateText, c.kinds, c.areaType, vars, editLines({"SH> quoted\n"}),
+                                            editLines({"forwarded\n"}));
         EXPECT_EQ(bodyText(body.lines), c.expected);
     }
 }
@@ -94,8 +94,8 @@ TEST(TemplateFile, RandomLineIsTemplateTextWithMapPath) {
 TEST(TemplateFile, BuiltLinesAreRewrappedAndQuoteFlagged) {
     FileWorld world;
     world.area.editQuoteMargin = 32;
-    TemplateBody body = world.buildText("@oname wrote a rather long line about @osubject today\nSH> a quote\n@position\n",
-                                        ComposeNew, AreaTypeEcho, filledVars());
+    const std::string text = "@oname wrote a rather long line about @osubject today\nSH> a quote\n@position\n";
+    TemplateBody body = world.buildText(text, ComposeNew, AreaTypeEcho, filledVars());
     std::vector<std::pair<std::string, bool>> lines;
     for (const EditLine& line : body.lines) lines.emplace_back(line.text, line.isQuote);
     const std::vector<std::pair<std::string, bool>> expected = {
