@@ -1,5 +1,7 @@
 #include "messages/compose/template_build.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -66,8 +68,12 @@ bool takePrefix(std::string& line, const std::array<Prefix, N>& prefixes, uint32
 }
 
 // A template, an included file or a file of random lines has to be a text
-// file: a directory, a device or a binary file is treated as unreadable.
+// file: a directory, a device, a pipe or a binary file is treated as
+// unreadable. The type is looked at before the file is opened, because a pipe
+// would block the open and a device like /dev/zero would never end.
 bool isTextFile(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
     std::string contents;
     return readWholeFile(path, contents) && std::memchr(contents.data(), 0, contents.size()) == nullptr;
 }

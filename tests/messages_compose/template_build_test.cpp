@@ -2,6 +2,7 @@
 // forwarded text, the cursor line and the rewrap of every built line.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "template_test_support.h"
 #include "tests/support/scratch_dir.h"
@@ -75,12 +76,15 @@ TEST(TemplateFile, SelectsLinesAndInsertsTheTextsOnce) {
 TEST(TemplateFile, DirectivesOfUnusableFilesAddNothing) {
     FileWorld world;
     const std::string binary = world.dir.write("binary.txt", std::string("a\0b\n", 4));
-    const std::string text = "@include " + world.dir.file("missing.txt") + "\n@include " + world.dir.path() +
-                             "\n@include " + binary + "\n@random " + world.dir.file("missing.txt") + "\n@random " +
-                             binary + "\n@random " + world.dir.path() + "\nend\n";
-    TemplateBody body = world.buildText(text, ComposeNew, AreaTypeEcho, filledVars());
+    const std::string pipe = world.dir.file("pipe");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::string text;
+    for (const std::string& file : {world.dir.file("missing.txt"), world.dir.path(), binary, pipe,
+                                    std::string("/dev/zero")})
+        text += "@include " + file + "\n@random " + file + "\n";
+    TemplateBody body = world.buildText(text + "end\n", ComposeNew, AreaTypeEcho, filledVars());
     // A random line of nothing is an empty line; includes of nothing add no line.
-    EXPECT_EQ(bodyText(body.lines), "\n\n\nend\n");
+    EXPECT_EQ(bodyText(body.lines), "\n\n\n\n\nend\n");
 }
 
 TEST(TemplateFile, RandomLineIsTemplateTextWithMapPath) {
