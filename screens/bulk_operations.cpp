@@ -23,12 +23,6 @@ namespace {
 
 enum MenuChoice { ChooseCurrent = 1, ChooseMarked, ChooseCancel };
 
-// Language texts of copying and moving beyond the menus.
-enum CopyText : int {
-    TextWaitingForTosser = 370,  // name of the busy flag
-    TextCopyLost = 371,          // target area tag
-    TextMoveCopyLost = 372,      // target area tag
-};
 
 const AreaSettings& settingsOf(const AreaDef& area, const ProgramContext& program) {
     return area.settings ? *area.settings : program.settings().defaultSettings;
@@ -81,7 +75,7 @@ bool deleteMarked(ProgramContext& program, MsgBase& base, MarkedSet& marked, int
     if (marked.count() != 0) {
         choice = askWhich(program, 39, 40, 42, 44, true);
         if (choice == ChooseCancel) return false;
-    } else if (!askYesNo(program.text(46))) {
+    } else if (!askYesNo(program.text(TextDeleteThisMessage))) {
         return false;
     }
     if (choice == ChooseCurrent) {
@@ -100,11 +94,11 @@ bool deleteMarked(ProgramContext& program, MsgBase& base, MarkedSet& marked, int
     int32_t lastHandled = 0;
     bool removedAny = false;
     marked.setMode(0);
-    TProgressWindow* window = openProgressWindow(program.text(39));
+    TProgressWindow* window = openProgressWindow(program.text(TextDeleteTitle));
     const size_t total = marked.size();
     for (size_t i = 0; i < total; ++i) {
         const int32_t uid = marked.at(i);
-        window->setLine(program.text(85));
+        window->setLine(program.text(TextDeletingMessages));
         window->setProgress(long(i), long(total));
         if (escPressed()) break;
         const int rel = base.uidToRel(uid);
@@ -230,7 +224,7 @@ bool copyMarked(ProgramContext& program, MsgBase& base, MarkedSet& marked, int32
     request.written = [&](MsgBase& written) {
         if (written.header.attributes & AttrLocal) noteForTosser(written, notes, program.kindsWritten);
     };
-    TProgressWindow* window = openProgressWindow(program.text(move ? 304 : 47));
+    TProgressWindow* window = openProgressWindow(program.text(move ? TextMoveTitle : TextCopyTitle));
     bool copied = false;
     auto fail = [&](const std::string& message) {
         closeProgressWindow();
@@ -240,10 +234,10 @@ bool copyMarked(ProgramContext& program, MsgBase& base, MarkedSet& marked, int32
     for (size_t i = 0; i < numbers.size(); ++i) {
         const int32_t uid = numbers[i];
         if (escPressed()) break;
-        window->setLine(program.text(86));
+        window->setLine(program.text(TextCopyingMessages));
         window->setProgress(long(i), long(numbers.size()));
         if (!waitForTosser(program, window, notes)) break;
-        window->setLine(program.text(86));
+        window->setLine(program.text(TextCopyingMessages));
         const CopyResult result = copyMessage(base, uid, *target, request);
         if (result.outcome == CopyOutcome::Gone) continue;
         if (result.outcome == CopyOutcome::ReadFailed || result.outcome == CopyOutcome::RemoveFailed) {
