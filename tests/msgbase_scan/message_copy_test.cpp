@@ -1,6 +1,6 @@
 // Copying and moving a message between bases: the control lines land where
 // the target format keeps control lines (Squish control area, JAM subfields,
-// the top of a *.msg text), read here straight from the stored files; and a
+// the top of a *.msg or Hudson text), read here straight from the stored files; and a
 // copy that another program overwrites or deletes before it was read back
 // never costs the original.
 
@@ -80,6 +80,16 @@ Stored storedFido(const std::string& directory, MsgBase& base) {
     return s;
 }
 
+// The text of a Hudson base that holds one message: msgtxt.bbs, 256-byte
+// blocks of a length byte and up to 255 characters.
+Stored storedHudson(const std::string& directory) {
+    Stored s;
+    const std::string blocks = test_support::readFile(directory + "/msgtxt.bbs");
+    for (size_t at = 0; at + 256 <= blocks.size(); at += 256)
+        s.text += blocks.substr(at + 1, uint8_t(blocks[at]));
+    return s;
+}
+
 // The newest message of a Squish base, through readRaw (control area and text as stored).
 Stored storedSquish(MsgBase& base) {
     Stored s;
@@ -111,7 +121,14 @@ protected:
         a.tag = tag;
         a.setType(format, KindEcho);
         a.path = scratch.file(tag);
-        if (format == FormatFido) makePath(a.path);
+        if (format == FormatFido || format == FormatHudson) makePath(a.path);
+        if (format == FormatHudson) {
+            // An empty base: every file there, the counts all zero.
+            a.board = 1;
+            test_support::writeFile(a.path + "/msginfo.bbs", std::string(406, '\0'));
+            for (const char* name : {"msgidx.bbs", "msgtoidx.bbs", "msghdr.bbs", "msgtxt.bbs"})
+                test_support::writeFile(a.path + "/" + name, "");
+        }
         return a;
     }
     std::unique_ptr<MsgBase> open(const AreaDef& a) {
@@ -194,7 +211,7 @@ TEST_P(CopyBetweenFormats, ControlLinesGoWhereTheTargetKeepsThem) {
         EXPECT_EQ(s.replyCrc, nameCrc(kReplyId));
         EXPECT_EQ(s.text, kStoredText);
     } else {
-        const Stored s = storedFido(targetArea.path, *target);
+        const Stored s = p.to == FormatFido ? storedFido(targetArea.path, *target) : storedHudson(targetArea.path);
         EXPECT_EQ(s.text, msgId + "\r" + reply + "\r\x01PID: Lectern 1.0\r\x01" "CHRS: CP866 2\r\x01TZUTC: 0300\r" +
                               kStoredText + kStoredTrailer);
     }
@@ -215,7 +232,8 @@ INSTANTIATE_TEST_SUITE_P(Formats, CopyBetweenFormats,
                                            Pair{FormatSquish, FormatJam, false}, Pair{FormatSquish, FormatJam, true},
                                            Pair{FormatJam, FormatFido, false}, Pair{FormatJam, FormatFido, true},
                                            Pair{FormatFido, FormatSquish, false}, Pair{FormatFido, FormatSquish, true},
-                                           Pair{FormatJam, FormatJam, true}, Pair{FormatFido, FormatJam, true}),
+                                           Pair{FormatJam, FormatJam, true}, Pair{FormatFido, FormatJam, true},
+                                           Pair{FormatSquish, FormatHudson, true}, Pair{FormatHudson, FormatJam, true}),
                          [](const ::testing::TestParamInfo<Pair>& info) {
                              return std::string(formatName(info.param.from)) + "To" + formatName(info.param.to) +
                                     (info.param.move ? "Moved" : "Copied");
