@@ -319,6 +319,14 @@ int SquishBase::writeIndexEntries(size_t from, size_t slots) {
     return writeAt(sqiFd_, uint64_t(from) * kIndexEntrySize, bytes.data(), bytes.size()) ? 1 : fail(ErrWrite);
 }
 
+// The note of a message being replaced, in the slot behind the counted entries.
+int SquishBase::writeIndexNote(const IndexEntry& note) {
+    uint8_t bytes[kIndexEntrySize];
+    formatIndexEntry(note, bytes);
+    indexCut_ = true;
+    return writeAt(sqiFd_, uint64_t(index_.size()) * kIndexEntrySize, bytes, sizeof bytes) ? 1 : fail(ErrWrite);
+}
+
 // A change failed after some of its writes: the files now hold what a kill at
 // that point would leave, which the next open puts right. Forget what memory
 // holds, so that releasing the lock writes nothing of the unfinished change.

@@ -55,10 +55,12 @@ private:
     int writeBaseHeader();
     int writeHeaderIfChanged();
     int writeIndexEntries(size_t from, size_t slots);
+    int writeIndexNote(const squish::IndexEntry& note);
     int abandonChange();
 
     // Putting right what a writer stopped half-way leaves (squish_repair.cpp).
     bool looksInterrupted();
+    bool readNote(squish::IndexEntry& note);
     int repairInterrupted();
 
     // Index cache.

@@ -33,7 +33,8 @@ bool isMessageFrame(const FrameHeader& f) { return f.type == FrameMessage || f.t
 struct KeptMessage {
     uint32_t position = 0;
     uint32_t hash = 0;
-    FrameHeader frame;
+    FrameHeader frame;  // as it is to be, links aside
+    uint16_t onDisk = FrameMessage;  // its type in the file
 };
 
 }  // namespace
@@ -63,7 +64,17 @@ bool SquishBase::looksInterrupted() {
         FrameHeader f;
         if (slots[i].frame != 0 && readFrame(slots[i].frame, f) && f.type == FrameFree) return true;
     }
-    return n >= 2 && sameEntry(slots[1], slots[2]);
+    if (n >= 2 && sameEntry(slots[1], slots[2])) return true;
+    IndexEntry note;
+    return readNote(note) && (n == 0 || note.uid <= slots[2].uid);
+}
+
+// The slot behind the counted entries, where a replacement leaves its note.
+bool SquishBase::readNote(IndexEntry& note) {
+    uint8_t bytes[kIndexEntrySize];
+    if (!readAt(sqiFd_, uint64_t(baseValues_.count) * kIndexEntrySize, bytes, sizeof bytes)) return false;
+    parseIndexEntry(bytes, note);
+    return true;
 }
 
 // With the lock held. Writes only what differs from the picture above; on a sound
@@ -91,19 +102,40 @@ int SquishBase::repairInterrupted() {
         if (!isMessageFrame(f) || !checkMessageSizes(f) || e.uid <= previousUid || uidAt.count(e.frame))
             return leaveAlone();
         previousUid = e.uid;
-        messages[e.uid] = KeptMessage{e.frame, e.hash, f};
+        messages[e.uid] = KeptMessage{e.frame, e.hash, f, f.type};
         uidAt[e.frame] = e.uid;
     }
+
+    // A replacement that stopped half-way left a note of the frame it writes the
+    // message to: once that frame holds the message whole, it is the message;
+    // until then the old frame is, no longer marked as being replaced.
+    IndexEntry note;
+    if (readNote(note) && messages.count(note.uid)) {
+        KeptMessage& m = messages[note.uid];
+        FrameHeader f;
+        uint8_t xmsg[kXmsgSize];
+        if (note.frame != 0 && (note.frame == m.position || !uidAt.count(note.frame)) &&
+            readFrame(note.frame, f) && isMessageFrame(f) && checkMessageSizes(f) &&
+            readAt(sqdFd_, uint64_t(note.frame) + kFrameHeaderSize, xmsg, sizeof xmsg) &&
+            xmsgUid(xmsg) == note.uid) {
+            uidAt.erase(m.position);
+            m = KeptMessage{note.frame, indexHash(xmsgTo(xmsg), xmsgAttributes(xmsg)), f, f.type};
+            uidAt[note.frame] = note.uid;
+        }
+        m.frame.type = FrameMessage;
+    }
+    indexCut_ = true;
+    lastError = errorBefore;
 
     // The message chain from its start, up to a frame that has been freed.
     const uint64_t limit = sqdSize_ / kFrameHeaderSize + 1;
     std::set<uint32_t> seen;
     std::vector<uint32_t> toFree;  // old versions of replaced messages
     for (uint32_t position = baseValues_.firstFrame; position != 0;) {
-        if (!seen.insert(position).second || seen.size() > limit) return leaveAlone();
         FrameHeader f;
         if (!readFrame(position, f)) return leaveAlone();
         if (f.type == FrameFree) break;
+        if (!seen.insert(position).second || seen.size() > limit) return leaveAlone();
         if (!isMessageFrame(f) || !checkMessageSizes(f)) return leaveAlone();
         if (!uidAt.count(position)) {
             uint8_t xmsg[kXmsgSize];
@@ -112,7 +144,7 @@ int SquishBase::repairInterrupted() {
             if (uid == 0) return leaveAlone();
             auto known = messages.find(uid);
             if (known == messages.end()) {
-                messages[uid] = KeptMessage{position, indexHash(xmsgTo(xmsg), xmsgAttributes(xmsg)), f};
+                messages[uid] = KeptMessage{position, indexHash(xmsgTo(xmsg), xmsgAttributes(xmsg)), f, f.type};
                 uidAt[position] = uid;
             } else if (f.type == FrameReplacing) {
                 toFree.push_back(position);  // the index already names the new version
@@ -168,12 +200,11 @@ int SquishBase::repairInterrupted() {
     baseValues_.endOfFile = uint32_t(endOfFile);
     if (!writeHeaderIfChanged()) return abandonChange();
     for (size_t i = 0; i < index_.size(); ++i) {
-        FrameHeader f = messages[index_[i].uid].frame;
-        const uint32_t prev = i > 0 ? index_[i - 1].frame : 0;
-        const uint32_t next = i + 1 < index_.size() ? index_[i + 1].frame : 0;
-        if (f.prev == prev && f.next == next) continue;
-        f.prev = prev;
-        f.next = next;
+        const KeptMessage& m = messages[index_[i].uid];
+        FrameHeader f = m.frame;
+        f.prev = i > 0 ? index_[i - 1].frame : 0;
+        f.next = i + 1 < index_.size() ? index_[i + 1].frame : 0;
+        if (f.prev == m.frame.prev && f.next == m.frame.next && f.type == m.onDisk) continue;
         if (!writeFrame(index_[i].frame, f)) return abandonChange();
     }
 

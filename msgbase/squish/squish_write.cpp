@@ -395,11 +395,19 @@ int SquishBase::writeReplace(const std::string& control, const std::string& text
     uint8_t previous[kXmsgSize];
     if (!readAt(sqdFd_, uint64_t(open.position) + kFrameHeaderSize, previous, kXmsgSize)) return fail(ErrOpen);
 
+    uint8_t xmsg[kXmsgSize];
+    headerToXmsg(header, uid, previous, xmsg);
+    const IndexEntry replaced{place.position, uid, indexHash(header.to, xmsgAttributes(xmsg))};
+    // A note behind the counted index entries names the frame the message is
+    // going to; opening takes it from there when this stops half-way (see
+    // squish_repair.cpp). Readers never look past the count; it is cut away
+    // when the lock is released.
+    if (!writeIndexNote(replaced)) return 0;
     // Mark the frame, so that a crash from here on leaves a readable message
     // that other programs know to be in the middle of a change.
     FrameHeader marked = open.frame;
     marked.type = FrameReplacing;
-    if (!writeFrame(open.position, marked)) return 0;
+    if (!writeFrame(open.position, marked)) return abandonChange();
     // Until the index names the new frame, a failure puts the old one back as it was.
     auto undo = [&] {
         int32_t error = lastError;
@@ -408,8 +416,6 @@ int SquishBase::writeReplace(const std::string& control, const std::string& text
         return abandonChange();
     };
 
-    uint8_t xmsg[kXmsgSize];
-    headerToXmsg(header, uid, previous, xmsg);
     FrameHeader frame;
     frame.prev = open.frame.prev;
     frame.next = open.frame.next;
@@ -417,7 +423,6 @@ int SquishBase::writeReplace(const std::string& control, const std::string& text
     frame.messageLength = needed;
     frame.controlLength = uint32_t(control.size());
     frame.type = FrameMessage;
-    const IndexEntry replaced{place.position, uid, indexHash(header.to, xmsgAttributes(xmsg))};
     if (place.oldFrame) {
         if (!writeMessageBytes(open.position, frame, xmsg, control, text)) return undo();
         index_[at - 1] = replaced;
