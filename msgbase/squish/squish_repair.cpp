@@ -87,7 +87,9 @@ int SquishBase::repairInterrupted() {
     };
     if (!ensureIndex()) return leaveAlone();
     std::vector<IndexEntry> entries = index_;
-    while (entries.size() >= 2 && sameEntry(entries.back(), entries[entries.size() - 2])) entries.pop_back();
+    // A removal repeats an entry until the count drops; another writer may have
+    // appended behind the repeat since.
+    entries.erase(std::unique(entries.begin(), entries.end(), sameEntry), entries.end());
     // Another program is filling in a message it reserved; its frame is not linked yet.
     for (const IndexEntry& e : entries)
         if (e.frame == 0) return leaveAlone();
