@@ -340,7 +340,8 @@ int SquishBase::waitOutReplacer(uint32_t uid, OpenFrame& open) {
 // frame is written whole, then its index entry behind the counted ones, then
 // the old last frame's link, and last the base header with the count, the new
 // chain end and the next UMSGID. Until that header write the message is not
-// counted; a kill before it leaves at most a frame that opening takes in.
+// counted: a kill before the link leaves it unreachable (its space lost at
+// worst), one after the link leaves it in the chain, where opening counts it in.
 int SquishBase::writeNew(const std::string& control, const std::string& text) {
     if (!purgeForNew()) return 0;
     const uint32_t needed = uint32_t(kXmsgSize + control.size() + text.size());
