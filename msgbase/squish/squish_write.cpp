@@ -272,6 +272,9 @@ int SquishBase::remove() {
     if (!waitForCreators(uid)) return 0;
     OpenFrame open;
     int at = resolveTarget(uid, open);
+    // Another program removed it while we waited for the lock, or it was the
+    // removal a killed writer left half-done, finished just now: it is gone.
+    if (at == 0 && lastError == ErrRange && positionOfUid(uid) == 0) return held.release() ? 1 : 0;
     if (at == 0 || !removeAt(size_t(at - 1))) return 0;
     return held.release() ? 1 : 0;
 }
@@ -303,14 +306,24 @@ int SquishBase::waitForCreators(uint32_t uid) {
 
 // The message with `uid` in the index as it is now (after the lock re-read):
 // its 1-based position, with its frame read and checked. 0 when it is gone.
+// An entry that names a freed frame is what a writer killed half-way through a
+// removal leaves where opening does not look; the base is put right once and
+// the message looked up again.
 int SquishBase::resolveTarget(uint32_t uid, OpenFrame& open) {
-    if (!ensureIndex()) return 0;
-    int at = positionOfUid(uid);
-    if (at == 0) return fail(ErrRange);
-    open.position = index_[at - 1].frame;
-    if (open.position == 0) return fail(ErrBusy);  // being created or replaced elsewhere
-    if (!readMessageFrame(open.position, open.frame)) return 0;
-    return at;
+    for (bool repaired = false;; repaired = true) {
+        if (!ensureIndex()) return 0;
+        int at = positionOfUid(uid);
+        if (at == 0) return fail(ErrRange);
+        open.position = index_[at - 1].frame;
+        if (open.position == 0) return fail(ErrBusy);  // being created or replaced elsewhere
+        if (readMessageFrame(open.position, open.frame)) return at;
+        const int32_t error = lastError;
+        FrameHeader f;
+        if (repaired || !readFrame(open.position, f) || f.type != FrameFree) return fail(error);
+        repairInterrupted();
+        if (!ensureIndex() || (positionOfUid(uid) == at && index_[at - 1].frame == open.position))
+            return fail(error);
+    }
 }
 
 // A frame of type 3 is being replaced by a program that writes the new

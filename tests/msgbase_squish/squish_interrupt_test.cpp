@@ -293,4 +293,37 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// The same left-over deep inside a longer index and with no free chain before,
+// so that no chain end shows it to opening: removing that message (the next
+// step of the move that was cut short) puts the base right and finds it gone.
+TEST(SquishLeftOverInside, RemovingTheHalfRemovedMessageFinishesIt) {
+    ScratchDir dir;
+    const std::string path = dir.file("area");
+    {
+        SquishBase base(path, 0);
+        ASSERT_EQ(base.open(), 1);
+        for (int i = 1; i <= 6; ++i) ASSERT_EQ(addMessage(base, "Someone", body(i)), i);
+    }
+    std::string sqd = readFile(path + ".sqd");
+    const std::string sqi = readFile(path + ".sqi");
+    {
+        SquishBase base(path, 0);
+        ASSERT_EQ(base.open(), 1);
+        ASSERT_EQ(removeAt(base, 3), 1);
+    }
+    sqd.replace(kBaseHeaderSize, std::string::npos, readFile(path + ".sqd").substr(kBaseHeaderSize));
+    writeFile(path + ".sqd", sqd);
+    writeFile(path + ".sqi", sqi);
+
+    SquishBase base(path, 0);
+    ASSERT_EQ(base.open(), 1);
+    ASSERT_EQ(base.uidToRel(3), 3);
+    ASSERT_EQ(base.select(3), 1);
+    EXPECT_EQ(base.remove(), 1) << "error " << base.lastError;
+    EXPECT_EQ(base.count(), 5);
+    base.close();
+    EXPECT_EQ(checkBase(path), "");
+    EXPECT_EQ(bodies(path), (std::vector<std::string>{body(1), body(2), body(4), body(5), body(6)}));
+}
+
 }  // namespace
