@@ -126,8 +126,6 @@ int SquishBase::repairInterrupted() {
         }
         m.frame.type = FrameMessage;
     }
-    indexCut_ = true;
-    lastError = errorBefore;
 
     // The message chain from its start, up to a frame that has been freed.
     const uint64_t limit = sqdSize_ / kFrameHeaderSize + 1;
@@ -192,7 +190,7 @@ int SquishBase::repairInterrupted() {
     index_ = std::move(rebuilt);
     const size_t slots = std::max(index_.size(), oldSlots);
     if (differ < slots && !index_.empty() && !writeIndexEntries(differ, slots - differ)) return abandonChange();
-    if (index_.size() < oldSlots) indexCut_ = true;
+    indexCut_ = true;  // also takes away a replacement's note
 
     // The header with the count and the message chain's ends, then the links.
     baseValues_.count = baseValues_.highest = uint32_t(index_.size());
@@ -223,5 +221,7 @@ int SquishBase::repairInterrupted() {
     }
     baseValues_.firstFree = freeFrames.empty() ? 0 : freeFrames.front().first;
     baseValues_.lastFree = freeFrames.empty() ? 0 : freeFrames.back().first;
-    return writeHeaderIfChanged() ? 1 : abandonChange();
+    if (!writeHeaderIfChanged()) return abandonChange();
+    lastError = errorBefore;
+    return 1;
 }
