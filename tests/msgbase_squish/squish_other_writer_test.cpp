@@ -93,9 +93,9 @@ TEST_F(SquishOtherWriter, RemovalWaitsForAReservedEntryAndThePeersMessageLandsIn
 }
 
 // A reserved entry that stays unfilled (its program is slow or gone): removing
-// in front of it, or the reserved message itself, reports the area busy and
-// leaves every byte as it was; appending behind it still works, and the peer's
-// message lands in its own slot when it comes.
+// in front of it, the reserved message itself, or purging for a new message
+// reports the area busy and leaves every byte as it was; appending behind it
+// still works, and the peer's message lands in its own slot when it comes.
 TEST_F(SquishOtherWriter, AnEntryThatStaysReservedMakesRemovalsBusyAndChangesNothing) {
     PeerWriter peer(path());
     Reservation r;
@@ -117,6 +117,15 @@ TEST_F(SquishOtherWriter, AnEntryThatStaysReservedMakesRemovalsBusyAndChangesNot
     EXPECT_EQ(base.lockDepth(), 0);
     EXPECT_EQ(readFile(path() + ".sqd"), sqd);
     EXPECT_EQ(readFile(path() + ".sqi"), sqi);
+    // A new message that must purge old ones first waits the same way.
+    std::string limited = sqd;
+    put32(limited, 124, kMessages);
+    writeFile(path() + ".sqd", limited);
+    EXPECT_EQ(addMessage(base, "Someone", "purging\n"), 0);
+    EXPECT_EQ(base.lastError, ErrBusy);
+    EXPECT_EQ(readFile(path() + ".sqd"), limited);
+    EXPECT_EQ(readFile(path() + ".sqi"), sqi);
+    writeFile(path() + ".sqd", sqd);
 
     ASSERT_EQ(addMessage(base, "Someone", "appended\n"), int(r.uid + 1));
     ASSERT_TRUE(peer.fill(r, "Peer's addressee", "from the peer\r"));
