@@ -52,6 +52,8 @@ private:
     int unlock();
     int refreshAfterLock();
     int flushChanges();
+    // Steps of a change, written at once so that their order is the order on
+    // disk (squish_write.cpp); abandonChange drops what memory holds of one that failed.
     int writeBaseHeader();
     int writeHeaderIfChanged();
     int writeIndexEntries(size_t from, size_t slots);
