@@ -1,8 +1,8 @@
 // Copying and moving a message between bases: the control lines land where
 // the target format keeps control lines (Squish control area, JAM subfields,
-// the top of a *.msg or Hudson text), read here straight from the stored files; and a
-// copy that another program overwrites or deletes before it was read back
-// never costs the original.
+// the top of a *.msg or Hudson text), read here straight from the stored
+// files; and a copy that another program overwrites or deletes before it was
+// read back never costs the original.
 
 #include <fcntl.h>
 #include <sys/wait.h>
