@@ -23,8 +23,9 @@ enum ImportMessage : int {
 class ImportContext {
 public:
     virtual ~ImportContext() = default;
-    // The area table's add operation (exclusion, duplicates, kind defaults).
-    virtual void addArea(AreaDef area) = 0;
+    // Every importer's way into the area table. An area whose source gives it
+    // no group, or a character no area file can carry, joins the default group.
+    void addArea(AreaDef area);
     // First non-separator area with this tag (without case), or nothing.
     virtual AreaDef* findArea(const std::string& tag) = 0;
     virtual void report(int textNumber, const std::vector<std::string>& args) = 0;
@@ -36,4 +37,8 @@ public:
     virtual FtnAddress matchAka(const FtnAddress& destination, const FtnAddress& fallback) const = 0;
     // FrontDoor separator entries are counted apart from the areas.
     virtual void countSeparatorEntry() = 0;
+
+protected:
+    // The area table's add operation (exclusion, duplicates, kind defaults).
+    virtual void storeArea(AreaDef area) = 0;
 };
