@@ -145,6 +145,28 @@ std::vector<Source> sources() {
                      "C.ECHO " + std::string(3000, 'd') + "\n");
          },
          {"AREAFILE AREASBBS {dir}/areas.bbs", "AREAFILE ECHOLIST {dir}/echo.lst"}, 3, 0},
+        {"fidoconfig",
+         [](const ScratchDir& d) {
+             d.write("config",
+                     "Address 2:5020/1.7@fidonet\n"
+                     "EchoAreaDefaults -b Squish -g Fido\n"
+                     "EchoArea FIDO.GER /fido/sq/fidoger -d \"German echo; with \\\"quotes\\\"\" 2:5020/2\n"
+                     "EchoArea LINUX.TALK /fido/jam/linux -b Jam -g \";odd\"\n"
+                     "LocalArea MY.LOCAL \"/fido/my local\" -b Msg\n"
+                     "NetmailArea NETMAIL /fido/netmail -b Jam\n");
+         },
+         {"AREAFILE FIDOCONFIG {dir}/config"}, 4, 0},
+        {"crashmail",
+         [](const ScratchDir& d) {
+             d.write("crashmail.prefs",
+                     "AKA 2:200/108.7\n"
+                     "AREA \"R20_INTRESSE\" 2:200/108.7 JAM \"/var/spool/ftn/msg/R20_INTRESSE\"\n"
+                     "DESCRIPTION \"Intresseklubben; med blanka\"\n"
+                     "GROUP B\n"
+                     "AREA \"MSG.AREA\" 2:200/207.6 MSG \"/var/spool/ftn/msg/msgarea/\"\n"
+                     "NETMAIL \"NETMAIL\" 2:200/108.7 MSG \"/var/spool/ftn/netmail\"\n");
+         },
+         {"AREAFILE CRASHMAIL {dir}/crashmail.prefs"}, 3, 0},
     };
 }
 
