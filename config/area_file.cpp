@@ -141,7 +141,7 @@ bool isWritableGroupCharacter(int group) {
 bool writeAreaFile(const std::string& path, const AreaTable& areas, Reporter& reporter) {
     FilePtr file(openShared(path, "w"));
     if (!file) {
-        reporter.report(172, path);
+        reporter.report(TextCannotWrite, path);
         return false;
     }
 

@@ -17,5 +17,5 @@ constexpr char kDefaultGroup = 'A';
 bool isWritableGroupCharacter(int group);
 
 // Writes the table to path (replacing an old file). When the file cannot be
-// created, language text 172 names it and nothing is written.
+// created, TextCannotWrite names it and nothing is written.
 bool writeAreaFile(const std::string& path, const AreaTable& areas, Reporter& reporter);
