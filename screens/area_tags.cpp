@@ -70,12 +70,12 @@ bool writeTagSetFile(const ProgramContext& program, const std::string& path, con
         if (!a.isSeparator() && (a.state & StateTagged)) text += a.tag + "\n";
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) {
-        showMessage(program.format(23, path));
+        showMessage(program.format(TextCannotOpenFile, path));
         return false;
     }
     const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
     if (std::fclose(f) == 0 && written) return true;
-    showMessage(program.format(172, path));
+    showMessage(program.format(TextCannotWrite, path));
     return false;
 }
 

@@ -78,7 +78,7 @@ bool KeyBindings::readKeyFile(const std::string& path, Reporter& reporter, int s
             // Its rest would otherwise be taken as a line of its own and its
             // words as bindings: the line is named once and left out whole.
             std::string_view rest;
-            reporter.report(24, path, cutTo(takeWord(*text, rest), kReportedWordLimit), reader.lineNumber());
+            reporter.report(TextInvalidValue, path, cutTo(takeWord(*text, rest), kReportedWordLimit), reader.lineNumber());
             continue;
         }
         parseLine(*text, path, reader.lineNumber(), reporter, screenColumns);
@@ -115,7 +115,7 @@ void KeyBindings::parseLine(std::string_view line, const std::string& path, unsi
         commands = skipBlanks(rest.substr(close + 1));
     } else {
         if (!isKeyWord(word)) {
-            reporter.report(174, path, lineNumber, word);
+            reporter.report(TextUnknownKeyCommand, path, lineNumber, word);
             return;
         }
         int kind = 0;
@@ -155,7 +155,7 @@ bool KeyBindings::parseCommands(std::string_view list, KeyBinding& binding, cons
                 int kind = 0;
                 step.params.push_back(keyParam(keyFromText(word.text, kind)));
             } else {
-                reporter.report(174, path, lineNumber, word.text);  // "@Foo": no key to type
+                reporter.report(TextUnknownKeyCommand, path, lineNumber, word.text);  // "@Foo": no key to type
             }
         }
         binding.steps.push_back(std::move(step));
