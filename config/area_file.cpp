@@ -6,7 +6,6 @@
 
 #include "config/area_table.h"
 #include "config/attribute_words.h"
-#include "config/config_reader.h"
 #include "config/reporter.h"
 #include "foundation/paths.h"
 #include "foundation/shared_file.h"

@@ -1,6 +1,8 @@
 // The text sources of AREAFILE: AREAS.BBS lists, Squish-style configurations
 // and echo description lists.
 
+#include <utility>
+
 #include "foundation/line_reader.h"
 #include "foundation/text_utils.h"
 #include "tosser/area_file.h"
@@ -67,9 +69,7 @@ void importAreasBbs(const std::string& file, ImportContext& context) {
     bool firstLine = true;
     std::string origin;
     forEachListLine(file, context, [&](const std::string& line) {
-        const bool systemLine = firstLine;
-        firstLine = false;
-        if (systemLine) {
+        if (std::exchange(firstLine, false)) {
             if (std::optional<std::string> text = systemLineOrigin(line)) {
                 origin = *text;
                 return;
