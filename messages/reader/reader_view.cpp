@@ -294,6 +294,7 @@ bool ReaderView::dispatch(int command) {
         case Cmd::READtoggletag: toggleTag(); return true;
         case Cmd::READfidorenumber: fidoRenumber(); return true;
         case Cmd::READfindtext: findText(); return true;
+        case Cmd::READsearchmanager: openSearch(); return true;
         case Cmd::READusermenu:
             if (program.bindings) showUserMenu(*program.bindings, visit.area().format(), 'R');
             redraw();
@@ -315,7 +316,6 @@ bool ReaderView::dispatch(int command) {
         case Cmd::READmovequotemsg:
         case Cmd::READdecode:
         case Cmd::READfilerequest:
-        case Cmd::READsearchmanager:
         case Cmd::READlookuporig:
         case Cmd::READlookupdest:
         case Cmd::READreadbody:
