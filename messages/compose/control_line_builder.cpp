@@ -53,16 +53,16 @@ void buildControlLines(SaveContext& context, const AreaDef& area, MsgHeader& hea
     const uint32_t serial = context.nextSerial ? context.nextSerial() : 0;
     std::string messageId;
     if (s.rfcMsgId || s.rfcBody) messageId = rfcMessageIdText(serial, area, settings);
-    header.rfcMessageId = messageId;
-    header.msgId = (s.rfcMsgId && kind != KindNet ? messageId : formatAddressDomain(header.orig)) + " " +
+    header.derived.rfcMessageId = messageId;
+    header.derived.msgId = (s.rfcMsgId && kind != KindNet ? messageId : formatAddressDomain(header.orig)) + " " +
                    hexSerial(serial);
-    add(lines, "\x01" "MSGID: " + header.msgId + "\n");
+    add(lines, "\x01" "MSGID: " + header.derived.msgId + "\n");
 
-    const std::string reply = replyValue(header.replyId);
+    const std::string reply = replyValue(header.derived.replyId);
     if (!reply.empty()) add(lines, "\x01" "REPLY: " + reply + "\n");
     add(lines, std::string("\x01" "PID: ") + kShortProductId + "\n");
-    if (!header.charset.empty())
-        add(lines, (s.kludgeChrs ? "\x01" "CHRS: " : "\x01" "CHARSET: ") + header.charset + "\n");
+    if (!header.derived.charset.empty())
+        add(lines, (s.kludgeChrs ? "\x01" "CHRS: " : "\x01" "CHARSET: ") + header.derived.charset + "\n");
     if (s.useFlags) {
         const std::string flags = flagsWords(header.attributes);
         if (!flags.empty()) add(lines, "\x01" "FLAGS " + flags + "\n");

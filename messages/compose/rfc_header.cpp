@@ -59,9 +59,9 @@ TextLines rfcHeaderLines(const AreaDef& area, const Settings& settings, const Ms
     add("Newsgroups: " + area.tag + "\n");
     add("Date: " + rfcDate(header.written, settings.timeZoneOffset) + "\n");
     add("Message-ID: " + messageId + "\n");
-    if (!header.references.empty()) {
+    if (!header.derived.references.empty()) {
         std::string line = "References:";
-        for (const std::string& reference : header.references) line += " " + reference;
+        for (const std::string& reference : header.derived.references) line += " " + reference;
         add(line + "\n");
     }
     if (s.rfcOrganization && !s.rfcOrganization->empty()) add("Organization: " + *s.rfcOrganization + "\n");

@@ -146,10 +146,10 @@ void translateForExport(const SaveContext& context, const AreaDef& area, TextLin
     Translation translation = Translation::none();
     std::string chrs;
     if (!selectOutgoing(maps, setName, chrs, translation)) {
-        message.header.charset.clear();
+        message.header.derived.charset.clear();
         return;
     }
-    message.header.charset = chrs;
+    message.header.derived.charset = chrs;
     struct Outgoing {
         std::string from, to, subject;
         TextLines bodyLines;

@@ -183,12 +183,10 @@ SaveResult writeMessage(SaveContext& context, SaveMessage& message, const TextLi
                 const bool replace = isRewrite && firstCopy;
                 KeptLinks kept;
                 const bool keepLinks = replace && readLinks(out, kept);
-                MsgHeader& h = out.header;
-                clearHeader(h);
-                h.msgId.clear();
-                h.replyId = message.header.replyId;
-                h.charset = message.header.charset;
-                h.references = message.header.references;
+                MsgHeader h;
+                h.derived.replyId = message.header.derived.replyId;
+                h.derived.charset = message.header.derived.charset;
+                h.derived.references = message.header.derived.references;
                 if (keepLinks) {
                     std::copy(std::begin(kept.replies), std::end(kept.replies), h.replies);
                     h.nextReplyPos = kept.nextReplyPos;
@@ -210,18 +208,14 @@ SaveResult writeMessage(SaveContext& context, SaveMessage& message, const TextLi
                     applyOriginAddress(h.bodyLines, origin, h.orig);
                 }
                 firstCopy = false;
-                const int ok = out.write(replace ? 1 : 0);
-                h.controlLines.clear();
-                h.rfcLines.clear();
-                h.bodyLines.clear();
-                if (ok != 1) {
+                if (writeMessage(out, h, replace ? 1 : 0) != 1) {
                     out.closeMessage();
                     reportBaseError(context, area, out.lastError);
                     ++result.failed;
                     continue;
                 }
                 ++result.written;
-                const int32_t number = h.number != 0 ? h.number : out.relToUid(out.count());
+                const int32_t number = out.header.number != 0 ? out.header.number : out.relToUid(out.count());
                 out.closeMessage();
                 if (context.kindsWritten) noteForTosser(out, context.notes, *context.kindsWritten);
                 else {

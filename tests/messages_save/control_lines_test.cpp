@@ -17,8 +17,8 @@ MsgHeader pointToPointNetmail() {
     h.orig = FtnAddress{2, 200, 1, 3, "fidonet"};
     h.dest = FtnAddress{2, 200, 2, 5, "fidonet"};
     h.attributes = AttrLocal | AttrHold | AttrConfirmReq | AttrPrivate;
-    h.replyId = "2:200/2.5 0badcafe\r\n";
-    h.charset = "IBMPC 2";
+    h.derived.replyId = "2:200/2.5 0badcafe\r\n";
+    h.derived.charset = "IBMPC 2";
     return h;
 }
 
@@ -42,11 +42,11 @@ TEST(ControlLines, NetmailCarriesEveryLineInOrder) {
                                          "\x01TZUTC -0500\n",
                                      }));
     EXPECT_TRUE(h.rfcLines.empty());
-    EXPECT_EQ(h.msgId, "2:200/1.3@fidonet 00001001");
+    EXPECT_EQ(h.derived.msgId, "2:200/1.3@fidonet 00001001");
 
     // Every message takes a serial of its own.
     buildControlLines(w.context, w.area(net), h, true);
-    EXPECT_EQ(h.msgId, "2:200/1.3@fidonet 00001002");
+    EXPECT_EQ(h.derived.msgId, "2:200/1.3@fidonet 00001002");
 }
 
 TEST(ControlLines, SwitchesOfTheAreaSettings) {
@@ -85,7 +85,7 @@ TEST(ControlLines, SwitchesOfTheAreaSettings) {
         h.orig = w.area(index).address;
         h.dest = FtnAddress{2, 200, 2, 0, "fidonet"};
         h.attributes = AttrHold;
-        h.charset = "LATIN-1 2";
+        h.derived.charset = "LATIN-1 2";
         buildControlLines(w.context, w.area(index), h, c.composedNew);
         EXPECT_EQ(texts(h.controlLines), c.expected) << c.name;
     }
@@ -109,7 +109,7 @@ TEST(RfcHeader, NewsMessageWithRfcBodyGetsTheHeaderBlock) {
     h.subject = "Hello";
     h.orig = w.area(news).address;
     h.written = DateTime{5, 4, 3, 1, 0, 100};  // Saturday, 1 January 2000
-    h.references = {"<a@b>", "<c@d>"};
+    h.derived.references = {"<a@b>", "<c@d>"};
     buildControlLines(w.context, w.area(news), h, true);
     EXPECT_EQ(texts(h.rfcLines), (std::vector<std::string>{
                                      "From: user@example.org (Lectrn User)\n",
@@ -120,7 +120,7 @@ TEST(RfcHeader, NewsMessageWithRfcBodyGetsTheHeaderBlock) {
                                      "Organization: Point Five\n",
                                      "X-Newsreader: Lectern/2 1.50.beta6+\n\n",
                                  }));
-    EXPECT_EQ(h.rfcMessageId, "<Lectern.4097.user@example.org>");
+    EXPECT_EQ(h.derived.rfcMessageId, "<Lectern.4097.user@example.org>");
     // The kludge MSGID keeps the FidoNet address without RFCMSGID.
     EXPECT_EQ(h.controlLines.front().text, "\x01MSGID: 2:200/1@fidonet 00001001\n");
 

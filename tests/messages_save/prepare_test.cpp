@@ -23,7 +23,7 @@ TEST(PrepareForSaving, EchomailTextIsTrimmedCleanedAndEndsWithItsOrigin) {
     // Soft lines keep their blanks; the origin, joined, goes last.
     EXPECT_EQ(texts(*text), (std::vector<std::string>{"\x01PATH: 200/1\n", "Hello\n", "soft line  ", "--- tear\n",
                                                       " * Origin: A long origin line (2:200/1)\n"}));
-    EXPECT_EQ(m.header.charset, "IBMPC 2");
+    EXPECT_EQ(m.header.derived.charset, "IBMPC 2");
     ASSERT_EQ(m.recipients.size(), 1u);
     EXPECT_EQ(m.recipients[0].name, "All");
     ASSERT_EQ(m.areas.size(), 1u);
@@ -206,7 +206,7 @@ TEST(PrepareForSaving, CharacterSetOfTheExport) {
     SaveMessage m = w.message(local, "J\x81rgen");  // CP437 u-umlaut
     auto text = prepareForSaving(w.context, lines({"Caf\x82 \xC9\xCD\n", "\x01" "FOO: \x82\n"}), m);
     ASSERT_TRUE(text);
-    EXPECT_EQ(m.header.charset, "UTF-8 4");
+    EXPECT_EQ(m.header.derived.charset, "UTF-8 4");
     EXPECT_EQ(m.header.to, "J\xC3\xBCrgen");
     // Letters and frame characters alike; control lines stay as they are.
     EXPECT_EQ(texts(*text), (std::vector<std::string>{"Caf\xC3\xA9 \xE2\x95\x94\xE2\x95\x90\n", "\x01" "FOO: \x82\n"}));
@@ -214,7 +214,7 @@ TEST(PrepareForSaving, CharacterSetOfTheExport) {
     s.xlatExport = "NOSUCHSET";
     SaveMessage n = w.message(local);
     ASSERT_TRUE(prepareForSaving(w.context, lines({"Text\n"}), n));
-    EXPECT_EQ(n.header.charset, "");
+    EXPECT_EQ(n.header.derived.charset, "");
 
     CharMaps maps;
     CharMap latin;
@@ -229,6 +229,6 @@ TEST(PrepareForSaving, CharacterSetOfTheExport) {
     SaveMessage l = w.message(local);
     auto latinText = prepareForSaving(w.context, lines({"Caf\x82\n"}), l);
     ASSERT_TRUE(latinText);
-    EXPECT_EQ(l.header.charset, "LATIN-1 2");
+    EXPECT_EQ(l.header.derived.charset, "LATIN-1 2");
     EXPECT_EQ(latinText->front().text, "Caf\xE9\n");
 }
