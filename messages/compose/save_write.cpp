@@ -217,11 +217,9 @@ SaveResult writeMessage(SaveContext& context, SaveMessage& message, const TextLi
                 ++result.written;
                 const int32_t number = out.header.number != 0 ? out.header.number : out.relToUid(out.count());
                 out.closeMessage();
-                if (context.kindsWritten) noteForTosser(out, context.notes, *context.kindsWritten);
-                else {
-                    uint32_t ignored = 0;
-                    noteForTosser(out, context.notes, ignored);
-                }
+                uint32_t kinds = 0;
+                noteForTosser(out, context.notes, kinds);
+                if (context.kindsWritten) *context.kindsWritten |= kinds;
                 if (!replace) {
                     if (answeredArea && message.answered != 0) linkReply(out, message.answered, number);
                     ++area.messageCount;
