@@ -211,6 +211,14 @@ TEST(PrepareForSaving, CharacterSetOfTheExport) {
     // Letters and frame characters alike; control lines stay as they are.
     EXPECT_EQ(texts(*text), (std::vector<std::string>{"Caf\xC3\xA9 \xE2\x95\x94\xE2\x95\x90\n", "\x01" "FOO: \x82\n"}));
 
+    // Under 850 the bytes the frame block hides on screen are its letters in text.
+    w.config.settings.codePage = 850;
+    SaveMessage p = w.message(local);
+    auto page850 = prepareForSaving(w.context, lines({"\xC6\xB5\n"}), p);
+    ASSERT_TRUE(page850);
+    EXPECT_EQ(page850->front().text, "\xC3\xA3\xC3\x81\n");
+    w.config.settings.codePage = 437;
+
     s.xlatExport = "NOSUCHSET";
     SaveMessage n = w.message(local);
     ASSERT_TRUE(prepareForSaving(w.context, lines({"Text\n"}), n));
