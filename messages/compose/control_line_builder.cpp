@@ -33,7 +33,8 @@ std::string timeZoneText(int32_t offset) {
     return buffer;
 }
 
-void buildControlLines(SaveContext& context, const AreaDef& area, MsgHeader& header, bool addAreaLine) {
+void buildControlLines(SaveContext& context, const AreaDef& area, MsgHeader& header,
+                       std::string_view areaLineTag) {
     const Settings& settings = context.settings;
     const AreaSettings& s = areaSettingsOf(area, settings);
     const int kind = area.kind();
@@ -42,7 +43,7 @@ void buildControlLines(SaveContext& context, const AreaDef& area, MsgHeader& hea
     lines.clear();
     header.rfcLines.clear();
 
-    if (addAreaLine && s.addOrigId) add(lines, "\x01" "AREA: " + area.tag + "\n");
+    if (!areaLineTag.empty() && s.addOrigId) add(lines, "\x01" "AREA: " + std::string(areaLineTag) + "\n");
 
     if (kind == KindNet) {
         if (header.orig.point != 0) add(lines, "\x01" "FMPT " + std::to_string(header.orig.point) + "\n");

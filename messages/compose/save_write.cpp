@@ -202,7 +202,8 @@ SaveResult writeMessage(SaveContext& context, SaveMessage& message, const TextLi
                 h.written = written;
                 h.arrived = localDateTime(std::time(nullptr));
                 h.attributes = message.header.attributes;
-                buildControlLines(context, area, h, message.composedNew && !isRewrite);
+                buildControlLines(context, area, h,
+                                  message.composedNew && !isRewrite ? message.areas.front().tag : std::string());
                 if (area.kind() == KindEcho && g == 0) {
                     const std::string origin = message.originOf ? message.originOf(area) : area.originText;
                     applyOriginAddress(h.bodyLines, origin, h.orig);

@@ -29,7 +29,7 @@ TEST(ControlLines, NetmailCarriesEveryLineInOrder) {
     const int net = w.addArea("NETMAIL", FormatFido, KindNet);
     w.config.settings.timeZoneOffset = -500;
     MsgHeader h = pointToPointNetmail();
-    buildControlLines(w.context, w.area(net), h, true);
+    buildControlLines(w.context, w.area(net), h, "NETMAIL");
     EXPECT_EQ(texts(h.controlLines), (std::vector<std::string>{
                                          "\x01" "FMPT 3\n",
                                          "\x01TOPT 5\n",
@@ -45,7 +45,7 @@ TEST(ControlLines, NetmailCarriesEveryLineInOrder) {
     EXPECT_EQ(h.derived.msgId, "2:200/1.3@fidonet 00001001");
 
     // Every message takes a serial of its own.
-    buildControlLines(w.context, w.area(net), h, true);
+    buildControlLines(w.context, w.area(net), h, "NETMAIL");
     EXPECT_EQ(h.derived.msgId, "2:200/1.3@fidonet 00001002");
 }
 
@@ -86,7 +86,7 @@ TEST(ControlLines, SwitchesOfTheAreaSettings) {
         h.dest = FtnAddress{2, 200, 2, 0, "fidonet"};
         h.attributes = AttrHold;
         h.derived.charset = "LATIN-1 2";
-        buildControlLines(w.context, w.area(index), h, c.composedNew);
+        buildControlLines(w.context, w.area(index), h, c.composedNew ? "ECHO" : "");
         EXPECT_EQ(texts(h.controlLines), c.expected) << c.name;
     }
 }
@@ -110,7 +110,7 @@ TEST(RfcHeader, NewsMessageWithRfcBodyGetsTheHeaderBlock) {
     h.orig = w.area(news).address;
     h.written = DateTime{5, 4, 3, 1, 0, 100};  // Saturday, 1 January 2000
     h.derived.references = {"<a@b>", "<c@d>"};
-    buildControlLines(w.context, w.area(news), h, true);
+    buildControlLines(w.context, w.area(news), h, "NEWS");
     EXPECT_EQ(texts(h.rfcLines), (std::vector<std::string>{
                                      "From: user@example.org (Lectrn User)\n",
                                      "Newsgroups: comp.lang.c\n",
@@ -126,7 +126,7 @@ TEST(RfcHeader, NewsMessageWithRfcBodyGetsTheHeaderBlock) {
 
     // Without RFCBODY only the X-Newsreader kludge says who wrote it.
     s.rfcBody = false;
-    buildControlLines(w.context, w.area(news), h, true);
+    buildControlLines(w.context, w.area(news), h, "NEWS");
     EXPECT_TRUE(h.rfcLines.empty());
     EXPECT_EQ(h.controlLines.back().text, "\x01X-Newsreader: Lectern/2 1.50.beta6+\n");
 }

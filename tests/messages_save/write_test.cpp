@@ -51,6 +51,7 @@ TEST(WriteMessage, CrosspostGoesIntoThreeAreasWithNotes) {
     const int tech = w.addArea("FIDO.TECH", FormatSquish, KindEcho, {2, 200, 1, 7, "fidonet"});
     const int help = w.addArea("FIDO.HELP", FormatFido, KindEcho);
     w.config.settings.crossPostList = CrossPostYes;
+    w.config.settings.defaultSettings.addOrigId = true;
     SaveMessage m = w.message(talk);
     SaveResult r = w.save(m, lines({"XC: FIDO.TECH, FIDO.HELP\n", "Crossposted text\n", "--- lectrn\n"}));
     EXPECT_EQ(r.written, 3);
@@ -68,6 +69,8 @@ TEST(WriteMessage, CrosspostGoesIntoThreeAreasWithNotes) {
                                                       address + ")\n"}))
             << index;
         EXPECT_EQ(countStarting(stored[0].lines, "\x01MSGID: " + std::string(address) + "@fidonet "), 1u) << index;
+        // Every copy names the area the message was posted in.
+        EXPECT_EQ(countStarting(stored[0].lines, "\x01" "AREA: FIDO.TALK\n"), 1u) << index;
     }
     std::string echotoss = w.dir.read("echotoss.log");
     EXPECT_EQ(echotoss, "FIDO.TECH\nFIDO.HELP\n");
