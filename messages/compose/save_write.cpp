@@ -201,6 +201,7 @@ SaveResult writeMessage(SaveContext& context, SaveMessage& message, const TextLi
                 h.orig = a == 0 && r == 0 ? message.header.orig : senderFor(context, area, recipient);
                 h.written = written;
                 h.arrived = localDateTime(std::time(nullptr));
+                h.arrivedValid = 1;
                 h.attributes = message.header.attributes;
                 buildControlLines(context, area, h,
                                   message.composedNew && !isRewrite ? message.areas.front().tag : std::string());
