@@ -115,7 +115,8 @@ TEST(SaveCrashmail, NetmailToAPointInJamAreaIsExportedAsWritten) {
 
     CrashmailRun run = cm.scan();
     ASSERT_TRUE(run.ok()) << run.program.output;
-    const PacketMessage* out = exported(cm.outboundPackets(), "To the point in JAM, with a subject as long as a subject gets");
+    const std::vector<Packet> packets = cm.outboundPackets();
+    const PacketMessage* out = exported(packets, "To the point in JAM, with a subject as long as a subject gets");
     ASSERT_NE(out, nullptr) << run.log;
     // Debian's crashmail reads the JAM kludge subfields (numbers from 2000 on,
     // where INTL, FMPT and TOPT go first) with signed bytes and loses the rest
@@ -177,7 +178,8 @@ TEST(SaveCrashmail, EchomailReplyInJamIsExportedWithReplyAndOrigin) {
 
     CrashmailRun run = cm.run({"SCANDOTJAM", cm.root() + "/echomail.jam"});
     ASSERT_TRUE(run.ok()) << run.program.output;
-    const PacketMessage* out = exported(cm.outboundPackets(), reply.header.subject);
+    const std::vector<Packet> packets = cm.outboundPackets();
+    const PacketMessage* out = exported(packets, reply.header.subject);
     ASSERT_NE(out, nullptr) << run.log;
     // crashmail puts the AREA line in front itself; with names and subjects
     // this long its Debian build writes stray bytes over that line, so the
