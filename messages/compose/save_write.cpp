@@ -9,6 +9,7 @@
 #include "config/language.h"
 #include "config/reporter.h"
 #include "config/settings.h"
+#include "config/text_ids.h"
 #include "foundation/paths.h"
 #include "foundation/text_utils.h"
 #include "messages/compose/control_line_builder.h"
@@ -19,17 +20,13 @@
 
 namespace {
 
-constexpr int kTextAreaError = 9;
-constexpr int kTextAttachTooLong = 375;
-constexpr int kTextKeptIn = 376;
-
 bool isOriginLine(const std::string& text) {
     return text.size() >= 10 && equalsNoCase(std::string_view(text).substr(0, 10), " * Origin:");
 }
 
 void reportBaseError(SaveContext& context, const AreaDef& area, int32_t error) {
-    const char* text = context.texts ? context.texts->text(10 + error) : nullptr;
-    context.reporter.report(kTextAreaError, area.tag, text ? text : "");
+    const char* text = context.texts ? context.texts->text(TextBaseErrorFirst + error) : nullptr;
+    context.reporter.report(TextAreaError, area.tag, text ? text : "");
 }
 
 FtnAddress senderFor(const SaveContext& context, const AreaDef& area, const SaveRecipient& recipient) {
@@ -91,7 +88,7 @@ std::string keepText(SaveContext& context, const SaveMessage& message, const Tex
     for (const TextLine& line : text) bytes += line.text;
     bytes += "\n";
     if (!appendLocked(path, bytes)) return "";
-    context.reporter.report(kTextKeptIn, path);
+    context.reporter.report(TextTextKeptIn, path);
     return path;
 }
 
@@ -156,7 +153,7 @@ SaveResult writeMessage(SaveContext& context, SaveMessage& message, const TextLi
     std::vector<std::string> subjects;
     if (message.fileKind != FileListNone && !message.files.empty())
         subjects = packFileSubjects(message.files, message.fileKind, leftOut);
-    for (const std::string& name : leftOut) context.reporter.report(kTextAttachTooLong, name);
+    for (const std::string& name : leftOut) context.reporter.report(TextAttachTooLong, name);
     // Nothing of the list fits: the message still goes, with its own subject.
     if (subjects.empty()) subjects.push_back(message.header.subject);
 
