@@ -134,7 +134,12 @@ uint8_t chooseSearchFlags(ProgramContext& program, uint8_t flags) {
         int32_t toggles;
         {
             TChoiceMenu menu(kFlagMenuX, kFlagMenuY, program.text(TextSearchIn), flags, items);
-            menu.run();
+            // A hot letter picks its item and ends the run of the menu; here
+            // it switches the flag like Enter does and the menu stays.
+            while (menu.run() == kFlagsChosen) {
+                if (menu.current) menu.toggles ^= menu.current->toggleMask;
+                menu.draw();
+            }
             toggles = menu.toggles;
         }
         flags = uint8_t(toggles);
