@@ -428,7 +428,8 @@ bool CursesTerminal::readInput(int timeoutMs) {
     }
     char buffer[512];
     ssize_t n = ::read(inFd_, buffer, sizeof buffer);
-    if (n == 0) {
+    // End of input, or EIO from a pseudo terminal whose other side closed.
+    if (n == 0 || (n < 0 && errno == EIO)) {
         beginStop(SIGHUP);
         usleep(useconds_t(timeoutMs) * 1000);
         return false;
