@@ -98,8 +98,12 @@ void beginStop(int sig) {
 }
 
 void onStopSignal(int sig) {
-    // Asked twice: the user (or the system going down) does not want to wait.
-    if (gSignal.stopSignal) {
+    // SIGTERM once more: whoever sent it does not want to wait. A hang-up
+    // never means that: it comes more than once from one dropped connection
+    // (the shell passes it on, and the kernel sends another to the job when
+    // the shell ends), and after a SIGTERM when the system going down closes
+    // the connection as well. The time limit bounds those.
+    if (gSignal.stopSignal && sig == SIGTERM) {
         endBySignal(sig);
         return;
     }

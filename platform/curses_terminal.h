@@ -18,8 +18,9 @@
 // SIGTERM, SIGHUP and a terminal that went away (an SSH connection dropped)
 // only ask the program to stop: stopRequested() turns true, and the program
 // leaves from its main loop through its normal shutdown, so that what the user
-// read is remembered. A second such signal, or the time limit running out,
-// ends it at once by the signal, with the terminal given back.
+// read is remembered. A SIGTERM after that, or the time limit running out,
+// ends it at once by the signal, with the terminal given back; further
+// hang-ups (one dropped connection brings several) change nothing.
 
 #include <deque>
 #include <string>

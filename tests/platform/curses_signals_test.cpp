@@ -191,18 +191,19 @@ TEST(CursesSignals, TermAndHangUpAskTheProgramToLeaveTheNormalWay) {
     }
 }
 
-TEST(CursesSignals, ASecondSignalOrTheTimeLimitEndsAProgramThatDoesNotLeave) {
+TEST(CursesSignals, ASecondTermOrTheTimeLimitEndsAProgramThatDoesNotLeave) {
+    // The time limit is 1 s here; it ends the program by the first signal.
     struct Case {
         const char* name;
         int first;
-        int second;  // 0: none, the time limit (1 s here) ends it
+        int second;  // 0: none
         int endingSignal;
     };
     const Case cases[] = {
         {"SIGTERM twice", SIGTERM, SIGTERM, SIGTERM},
-        {"SIGHUP after SIGTERM", SIGTERM, SIGHUP, SIGHUP},
         {"SIGTERM after SIGHUP", SIGHUP, SIGTERM, SIGTERM},
-        {"the time limit after SIGHUP", SIGHUP, 0, SIGHUP},
+        {"SIGHUP after SIGTERM: the time limit", SIGTERM, SIGHUP, SIGTERM},
+        {"no second signal: the time limit", SIGTERM, 0, SIGTERM},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
