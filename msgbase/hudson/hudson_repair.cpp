@@ -13,6 +13,7 @@
 
 #include <algorithm>
 
+#include "config/text_ids.h"
 #include "foundation/text_utils.h"
 #include "msgbase/base_notices.h"
 #include "msgbase/hudson/hudson_base.h"
@@ -22,9 +23,6 @@
 using namespace hudson;
 
 namespace {
-
-// The base directory, the headers in msghdr.bbs and the records of msgidx.bbs.
-constexpr int kTextRecordsMissing = 5;
 
 uint16_t clamp16(uint32_t n) { return uint16_t(std::min<uint32_t>(n, 0xFFFF)); }
 
@@ -68,7 +66,7 @@ void HudsonBase::checkRecordFiles() {
         if (lock.held() && repairUnderLock()) files = recordCounts();
     }
     if (files.headers != files.indexes)
-        reportBaseNotice(basePath_, kTextRecordsMissing, basePath_, files.headers, files.indexes);
+        reportBaseNotice(basePath_, TextHudsonIndexLostRecords, basePath_, files.headers, files.indexes);
 }
 
 // Everything is read again under the lock: a writer may have finished since.

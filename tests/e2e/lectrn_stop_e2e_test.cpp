@@ -99,8 +99,8 @@ protected:
         ASSERT_FALSE(fs::exists(store()));
         ASSERT_EQ(jamLastRead(demo + "/jam/linuxger.jlr"), 3u);
         // A shell runs the program and keeps its exit status (128 + the signal
-        // when one ended it): tmux does not always collect a pane's process
-        // that a signal ended. No core file from SIGQUIT.
+        // when one ended it): tmux does not always collect a pane's process,
+        // and then never tells how it ended. No core file from SIGQUIT.
         statusFile_ = folder_ + "/exit-status";
         ASSERT_TRUE(tmux.start({"/bin/sh", "-c",
                                 "cd '" + demo + "' && ulimit -c 0; '" + kBin + "/lectrn'; echo $? > '" + statusFile_ +

@@ -177,17 +177,9 @@ int TmuxSession::waitForExit(int timeoutMs) {
     auto end = deadline(timeoutMs);
     do {
         std::string out;
-        // tmux marks the pane dead when its terminal closes and fills in the
-        // status or the signal once it has collected the process: "1 0:" for
-        // exit code 0, "1 :15" for SIGTERM.
-        if (tmux({"display-message", "-p", "-t", target_, "#{pane_dead} #{pane_dead_status}:#{pane_dead_signal}"},
-                 &out) &&
-            out.rfind("1 ", 0) == 0) {
-            const size_t colon = out.find(':');
-            const std::string status = out.substr(2, colon - 2), signal = out.substr(colon + 1);
-            if (!status.empty()) return std::atoi(status.c_str());
-            if (std::atoi(signal.c_str()) > 0) return 128 + std::atoi(signal.c_str());
-        }
+        if (tmux({"display-message", "-p", "-t", target_, "#{pane_dead} #{pane_dead_status}"}, &out) &&
+            out.rfind("1 ", 0) == 0)
+            return std::atoi(out.c_str() + 2);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     } while (std::chrono::steady_clock::now() < end);
     return -1;

@@ -37,12 +37,11 @@ public:
     // Waits (polling the screen) until it contains text; false after timeoutMs.
     bool waitForText(const std::string& text, int timeoutMs = 5000);
     bool waitForNoText(const std::string& text, int timeoutMs = 5000);
-    // Waits until the program has ended; its exit status (128 + the signal when
-    // a signal ended it, as a shell reports it), or -1 on time-out.
+    // Waits until the program has ended; its exit status, or -1 on time-out.
     int waitForExit(int timeoutMs = 5000);
 
-    // The process id of the program in the pane (started without a shell, or
-    // through one that execs it), -1 when there is none.
+    // The process id of what the pane runs (the program itself when it was
+    // started without a shell or by one that execs it), -1 when there is none.
     int panePid();
     // Ends the tmux server, which closes the pane's terminal under the program
     // as a dropped connection does.
