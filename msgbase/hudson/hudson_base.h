@@ -61,10 +61,9 @@ private:
         uint32_t total = 0;
         uint16_t highest = 0;  // highest number of a live message
     };
-    // Whole records in each record file, and the blocks of msgtxt.bbs.
+    // Whole records in msgidx.bbs and msghdr.bbs, and the blocks of msgtxt.bbs.
     struct RecordCounts {
         uint32_t indexes = 0;
-        uint32_t addressees = 0;
         uint32_t headers = 0;
         uint64_t textBlocks = 0;
     };

@@ -26,6 +26,9 @@ namespace {
 
 uint16_t clamp16(uint32_t n) { return uint16_t(std::min<uint32_t>(n, 0xFFFF)); }
 
+// What a killed writer can leave: the files agree, or one header is not indexed.
+bool repairable(uint32_t headers, uint32_t indexes) { return headers == indexes || headers == indexes + 1; }
+
 }  // namespace
 
 HudsonBase::RecordCounts HudsonBase::recordCounts() const {
@@ -33,10 +36,8 @@ HudsonBase::RecordCounts HudsonBase::recordCounts() const {
     const off_t indexSize = sizeOf(indexFile_.get());
     const off_t headerSize = sizeOf(headerFile_.get());
     const off_t textSize = sizeOf(textFile_.get());
-    const off_t toSize = toIndexFile_ ? sizeOf(toIndexFile_.get()) : 0;
     counts.indexes = uint32_t(std::max<off_t>(indexSize, 0) / off_t(kIndexRecordSize));
     counts.headers = uint32_t(std::max<off_t>(headerSize, 0) / off_t(kHeaderRecordSize));
-    counts.addressees = uint32_t(std::max<off_t>(toSize, 0) / off_t(kToIndexRecordSize));
     counts.textBlocks = uint64_t((std::max<off_t>(textSize, 0) + off_t(kBlockSize) - 1) / off_t(kBlockSize));
     return counts;
 }
@@ -48,13 +49,6 @@ bool HudsonBase::countsAgree() const {
     return true;
 }
 
-namespace {
-
-// What a killed writer can leave: the files agree, or one header is not indexed.
-bool repairable(uint32_t headers, uint32_t indexes) { return headers == indexes || headers == indexes + 1; }
-
-}  // namespace
-
 void HudsonBase::checkRecordFiles() {
     RecordCounts files = recordCounts();
     // Nothing at all is written to a base damaged beyond that: the tosser's
@@ -65,7 +59,7 @@ void HudsonBase::checkRecordFiles() {
         Lock lock(*this);
         if (lock.held() && repairUnderLock()) files = recordCounts();
     }
-    if (files.headers != files.indexes)
+    if (!repairable(files.headers, files.indexes))
         reportBaseNotice(basePath_, TextHudsonIndexLostRecords, basePath_, files.headers, files.indexes);
 }
 

@@ -115,8 +115,9 @@ int HudsonBase::write(int replace) {
             files = recordCounts();
         }
         // Headers that msgidx.bbs lost would be overwritten by the new record:
-        // nothing is added until the base is repaired.
-        if (files.headers > files.indexes) return fail(ErrWrite);
+        // nothing is added until the base is repaired. (One header left that
+        // is no message is taken over, as any torn record is.)
+        if (files.headers > files.indexes + 1) return fail(ErrWrite);
         record = files.indexes;
         uint16_t highest = std::max(info_.highest, highestSeen_);
         // One more would be the deleted marker (or wrap to 0): the base is full.

@@ -240,3 +240,43 @@ TEST(HudsonInterrupted, AnIndexThatLostRecordsIsReportedOnceAndNotWrittenOver) {
         }
     }
 }
+
+TEST(HudsonInterrupted, AHeaderRecordThatIsNoWholeMessageIsNotCompleted) {
+    // A record of zeros, and a header whose text never reached msgtxt.bbs: the
+    // next new message takes the record, and nobody is told of damage.
+    struct Case {
+        const char* name;
+        uint16_t number;
+        uint16_t blockCount;
+    };
+    for (const Case& c : {Case{"zeros", 0, 0}, Case{"text missing", 2, 3}}) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        makeEmptyBase(dir.path());
+        appendRawMessage(dir.path(), 1, 1, "kept\r");
+        Info info;
+        info.highest = 1;
+        info.total = 1;
+        info.active[0] = 1;
+        writeInfo(dir.path(), info);
+        HeaderRecord r;
+        r.number = c.number;
+        r.board = c.number ? 1 : 0;
+        r.firstBlock = 1;
+        r.blockCount = c.blockCount;
+        std::string raw(kHeaderRecordSize, '\0');
+        if (c.number) encodeHeader(r, reinterpret_cast<uint8_t*>(raw.data()));
+        appendFile(dir.file("msghdr.bbs"), raw);
+
+        NoticeRecorder notices;
+        HudsonBase base(1, dir.path(), "", 0);
+        ASSERT_EQ(base.open(), 1);
+        EXPECT_EQ(base.count(), 1);
+        EXPECT_EQ(readFile(dir.file("msgidx.bbs")).size(), kIndexRecordSize);
+        prepareMessage(base, "x", "New", "new\n");
+        ASSERT_EQ(base.write(0), 1);
+        EXPECT_EQ(base.header.toHash, 1);  // the record of the half-written one
+        EXPECT_EQ(headerRecordAt(dir.path(), 1).subject, "New");
+        EXPECT_EQ(notices.reports(), std::vector<std::string>{});
+    }
+}
