@@ -133,7 +133,8 @@ uint8_t chooseSearchFlags(ProgramContext& program, uint8_t flags) {
         }
         int32_t toggles;
         {
-            TChoiceMenu menu(kFlagMenuX, kFlagMenuY, program.text(TextSearchIn), flags, items);
+            TChoiceMenu menu(kFlagMenuX, kFlagMenuY, program.text(TextSearchIn), 0, items);
+            menu.toggles = flags;
             // A hot letter picks its item and ends the run of the menu; here
             // it switches the flag like Enter does and the menu stays.
             while (menu.run() == kFlagsChosen) {

@@ -1,6 +1,7 @@
 #include "messages/search/search_view.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <vector>
 
@@ -179,13 +180,19 @@ public:
         box.flush(std::max(1, (kProgressWidth - int(title.size())) / 2), 0, std::min(int(title.size()), kProgressWidth - 2), 1);
     }
     void baseError(const AreaDef& area, int32_t error) override { program.showBaseError(area, error); }
+    // Drawn when the area changes and otherwise a few times a second: drawing
+    // every message would cost more than reading it.
     void progress(const AreaDef& area, int from, int to, int number, const SearchProgress& counts) override {
+        const auto now = std::chrono::steady_clock::now();
+        if (&area == shownArea && now - shownAt < kRedrawInterval) return;
+        shownArea = &area;
+        shownAt = now;
+        refreshStatus();
         line(2, program.format(TextSearchProgressArea, area.tag, std::min(from, to), std::max(from, to)));
         line(4, program.format(TextSearchProgressMessage, number));
         line(6, program.format(TextSearchProgressCounts, counts.found, counts.scanned));
     }
     bool stopRequested() override {
-        refreshStatus();
         if (!keyReady()) return false;
         readKey();
         return true;
@@ -197,8 +204,12 @@ public:
         box.flush(2, row, inner, 1);
     }
 
+    static constexpr std::chrono::milliseconds kRedrawInterval{100};
+
     ProgramContext& program;
     TFramedArea box;
+    const AreaDef* shownArea = nullptr;
+    std::chrono::steady_clock::time_point shownAt;
 };
 
 SearchWorld worldOf(ProgramContext& program, std::string& highlight) {
