@@ -10,6 +10,7 @@
 #include "messages/search/quick_search.h"
 #include "messages/search/search_dialogs.h"
 #include "platform/key_codes.h"
+#include "screens/area_list.h"
 #include "ui/colours.h"
 #include "ui/dialogs.h"
 #include "ui/events.h"
@@ -289,5 +290,13 @@ SearchOutcome openSearchManager(ProgramContext& program, SearchState& state, con
         }
     }
     if (!start) return SearchOutcome{SearchEnd::Stopped, place.areaIndex, 0};
+    // Copy and move need a target; without one the search does not start.
+    const bool copies = state.options.action == ActionCopy || state.options.action == ActionMove;
+    if (copies && state.options.targetArea < 0) {
+        const int chosen = pickArea(program, 0, TRect(0, 0, screenColumns() - 1, screenRows() - 2));
+        if (chosen < 0 || program.area(size_t(chosen)).isSeparator())
+            return SearchOutcome{SearchEnd::Stopped, place.areaIndex, 0};
+        state.options.targetArea = chosen;
+    }
     return runSearchOnScreen(program, state, place, highlight);
 }
