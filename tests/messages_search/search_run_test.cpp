@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "config/charset/char_maps.h"
 #include "foundation/paths.h"
 #include "messages/search/quick_search.h"
 #include "messages/search/search_run.h"
@@ -222,6 +223,33 @@ TEST_F(SearchAcrossAreasTest, ShowStepsFromHitToHitAcrossAreasAndBack) {
     base = open(b);
     out = continueSearch(state, w, host, ReaderPlace{b, base.get(), 3});
     EXPECT_EQ(out.end, SearchEnd::Finished);
+}
+
+TEST_F(SearchAcrossAreasTest, TextIsTranslatedByItsOwnCharsetBeforeMatching) {
+    CharMaps maps;
+    ASSERT_EQ(readMaps(LECTERN_BIN_DIR, maps), MapStatus::Ok);
+    const size_t a = addArea("A", FormatJam);
+    {
+        auto base = open(a);
+        ASSERT_TRUE(base);
+        for (const char* chrs : {"\x01" "CHRS: LATIN-1 2\n", "\x01" "CHARSET: LATIN-1\n", ""}) {
+            clearHeader(base->header);
+            base->header.from = "Someone";
+            base->header.subject = "Greetings";
+            base->header.bodyLines = {TextLine{chrs}, TextLine{"Gr\xFC\xDF" "e\n"}};
+            if (!*chrs) base->header.bodyLines.pop_front();
+            ASSERT_EQ(base->write(0), 1);
+            base->closeMessage();
+        }
+        base->close();
+    }
+    // The search text in this system's code page (437): u umlaut 0x81, sharp s 0xE1.
+    lookFor("Gr\x81\xE1" "e", ActionTag);
+    SearchWorld w = world();
+    w.maps = &maps;
+    EXPECT_EQ(runSearch(state, w, host, ReaderPlace{a, nullptr, 0}).end, SearchEnd::Finished);
+    auto base = open(a);
+    EXPECT_EQ(tags[a].items(), (std::vector<int32_t>{base->relToUid(1), base->relToUid(2)}));
 }
 
 TEST_F(SearchAcrossAreasTest, TagMarksTheHitsOfTaggedAreasOnly) {
