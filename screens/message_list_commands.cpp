@@ -23,13 +23,6 @@ namespace {
 
 constexpr int kHelpMessageList = 1002;
 
-AreaSettings& writableSettings(AreaDef& area, ProgramContext& program) {
-    // The settings records belong to the configuration, which the program
-    // owns for the whole run; the list's toggles change them in place for
-    // every area that shares the record.
-    return area.settings ? const_cast<AreaSettings&>(*area.settings) : program.settings().defaultSettings;
-}
-
 bool actsOnSelected(int command) {
     switch (command) {
         case Cmd::READchangeheader:
@@ -410,14 +403,14 @@ bool TMessageList::handleCommand(int command, int& result) {
         }
         case Cmd::LISTtoggleunread: toggleUnread(); return false;
         case Cmd::LISTtogglerealmsgno: {
-            const AreaSettings* record = &writableSettings(area(), program);
+            const AreaSettings* record = &mutableAreaSettings(area(), program.settings());
             if (program.realNumbers.erase(record) == 0) program.realNumbers.insert(record);
             realNumbers = program.realNumbers.count(record) != 0;
             drawRows();
             return false;
         }
         case Cmd::LISTtogglewidesubj: {
-            AreaSettings& record = writableSettings(area(), program);
+            AreaSettings& record = mutableAreaSettings(area(), program.settings());
             record.msgListWideSubj = !record.msgListWideSubj;
             drawRows();
             return false;
