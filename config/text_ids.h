@@ -108,6 +108,13 @@ enum TextId : int {
     TextListStatus = 70,  // tag, address, description
     TextNoReplyLinks = 296,
 
+    // Help and the file picker
+    TextHelpTitle = 217,
+    TextHelpDamaged = 218,
+    TextHelpFilePrompt = 275,
+    TextPickerPath = 331,
+    TextNoSuchDirectory = 337,
+
     // The reader
     TextFindPrompt = 71,
     TextAttachedFiles = 72,  // files, kilobytes

@@ -327,3 +327,6 @@ int popKey() {
 }
 
 bool hasPendingKeys() { return !state().pendingKeys.empty(); }
+
+void setScreenCodePage(int codePage) { state().codePage = codePage; }
+int screenCodePage() { return state().codePage; }

@@ -41,6 +41,7 @@ struct ScreenState {
     CursorType normal;
     bool normalKnown = false;
     std::chrono::steady_clock::time_point lastPresent;
+    int codePage = 437;  // of the cells, for texts from outside such as file names
 };
 
 struct EventState {

@@ -149,6 +149,7 @@ void StartupScreen::applySettings(const Settings& settings) {
     setStatusRowSettings(settings.statusLineClock, settings.statusLineLogo);
     if (!isOpen()) return;
     terminal_->setCodePage(settings.codePage);
+    setScreenCodePage(settings.codePage);
 }
 
 void StartupScreen::closeStartupWindow() {

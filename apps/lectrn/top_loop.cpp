@@ -6,11 +6,20 @@
 #include "screens/area_list.h"
 #include "screens/area_scans.h"
 #include "screens/rescan_semaphores.h"
+#include "foundation/paths.h"
+#include "ui/dialogs.h"
 #include "ui/events.h"
+#include "ui/help_window.h"
 #include "ui/screen.h"
 #include "ui/status_row.h"
 
 namespace {
+
+// The help file: beside the program's other files (RORIREVAVA), else beside the program.
+std::string helpFilePath(const Settings& settings) {
+    const std::string own = settings.rorirevavaFile("lectrn.hlp");
+    return fileExists(own) ? own : joinPath(settings.homeDirectory, "lectrn.hlp");
+}
 
 void addKindBits(ExitCode& exitCode, uint32_t bits) {
     // Bit of each area kind: netmail 1, echomail 2, local 4, e-mail 8, news 16.
@@ -68,6 +77,12 @@ void runSession(StartupState& state, ProgramData& data, const ReaderRunner& read
     program.charMaps = &data.charMaps;
     program.bindings = &data.bindings;
     program.startupDone = state.startupDone;
+    const HelpSetup help{helpFilePath(data.config->settings), [&data](const std::string& command) {
+                             return data.bindings.keysOfCommand(command);
+                         }};
+    program.hooks.showHelp = [&help](int topic) { showHelp(help, topic); };
+    setHelpViewer(program.hooks.showHelp);
     runTopLoop(program, reader);
+    setHelpViewer(nullptr);
     addKindBits(state.exitCode, program.kindsWritten);
 }
