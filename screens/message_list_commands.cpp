@@ -10,6 +10,7 @@
 #include "screens/key_bindings.h"
 #include "screens/message_list.h"
 #include "screens/user_menu.h"
+#include "screens/writing_commands.h"
 #include "ui/choice_menu.h"
 #include "ui/control_group.h"
 #include "ui/controls.h"
@@ -23,23 +24,18 @@ namespace {
 
 constexpr int kHelpMessageList = 1002;
 
+// The reader commands the list runs on its selected message: the writing
+// ones that need a message, and the nodelist lookups of its addresses.
 bool actsOnSelected(int command) {
-    switch (command) {
-        case Cmd::READchangeheader:
-        case Cmd::READchangemsg:
-        case Cmd::READcommentmsg:
-        case Cmd::READcopymoveforward:
-        case Cmd::READdeletemsg:
-        case Cmd::READfilerequest:
-        case Cmd::READlookupdest:
-        case Cmd::READlookuporig:
-        case Cmd::READmovecommentmsg:
-        case Cmd::READmovequotemsg:
-        case Cmd::READquotemsg:
-        case Cmd::READreplymsg:
-        case Cmd::READwritemsg: return true;
-        default: return false;
-    }
+    if (command == Cmd::READlookuporig || command == Cmd::READlookupdest) return true;
+    const WritingCommand* writing = writingCommand(command);
+    return writing && writing->needsMessage;
+}
+
+// The writing commands that run without a message (a new one).
+bool writesWithoutMessage(int command) {
+    const WritingCommand* writing = writingCommand(command);
+    return writing && !writing->needsMessage;
 }
 
 bool changesSetting(int command) {
@@ -459,7 +455,7 @@ bool TMessageList::handleReaderKey(int key, int& result) {
     const bool setting = changesSetting(command);
     const MsgHeader* h = selectedHeader();
     const bool run = reader && *reader &&
-                     (setting || command == Cmd::READnewmsg || (selectedOne && h && h->readError == 0));
+                     (setting || writesWithoutMessage(command) || (selectedOne && h && h->readError == 0));
     if (run) {
         if (selectedOne && h) area().lastRead = h->relNumber;
         bindings->startBinding(command, 'R');
