@@ -54,6 +54,8 @@ const std::map<int, std::string> kCitations = {
     {370, "s"},    // copying waits for the tosser: busy flag
     {371, "s"},    // a copy read back is not the one written: target area tag
     {372, "s"},    // the same for a move
+    {375, "s"},    // saving: file name left out of the file list
+    {376, "s"},    // saving: file the unsaved text was kept in
 };
 
 // Texts that the program shows without arguments; each must exist.
