@@ -53,7 +53,11 @@ void showFailure(const ProgramContext& program, const std::string& message) {
     const auto quitsNow = [bindings](int32_t key) {
         return bindings && bindings->commandOfKey(key, 'R') == Cmd::READquitnow;
     };
-    if (showMessage(message, quitsNow) != 0) bindings->startBinding(Cmd::READquitnow, 'R');
+    const int32_t key = showMessage(message, quitsNow);
+    if (key == 0) return;
+    // The binding of that key runs in the reader as if pressed there.
+    bindings->nextCommand(key, 'R');
+    bindings->repeatLastStep();
 }
 
 void showFailure(const ProgramContext& program, const MsgBase& base) {

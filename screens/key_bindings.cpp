@@ -165,16 +165,6 @@ void KeyBindings::repeatLastStep() {
     paramIndex_ = 0;
 }
 
-bool KeyBindings::startBinding(int command, char context) {
-    for (const KeyBinding& entry : table_)
-        if (!entry.isMenuEntry() && entry.context == context && !entry.steps.empty() &&
-            entry.steps[0].command == command) {
-            start(entry.steps);
-            return true;
-        }
-    return false;
-}
-
 bool KeyBindings::startMenuEntry(int number) {
     if (number <= 0) return false;
     for (const KeyBinding& entry : table_)

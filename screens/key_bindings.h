@@ -87,9 +87,6 @@ public:
     // Makes the menu entry with that number the running sequence, so that the
     // following events return its commands. False when there is none.
     bool startMenuEntry(int number);
-    // The same for the first key binding of context whose first command is
-    // command.
-    bool startBinding(int command, char context);
     // The first command that key starts in context, as nextCommand would
     // find it; -1 when none. Starts nothing.
     int commandOfKey(int key, char context) const;
