@@ -10,6 +10,9 @@ bool checkConfiguration(Configuration& config, Reporter& reporter) {
     if (!s.jamPath) s.jamPath = *s.hudsonPath;
     if (!s.areaListFormat) s.areaListFormat = std::string(kDefaultAreaListFormat);
 
+    if (s.addresses.empty()) s.addresses = s.importedAddresses;
+    if (s.userNames.empty() && !s.importedUserName.empty()) s.userNames.push_back(UserName{s.importedUserName, {}});
+
     bool noSession = false;
     if (!config.areas.hasAreas()) {
         reporter.report(29);

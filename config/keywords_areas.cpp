@@ -101,6 +101,7 @@ enum AreaFileType { Rorive = 5 };
 constexpr cfg::Choice kAreaFileTypes[] = {
     {"FASTECHO", 1}, {"IMAIL", 2},     {"AREASBBS", 3}, {"FMAIL", 4},     {"RORIVE", Rorive}, {"SQUISH", 6},
     {"PARTOSS", 6},  {"FRONTDOOR", 7}, {"GECHO", 8},    {"WATERGATE", 9}, {"ECHOLIST", 10},
+    {"FIDOCONFIG", 11}, {"CRASHMAIL", 12},
 };
 
 bool isDirectoryType(int type) { return type == 2 || type == 4 || type == 7 || type == 8 || type == 9; }

@@ -84,6 +84,10 @@ struct Settings {
     FtnAddress primaryAddress;          // zone, net, node, point of the first, set after reading
     std::vector<AkaMatch> akaMatches;
     std::vector<UserName> userNames;
+    // What an imported tosser configuration names (its addresses, its sysop),
+    // used after reading only when the configuration itself names none.
+    std::vector<FtnAddress> importedAddresses;
+    std::string importedUserName;
     std::vector<std::string> internetAddresses;
     std::vector<AddressBookEntry> addressBook;
     std::optional<std::string> uucpGateName;

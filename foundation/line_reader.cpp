@@ -18,3 +18,14 @@ bool LineReader::next(std::string& line) {
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
     return true;
 }
+
+bool LineReader::nextWhole(std::string& line, bool& tooLong) {
+    tooLong = false;
+    if (!next(line)) return false;
+    if (line.size() < limit_) return true;
+    // The piece filled the buffer: drop whatever is left of this line.
+    int c;
+    while ((c = std::fgetc(file_.get())) != EOF && c != '\n')
+        if (c != '\r') tooLong = true;
+    return true;
+}

@@ -16,32 +16,32 @@ int32_t numberAt(std::string_view text, size_t offset) {
     return int32_t(parseLong(text.substr(offset)));
 }
 
+template <class Operation>
+int throughBuffer(MsgBase& base, const MsgHeader& message, Operation operation) {
+    base.header = message;
+    const int result = operation();
+    base.header.controlLines.clear();
+    base.header.rfcLines.clear();
+    base.header.bodyLines.clear();
+    return result;
+}
+
 }  // namespace
 
 void clearHeader(MsgHeader& h) {
-    h.from.clear();
-    h.to.clear();
-    h.subject.clear();
-    h.orig = FtnAddress{};
-    h.dest = FtnAddress{};
-    h.written = DateTime{};
-    h.arrived = DateTime{};
-    h.arrivedValid = 0;
-    h.attributes = 0;
-    h.timesRead = 0;
-    h.cost = 0;
-    h.replyTo = 0;
-    for (int32_t& r : h.replies) r = 0;
-    h.nextReplyPos = 0;
-    h.number = 0;
-    h.relNumber = 0;
-    h.toHash = 0;
-    h.textSize = 0;
-    h.controlLines.clear();
-    h.rfcLines.clear();
-    h.bodyLines.clear();
-    h.rawControl.clear();
-    h.readError = 0;
+    DerivedFields derived = std::move(h.derived);
+    std::string rawText = std::move(h.rawText);
+    h = MsgHeader{};
+    h.derived = std::move(derived);
+    h.rawText = std::move(rawText);
+}
+
+int writeMessage(MsgBase& base, const MsgHeader& message, int replace) {
+    return throughBuffer(base, message, [&] { return base.write(replace); });
+}
+
+int rewriteMessageHeader(MsgBase& base, const MsgHeader& message) {
+    return throughBuffer(base, message, [&] { return base.rewriteHeader(); });
 }
 
 void parseFtsDate(std::string_view text, DateTime& dt) {

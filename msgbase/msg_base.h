@@ -91,6 +91,19 @@ enum MsgBaseError : int32_t {
     ErrFrame = 12,    // Squish: does not fit its frame / size out of range
 };
 
+// Header information taken from the control lines and gateway header lines
+// of the text; no format stores it as such.
+struct DerivedFields {
+    std::string msgId;
+    std::string replyId;
+    std::string charset;
+    std::string rfcFrom;
+    std::string rfcSender;
+    std::string rfcReplyTo;
+    std::string rfcMessageId;
+    std::vector<std::string> references;
+};
+
 struct MsgHeader {
     std::string from;     // at most kNameLimit
     std::string to;
@@ -116,19 +129,13 @@ struct MsgHeader {
     std::string rawControl;  // Squish readRaw
     std::string rawText;
     // Filled by the reader and the composer, never by a format.
-    std::string msgId;
-    std::string replyId;
-    std::string charset;
-    std::string rfcFrom;
-    std::string rfcSender;
-    std::string rfcReplyTo;
-    std::string rfcMessageId;
-    std::vector<std::string> references;
+    DerivedFields derived;
+    // The base error of the read that failed (0: read), set by the screens.
     int32_t readError = 0;
 };
 
-// Resets every field a format fills; the text fields from msgId on and rawText keep
-// their contents. The line lists are emptied.
+// Resets every field a format fills, readError included; `derived` and rawText
+// keep their contents. The line lists are emptied.
 void clearHeader(MsgHeader& header);
 inline void setAttribute(MsgHeader& h, uint32_t bit, bool on) {
     if (on) h.attributes |= bit;
@@ -155,6 +162,16 @@ void appendLinesAsText(const TextLines& lines, std::string& out);
 std::string headerText(const MsgHeader& header);
 // Sets UNS when local and neither sent, received nor deleted.
 void markUnsent(MsgHeader& header);
+
+class MsgBase;
+// Writing a header the caller owns. MsgBase::header is the base's buffer for
+// reading, which every read overwrites; a writer (a reply written into the
+// area of the message it answers, a header marked read) keeps its own value
+// and hands it over here: it is copied into the buffer and written with
+// write(replace) or rewriteHeader(), and the buffer's line lists are emptied
+// again. Results and lastError are those of the operation.
+int writeMessage(MsgBase& base, const MsgHeader& message, int replace);
+int rewriteMessageHeader(MsgBase& base, const MsgHeader& message);
 
 class MsgBase {
 public:

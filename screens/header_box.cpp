@@ -147,10 +147,10 @@ void THeaderBox::draw() {
     // Row 1: sender.
     fill(0, width, ' ', window);
     put(1, program.text(66), window);
-    const std::string& sender = h.rfcSender.empty() ? h.from : h.rfcSender;
+    const std::string& sender = h.derived.rfcSender.empty() ? h.from : h.derived.rfcSender;
     const bool fromYou = isOwnIdentity(settings, std::string_view(h.from), &h.orig);
     put(7, sender.substr(0, 30).c_str(), attr(fromYou ? HeaderFromYou : HeaderFrom));
-    if (h.rfcSender.empty() && h.orig.zone != 0)
+    if (h.derived.rfcSender.empty() && h.orig.zone != 0)
         put(38, formatAddress(h.orig).c_str(), attr(fromYou ? HeaderFromYou : HeaderOrig));
     if (width > 19) {
         put(width - 19, formatHeaderDate(settings, h.written).c_str(), attr(HeaderWritten));

@@ -54,7 +54,7 @@ std::vector<std::string> messageInfoRows(const ProgramContext& program, const Ar
     rows[14] = program.format(354, area.description);
     const bool internet = (area.kind() == KindEmail || area.kind() == KindNews) && areaSettings.rfcAddress;
     rows[16] = program.format(353, internet ? *areaSettings.rfcAddress : formatAddressDomain(area.address));
-    rows[17] = program.format(355, h.charset.empty() ? std::string("IBMPC") : h.charset, areaSettings.xlatExport);
+    rows[17] = program.format(355, h.derived.charset.empty() ? std::string("IBMPC") : h.derived.charset, areaSettings.xlatExport);
     return rows;
 }
 

@@ -16,7 +16,8 @@ const TypeWord kTypeWords[] = {
     {"RORIVE", AreaFileType::Rorive},     {"SQUISH", AreaFileType::Squish},
     {"PARTOSS", AreaFileType::Squish},    {"FRONTDOOR", AreaFileType::FrontDoor},
     {"GECHO", AreaFileType::GEcho},       {"WATERGATE", AreaFileType::WaterGate},
-    {"ECHOLIST", AreaFileType::EchoList},
+    {"ECHOLIST", AreaFileType::EchoList}, {"FIDOCONFIG", AreaFileType::Fidoconfig},
+    {"CRASHMAIL", AreaFileType::Crashmail},
 };
 
 }  // namespace
@@ -52,6 +53,8 @@ void importAreaFile(AreaFileType type, std::string path, ImportContext& context)
         case AreaFileType::GEcho: importGEcho(path, context); break;
         case AreaFileType::WaterGate: importWaterGate(path, context); break;
         case AreaFileType::EchoList: importEchoList(path, context); break;
+        case AreaFileType::Fidoconfig: importFidoconfig(path, context); break;
+        case AreaFileType::Crashmail: importCrashmailPrefs(path, context); break;
         case AreaFileType::Rorive:
         case AreaFileType::Unknown: break;
     }

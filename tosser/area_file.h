@@ -18,9 +18,12 @@ enum class AreaFileType : int {
     GEcho = 8,
     WaterGate = 9,
     EchoList = 10,
+    // Linux tossers: husky's fidoconfig, crashmail's prefs.
+    Fidoconfig = 11,
+    Crashmail = 12,
 };
 
-// The type word, compared without case; Unknown when it is not one of the eleven.
+// The type word, compared without case; Unknown when it is not one of the type words.
 AreaFileType areaFileTypeOf(std::string_view word);
 // Types whose path names a directory (one trailing separator is dropped).
 bool namesDirectory(AreaFileType type);
@@ -39,3 +42,5 @@ void importFrontDoor(const std::string& directory, ImportContext& context);
 void importGEcho(const std::string& directory, ImportContext& context);
 void importIMail(const std::string& directory, ImportContext& context);
 void importWaterGate(const std::string& directory, ImportContext& context);
+void importFidoconfig(const std::string& file, ImportContext& context);
+void importCrashmailPrefs(const std::string& file, ImportContext& context);

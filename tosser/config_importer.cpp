@@ -19,6 +19,14 @@ public:
         std::vector<TextArg> list(args.begin(), args.end());
         reader_.reporter().reportArgs(textNumber, list);
     }
+    void reportBadLine(const std::string& file, const std::string& text, unsigned line) override {
+        reader_.reporter().report(MsgBadLine, file, text, line);
+    }
+    void offerIdentity(const std::vector<FtnAddress>& addresses, const std::string& userName) override {
+        Settings& s = config_.settings;
+        if (s.importedAddresses.empty()) s.importedAddresses = addresses;
+        if (s.importedUserName.empty()) s.importedUserName = userName;
+    }
     std::string mapPath(const std::string& path) const override {
         return applyPathMaps(path, config_.settings.pathMaps);
     }

@@ -20,6 +20,7 @@ public:
     void addArea(AreaDef area) override { last = std::move(area); }
     AreaDef* findArea(const std::string&) override { return nullptr; }
     void report(int, const std::vector<std::string>&) override {}
+    void reportBadLine(const std::string&, const std::string&, unsigned) override {}
     std::string mapPath(const std::string& path) const override { return path; }
     std::string hudsonPath() const override { return "/tmp"; }
     std::optional<FtnAddress> firstAka() const override { return std::nullopt; }

@@ -9,34 +9,15 @@ AreaSettings& mutableAreaSettings(const AreaDef& area, Settings& settings) {
     return const_cast<AreaSettings&>(*area.settings);
 }
 
-StoredFields storedFieldsOf(const MsgHeader& header) {
-    return StoredFields{header.from, header.to, header.subject, header.orig, header.dest, header.attributes};
-}
-
-void restoreStoredFields(MsgHeader& header, const StoredFields& fields) {
-    header.from = fields.from;
-    header.to = fields.to;
-    header.subject = fields.subject;
-    header.orig = fields.orig;
-    header.dest = fields.dest;
-    header.attributes = fields.attributes;
-}
-
-int markMessageRead(MsgBase& base, const StoredFields& stored, const Settings& settings, MsgHeader& shown) {
-    MsgHeader& h = base.header;
-    const StoredFields display = storedFieldsOf(h);
-    restoreStoredFields(h, stored);
-    ++h.timesRead;
-    if (!hasAttribute(h, AttrReceived)) {
-        const bool mine = !hasAttribute(h, AttrLocal) && isOwnIdentity(settings, std::string_view(h.to), nullptr);
-        setAttribute(h, AttrReceived, mine);
+int markMessageRead(MsgBase& base, MsgHeader stored, const Settings& settings, MsgHeader& shown) {
+    ++stored.timesRead;
+    if (!hasAttribute(stored, AttrReceived)) {
+        const bool mine =
+            !hasAttribute(stored, AttrLocal) && isOwnIdentity(settings, std::string_view(stored.to), nullptr);
+        setAttribute(stored, AttrReceived, mine);
     }
-    const int result = base.rewriteHeader();
-    --h.timesRead;
-    const bool received = hasAttribute(h, AttrReceived);
-    restoreStoredFields(h, display);
-    setAttribute(h, AttrReceived, received);
-    setAttribute(shown, AttrReceived, received);
+    const int result = rewriteMessageHeader(base, stored);
+    setAttribute(shown, AttrReceived, hasAttribute(stored, AttrReceived));
     return result;
 }
 
@@ -74,7 +55,10 @@ bool MessageReader::loadMessage(int number) {
         return true;
     }
     h.readError = 0;
-    stored_ = storedFieldsOf(h);
+    // The header as stored (without its text), for marking the message read.
+    TextLines text = std::move(h.bodyLines);
+    MsgHeader stored = h;
+    h.bodyLines = std::move(text);
     bodyVisible = ::twitAction(view(), base_->areaKind, h) != TwitBlank;
 
     BodyContext context{settings_, view(), base_->areaKind, maps_};
@@ -87,7 +71,7 @@ bool MessageReader::loadMessage(int number) {
     relayout();
     if (rot13) applyRot13Once();
 
-    if (markRead) markMessageRead(*base_, stored_, settings_, *current_);
+    if (markRead) markMessageRead(*base_, std::move(stored), settings_, *current_);
     base_->closeMessage();
     return true;
 }

@@ -22,25 +22,15 @@
 // that takes away the const of AreaDef::settings.
 AreaSettings& mutableAreaSettings(const AreaDef& area, Settings& settings);
 
-// The header fields as the base stores them, kept apart from the copy the
-// reader shows: preparing the body translates names and subject and completes
-// addresses and attributes from control lines, and none of that may be
-// written back when the message is marked read.
-struct StoredFields {
-    std::string from, to, subject;
-    FtnAddress orig, dest;
-    uint32_t attributes = 0;
-};
-StoredFields storedFieldsOf(const MsgHeader& header);
-void restoreStoredFields(MsgHeader& header, const StoredFields& fields);
-
-// Marking the selected message of base read, as loading does: the stored
-// read counter goes up by one (the shown one stays, so the header box still
-// says it is new) and the received attribute is set when the message is not
-// local and is addressed to one of the user's names. base.header must hold
-// the message as read; `stored` is what the base itself holds. The received
-// bit of `shown` follows the stored one. Returns the result of rewriteHeader.
-int markMessageRead(MsgBase& base, const StoredFields& stored, const Settings& settings, MsgHeader& shown);
+// Marking the selected message of base read, as loading does. `stored` is
+// the header as the base read it: preparing the body translates names and
+// subject and completes addresses and attributes from control lines, and
+// none of that may be written back. The stored read counter goes up by one
+// (the shown one stays, so the header box still says it is new) and the
+// received attribute is set when the message is not local and is addressed
+// to one of the user's names; the received bit of `shown` follows the stored
+// one. Returns the result of the rewrite.
+int markMessageRead(MsgBase& base, MsgHeader stored, const Settings& settings, MsgHeader& shown);
 
 class MessageReader {
 public:
@@ -115,7 +105,6 @@ private:
     int paneColumns_ = 80;
 
     std::optional<MsgHeader> current_;
-    StoredFields stored_;
     std::string shownArea_;
     DisplayLayout layout_;
 };

@@ -37,15 +37,15 @@ std::string areaWord(std::string_view line, size_t nameLength) {
 void captureRfcHeader(std::string_view line, MsgHeader& header) {
     struct Field {
         std::string_view name;
-        std::string MsgHeader::*member;
+        std::string DerivedFields::*member;
     };
-    static constexpr Field kFields[] = {{"From:", &MsgHeader::rfcFrom},
-                                        {"Sender:", &MsgHeader::rfcSender},
-                                        {"Reply-To:", &MsgHeader::rfcReplyTo},
-                                        {"Message-Id:", &MsgHeader::rfcMessageId}};
+    static constexpr Field kFields[] = {{"From:", &DerivedFields::rfcFrom},
+                                        {"Sender:", &DerivedFields::rfcSender},
+                                        {"Reply-To:", &DerivedFields::rfcReplyTo},
+                                        {"Message-Id:", &DerivedFields::rfcMessageId}};
     for (const Field& f : kFields)
         if (startsWithNoCase(line, f.name)) {
-            header.*f.member = valueAfter(line, f.name.size(), kIdLimit);
+            header.derived.*f.member = valueAfter(line, f.name.size(), kIdLimit);
             return;
         }
     constexpr std::string_view kReferences = "References:";
@@ -56,7 +56,7 @@ void captureRfcHeader(std::string_view line, MsgHeader& header) {
             while (i < rest.size() && (rest[i] == ' ' || rest[i] == '\t')) ++i;
             size_t j = i;
             while (j < rest.size() && rest[j] != ' ' && rest[j] != '\t' && rest[j] != '\r' && rest[j] != '\n') ++j;
-            if (j > i) header.references.emplace_back(rest.substr(i, j - i));
+            if (j > i) header.derived.references.emplace_back(rest.substr(i, j - i));
             if (j < rest.size() && (rest[j] == '\r' || rest[j] == '\n')) break;
             i = j;
         }
@@ -67,12 +67,12 @@ void captureKludges(std::string_view line, bool firstLine, MsgHeader& header, st
     if (firstLine && line.starts_with("AREA:")) shownArea = areaWord(line, 5);
     if (line.empty() || line[0] != '\x01') return;
     if (line.starts_with("\x01" "AREA:")) shownArea = areaWord(line, 6);
-    else if (line.starts_with("\x01" "REPLY:")) header.replyId = valueAfter(line, 7, kIdLimit);
-    else if (line.starts_with("\x01" "MSGID:")) header.msgId = valueAfter(line, 7, kIdLimit);
-    else if (line.starts_with("\x01" "CHRS:")) header.charset = valueAfter(line, 6, kCharsetLimit);
-    else if (line.starts_with("\x01" "CHARSET:")) header.charset = valueAfter(line, 9, kCharsetLimit);
-    else if (line.starts_with("\x01" "REPLYADDR")) header.rfcReplyTo = valueAfter(line, 10, kIdLimit, true);
-    else if (line.starts_with("\x01" "REPLYTO")) header.rfcSender = valueAfter(line, 8, kIdLimit, true);
+    else if (line.starts_with("\x01" "REPLY:")) header.derived.replyId = valueAfter(line, 7, kIdLimit);
+    else if (line.starts_with("\x01" "MSGID:")) header.derived.msgId = valueAfter(line, 7, kIdLimit);
+    else if (line.starts_with("\x01" "CHRS:")) header.derived.charset = valueAfter(line, 6, kCharsetLimit);
+    else if (line.starts_with("\x01" "CHARSET:")) header.derived.charset = valueAfter(line, 9, kCharsetLimit);
+    else if (line.starts_with("\x01" "REPLYADDR")) header.derived.rfcReplyTo = valueAfter(line, 10, kIdLimit, true);
+    else if (line.starts_with("\x01" "REPLYTO")) header.derived.rfcSender = valueAfter(line, 8, kIdLimit, true);
 }
 
 void expandTabs(std::string& text) {
@@ -96,18 +96,11 @@ int lineKind(const TextLine& line, const Settings& settings) {
 }  // namespace
 
 void prepareBody(MsgHeader& header, const BodyContext& context, std::string& shownArea) {
-    header.msgId.clear();
-    header.replyId.clear();
-    header.charset.clear();
-    header.rfcFrom.clear();
-    header.rfcSender.clear();
-    header.rfcReplyTo.clear();
-    header.rfcMessageId.clear();
-    header.references.clear();
+    header.derived = DerivedFields{};
     shownArea.clear();
 
     const bool gateway = context.areaKind == KindEmail || context.areaKind == KindNews;
-    if (gateway) header.charset = "LATIN-1 2";
+    if (gateway) header.derived.charset = "LATIN-1 2";
     bool inRfcHeader = gateway;
 
     bool first = true;
@@ -119,7 +112,7 @@ void prepareBody(MsgHeader& header, const BodyContext& context, std::string& sho
         line.mark1 = kludge ? kMarkKludge : 0;
 
         if (inRfcHeader) captureRfcHeader(text, header);
-        else if (!gateway && text.starts_with("\x01" "RFC-From:")) header.rfcFrom = valueAfter(text, 10, kIdLimit);
+        else if (!gateway && text.starts_with("\x01" "RFC-From:")) header.derived.rfcFrom = valueAfter(text, 10, kIdLimit);
         captureKludges(text, first, header, shownArea);
         applyControlLine(text, header, context.settings.primaryAddress);
         first = false;
@@ -131,7 +124,7 @@ void prepareBody(MsgHeader& header, const BodyContext& context, std::string& sho
         else ++it;
     }
 
-    if (context.maps && !header.charset.empty()) translateIncoming(*context.maps, header.charset, header);
+    if (context.maps && !header.derived.charset.empty()) translateIncoming(*context.maps, header.derived.charset, header);
 }
 
 DisplayLayout buildDisplayLines(TextLines& body, const Settings& settings, size_t wrapWidth, int paneHeight) {

@@ -164,3 +164,58 @@ TEST(AreaListEndToEnd, RealBasesAreScannedCountedAndTheSquishListScrollsToItsEnd
     // Quitting wrote the last-read store.
     EXPECT_FALSE(readFile(home + "/lectlast.dat").empty());
 }
+
+// AREAFILE CRASHMAIL on the prefs crashmail itself tosses with: the area list
+// holds exactly its areas (netmail first, no BAD) with the counts it tossed.
+TEST(AreaListEndToEnd, AreasImportedFromCrashmailPrefsShowWhatItTossed) {
+    if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+    CrashmailHarness cm("2:5020/100", "2:5020/200");
+    if (!cm.ready()) GTEST_SKIP() << "crashmail and crashwrite are not on PATH (Debian package crashmail)";
+    cm.setNetmail(AreaStore::Msg, cm.dir("netmail"));
+    cm.addArea("LINUX.MSG", AreaStore::Msg, cm.dir("msgarea"));
+    cm.addArea("LINUX.JAM", AreaStore::Jam, cm.dir("jamarea") + "/linuxjam");
+    const struct {
+        const char* area;
+        int messages;
+    } tossed[] = {{"LINUX.MSG", 2}, {"LINUX.JAM", 5}};
+    for (const auto& t : tossed)
+        for (int i = 1; i <= t.messages; ++i) {
+            CrashwriteMessage m;
+            m.fromAddr = "2:5020/200";
+            m.area = t.area;
+            m.subject = "Number " + std::to_string(i);
+            m.text = "Tossed by crashmail.\n";
+            m.origin = "e2e test (2:5020/200)";
+            ASSERT_TRUE(cm.writeMessage(m));
+        }
+    ASSERT_TRUE(cm.toss().ok());
+
+    const std::string home = cm.dir("lectrn");
+    ASSERT_TRUE(writeFile(home + "/lectrn.cfg", "USERNAME Joe Sysop\nRORIREVAVA " + home + "\nAREASCAN *\n" +
+                                                     "AREAFILE CRASHMAIL " + cm.prefsPath() + "\n"));
+    TmuxSession tmux;
+    ASSERT_TRUE(tmux.start({"/bin/sh", "-c", "cd '" + home + "' && exec '" + kBin + "/lectrn' -c lectrn.cfg"}, 80,
+                           25))
+        << tmux.lastError();
+    ASSERT_TRUE(tmux.waitForText("LINUX.JAM", 10000)) << tmux.capture();
+    ASSERT_TRUE(tmux.waitForText("Search:", 10000)) << tmux.capture();
+    // Without descriptions the tag fills the description column too, so the
+    // count is the number in front of the tag's last appearance in its row.
+    auto messagesShown = [](const std::string& screen, const std::string& tag) -> std::string {
+        for (const std::string& row : lines(screen)) {
+            const size_t at = row.rfind(" " + tag + " ");
+            if (at == std::string::npos) continue;
+            std::string before = row.substr(0, at);
+            while (!before.empty() && before.back() == ' ') before.pop_back();
+            return before.substr(before.find_last_of(' ') + 1);
+        }
+        return "(no row)";
+    };
+    const std::string screen = tmux.capture();
+    EXPECT_EQ(messagesShown(screen, "NETMAIL"), "0") << screen;
+    EXPECT_EQ(messagesShown(screen, "LINUX.MSG"), "2") << screen;
+    EXPECT_EQ(messagesShown(screen, "LINUX.JAM"), "5") << screen;
+    EXPECT_EQ(messagesShown(screen, "BAD"), "(no row)") << screen;
+    ASSERT_TRUE(tmux.sendKeys({"C-q"}));
+    EXPECT_EQ(tmux.waitForExit(10000), 0) << tmux.capture();
+}

@@ -37,8 +37,8 @@ Prepared prepare(const std::vector<std::string>& body, const Settings& settings,
     Prepared p;
     p.header.bodyLines = lines(body);
     // Left over from the message read before: must not survive.
-    p.header.msgId = "stale";
-    p.header.charset = "LATIN-1 2";
+    p.header.derived.msgId = "stale";
+    p.header.derived.charset = "LATIN-1 2";
     BodyContext context{settings, view, kind, maps};
     prepareBody(p.header, context, p.area);
     return p;
@@ -75,9 +75,9 @@ TEST(PrepareBody, ViewSettingsDecideWhatStays) {
         EXPECT_EQ(texts(p.header.bodyLines), c.kept);
         // Captured whether shown or not.
         EXPECT_EQ(p.area, "LINUX.TALK");
-        EXPECT_EQ(p.header.msgId, "2:5020/200.3 1a2b3c4d");
-        EXPECT_EQ(p.header.replyId, "2:5030/5 99887766");
-        EXPECT_EQ(p.header.charset, "IBMPC 2");
+        EXPECT_EQ(p.header.derived.msgId, "2:5020/200.3 1a2b3c4d");
+        EXPECT_EQ(p.header.derived.replyId, "2:5030/5 99887766");
+        EXPECT_EQ(p.header.derived.charset, "IBMPC 2");
         EXPECT_EQ(formatAddress(p.header.orig), "2:5020/200.3");
     }
 }
@@ -86,8 +86,8 @@ TEST(PrepareBody, CapturedValuesStartEmptyAndAreCut) {
     const Settings settings = userSettings();
     AreaSettings view;
     Prepared p = prepare({"No kludges here\n"}, settings, view);
-    EXPECT_EQ(p.header.msgId, "");
-    EXPECT_EQ(p.header.charset, "");
+    EXPECT_EQ(p.header.derived.msgId, "");
+    EXPECT_EQ(p.header.derived.charset, "");
     EXPECT_EQ(p.area, "");
 
     const std::string longTag(60, 'T');
@@ -97,11 +97,11 @@ TEST(PrepareBody, CapturedValuesStartEmptyAndAreCut) {
                  "\x01REPLYTO 2:5020/1 UUCP\n", "\x01RFC-From: Joe <joe@example.com>\n", "AREA:NOTFIRST\n"},
                 settings, view);
     EXPECT_EQ(p.area, longTag.substr(0, kShownAreaLimit));  // an AREA line later in the text counts only as a kludge
-    EXPECT_EQ(p.header.msgId, longId.substr(0, kIdLimit));
-    EXPECT_EQ(p.header.charset, "KOI8-R 2 and mu");
-    EXPECT_EQ(p.header.rfcReplyTo, "joe@example.com");
-    EXPECT_EQ(p.header.rfcSender, "2:5020/1 UUCP");
-    EXPECT_EQ(p.header.rfcFrom, "Joe <joe@example.com>");
+    EXPECT_EQ(p.header.derived.msgId, longId.substr(0, kIdLimit));
+    EXPECT_EQ(p.header.derived.charset, "KOI8-R 2 and mu");
+    EXPECT_EQ(p.header.derived.rfcReplyTo, "joe@example.com");
+    EXPECT_EQ(p.header.derived.rfcSender, "2:5020/1 UUCP");
+    EXPECT_EQ(p.header.derived.rfcFrom, "Joe <joe@example.com>");
     EXPECT_EQ(texts(p.header.bodyLines), (std::vector<std::string>{"Text first\n", "AREA:NOTFIRST\n"}));
 }
 
@@ -121,11 +121,11 @@ TEST(PrepareBody, EmailAreaHidesAndCapturesTheRfcHeaderBlock) {
     Prepared p = prepare(body, settings, view, KindEmail);
     EXPECT_EQ(texts(p.header.bodyLines),
               (std::vector<std::string>{"\n", "Body text\n", "From: this is text, not a header\n"}));
-    EXPECT_EQ(p.header.rfcFrom, "Jane Doe <jane@example.org>");
-    EXPECT_EQ(p.header.rfcReplyTo, "lists@example.org");
-    EXPECT_EQ(p.header.rfcMessageId, "<abc@example.org>");
-    EXPECT_EQ(p.header.references, (std::vector<std::string>{"<one@x>", "<two@y>"}));
-    EXPECT_EQ(p.header.charset, "LATIN-1 2");  // gateway text is Latin-1 unless it says otherwise
+    EXPECT_EQ(p.header.derived.rfcFrom, "Jane Doe <jane@example.org>");
+    EXPECT_EQ(p.header.derived.rfcReplyTo, "lists@example.org");
+    EXPECT_EQ(p.header.derived.rfcMessageId, "<abc@example.org>");
+    EXPECT_EQ(p.header.derived.references, (std::vector<std::string>{"<one@x>", "<two@y>"}));
+    EXPECT_EQ(p.header.derived.charset, "LATIN-1 2");  // gateway text is Latin-1 unless it says otherwise
 
     view.viewKludge = true;
     p = prepare(body, settings, view, KindNews);
@@ -137,7 +137,7 @@ TEST(PrepareBody, EmailAreaHidesAndCapturesTheRfcHeaderBlock) {
     view.viewKludge = false;
     p = prepare(body, settings, view, KindEcho);
     EXPECT_EQ(p.header.bodyLines.size(), body.size());
-    EXPECT_EQ(p.header.rfcFrom, "");
+    EXPECT_EQ(p.header.derived.rfcFrom, "");
 }
 
 TEST(PrepareBody, ControlLinesCompleteTheHeader) {

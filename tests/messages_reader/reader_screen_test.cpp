@@ -167,8 +167,8 @@ TEST_F(ReaderScreen, EmailAreaHidesTheRfcHeaderButCapturesIt) {
     openReader(a);
     EXPECT_EQ(rows(5, 7), (std::vector<std::string>{"", "The body.", ""}));
     ASSERT_NE(view->model.current(), nullptr);
-    EXPECT_EQ(view->model.current()->rfcFrom, "Jane Doe <jane@example.org>");
-    EXPECT_EQ(view->model.current()->rfcReplyTo, "list@example.org");
+    EXPECT_EQ(view->model.current()->derived.rfcFrom, "Jane Doe <jane@example.org>");
+    EXPECT_EQ(view->model.current()->derived.rfcReplyTo, "list@example.org");
     view->dispatch(Cmd::READtogglekludge);
     EXPECT_EQ(row(5), "From: Jane Doe <jane@example.org>");
     EXPECT_EQ(colourRow(5, 0, 5), "KKKKK");

@@ -69,7 +69,7 @@ TEST_F(ReaderRealData, MessageTossedByCrashmailShowsItsTextWithKludgesHidden) {
     const MsgHeader& h = *view->model.current();
     EXPECT_EQ(h.from, first.from);
     EXPECT_EQ(h.subject, first.subject);
-    EXPECT_FALSE(h.msgId.empty());  // captured from the hidden MSGID line
+    EXPECT_FALSE(h.derived.msgId.empty());  // captured from the hidden MSGID line
     EXPECT_EQ(formatAddress(h.orig).substr(0, 2), "2:");
 
     const std::vector<std::string> expected = shownLines(first);
@@ -109,7 +109,7 @@ TEST_F(ReaderRealData, SquishAreaReadsAndMarksTheStoredMessage) {
     }
     openReader(a, lastRead);
     ASSERT_NE(view->model.current(), nullptr);
-    EXPECT_EQ(view->model.current()->charset, "CP866 2");
+    EXPECT_EQ(view->model.current()->derived.charset, "CP866 2");
     EXPECT_FALSE(view->model.displayLines().empty());
     EXPECT_EQ(stored(a, lastRead).timesRead, before + 1);
     // Every message of the real area loads; the walk to the end stays inside it.
@@ -129,7 +129,7 @@ TEST_F(ReaderRealData, CyrillicOfTheSquishAreaShowsUnder866) {
     const size_t a = addAreaAt("RU.LINUX.CHAINIK", FormatSquish, dir.path() + "/ru.linux.chainik");
     openReader(a, 1);
     ASSERT_NE(view->model.current(), nullptr);
-    EXPECT_EQ(view->model.current()->charset, "CP866 2");
+    EXPECT_EQ(view->model.current()->derived.charset, "CP866 2");
     std::string screen;
     for (int y = 0; y < terminal.rows(); ++y) screen += codePageToUtf8(terminal.rowText(y), 866) + "\n";
     EXPECT_NE(screen.find("Видео о Линуксе"),

@@ -93,8 +93,8 @@ TEST(Header, ClearKeepsTheReaderFieldsAndUnsentNeedsLocal) {
     h.bodyLines = {TextLine{"x\n"}};
     h.rawControl = "c";
     h.rawText = "t";
-    h.msgId = "1:2/3 4";
-    h.charset = "CP866 2";
+    h.derived.msgId = "1:2/3 4";
+    h.derived.charset = "CP866 2";
     h.readError = 2;
     clearHeader(h);
     EXPECT_TRUE(h.from.empty());
@@ -106,8 +106,8 @@ TEST(Header, ClearKeepsTheReaderFieldsAndUnsentNeedsLocal) {
     EXPECT_TRUE(h.rawControl.empty());
     EXPECT_EQ(h.readError, 0);
     EXPECT_EQ(h.rawText, "t");
-    EXPECT_EQ(h.msgId, "1:2/3 4");
-    EXPECT_EQ(h.charset, "CP866 2");
+    EXPECT_EQ(h.derived.msgId, "1:2/3 4");
+    EXPECT_EQ(h.derived.charset, "CP866 2");
 
     const std::pair<uint32_t, bool> cases[] = {
         {AttrLocal, true},

@@ -272,6 +272,56 @@ TEST_F(FidoBaseTest, RewriteHeaderLeavesTheTextAlone) {
     EXPECT_EQ(word16(b, 164), 9);
 }
 
+// A reply is written into the area of the message it answers: the writer's
+// own header goes in whole while the base's buffer holds the answered one,
+// and neither the writer's value nor a later read is touched by the other.
+TEST_F(FidoBaseTest, WritersHandTheirOwnHeaderToTheBase) {
+    RawMsg answered;
+    answered.subject = "Question";
+    answered.text = "Why?\r";
+    writeRawMsg(dir(), "2.msg", answered);
+    auto base = openBase();
+    ASSERT_EQ(base->select(1), 1);
+    ASSERT_EQ(base->read(ReadText), 1);
+
+    MsgHeader reply;
+    reply.from = "Bob Receiver";
+    reply.to = "Alice Sender";
+    reply.subject = "Re: Question";
+    reply.attributes = AttrLocal;
+    reply.bodyLines = {TextLine{"Because.\n"}};
+    ASSERT_EQ(writeMessage(*base, reply, 0), 1);
+    EXPECT_TRUE(base->header.bodyLines.empty());
+    EXPECT_EQ(texts(reply.bodyLines), std::vector<std::string>{"Because.\n"});
+    base->closeMessage();
+
+    ASSERT_EQ(base->count(), 2);
+    ASSERT_EQ(base->select(2), 1);
+    ASSERT_EQ(base->read(ReadText), 1);
+    EXPECT_EQ(base->header.subject, "Re: Question");
+    EXPECT_EQ(texts(base->header.bodyLines), std::vector<std::string>{"Because.\n"});
+    ASSERT_EQ(base->select(1), 1);
+    ASSERT_EQ(base->read(ReadText), 1);
+    EXPECT_EQ(base->header.subject, "Question");
+    EXPECT_EQ(texts(base->header.bodyLines), std::vector<std::string>{"Why?\n"});
+
+    // A header rewritten from a kept copy: the copy's fields, the stored text.
+    MsgHeader marked = base->header;
+    marked.bodyLines.clear();
+    marked.timesRead = 4;
+    base->header.subject = "changed in the buffer only";
+    ASSERT_EQ(rewriteMessageHeader(*base, marked), 1);
+    std::string stored = readFile(file(2));
+    EXPECT_EQ(word16(stored, 164), 4);
+    EXPECT_EQ(stored.substr(72, 9), std::string("Question") + '\0');
+    EXPECT_EQ(stored.substr(190), answered.text + '\0');
+
+    // Failures come back as the operation's result and error.
+    base->closeMessage();
+    EXPECT_EQ(rewriteMessageHeader(*base, marked), 0);
+    EXPECT_EQ(base->lastError, ErrWrite);
+}
+
 TEST_F(FidoBaseTest, RemoveDeletesAndShiftsLaterMessages) {
     for (int n : {2, 4, 6}) writeRawMsg(dir(), std::to_string(n) + ".msg", RawMsg{});
     auto base = openBase();

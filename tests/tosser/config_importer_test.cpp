@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/config/config_test_support.h"
+#include "config/configuration.h"
 #include "tosser/config_importer.h"
 
 namespace {
@@ -55,6 +56,28 @@ TEST(AreaFileKeyword, SecondImportOfATosserRejectsItsNetmailArea) {
     w.read("AREAFILE SQUISH " + w.dir.file("squish.cfg") + "\nAREAFILE PARTOSS " + w.dir.file("squish.cfg") + "\n");
     EXPECT_EQ(w.config.areas.size(), 2u);
     EXPECT_EQ(w.reporter.numbers(), (std::vector<int>{262, 262}));
+}
+
+// A tosser's addresses and sysop stand in only where the configuration names none.
+TEST(AreaFileKeyword, LinuxTosserGivesAddressAndNameOnlyWhenNoneAreConfigured) {
+    for (bool own : {false, true}) {
+        SCOPED_TRACE(own ? "own address and name" : "none of its own");
+        World w;
+        TosserAreaImporter importer;
+        w.reader.setAreaImporter(&importer);
+        w.dir.write("prefs", "SYSOP \"Jo Sysop\"\nAKA 2:200/1\nAKA 2:200/2\n"
+                             "NETMAIL \"NETMAIL\" 2:200/1 MSG \"/fido/net\"\n"
+                             "AREA \"ECHO\" 2:200/2 JAM \"/fido/echo\"\n");
+        w.read(std::string(own ? "ADDRESS 1:1/1\nUSERNAME Own Name\n" : "") + "AREAFILE CRASHMAIL " +
+               w.dir.file("prefs") + "\nAREAFILE crashmail " + w.dir.file("prefs") + "\n");
+        EXPECT_EQ(w.reporter.numbers(), (std::vector<int>{262, 262}));  // the second import adds nothing
+        EXPECT_FALSE(checkConfiguration(w.config, w.reporter));
+        ASSERT_EQ(w.config.settings.addresses.size(), own ? 1u : 2u);
+        EXPECT_EQ(formatAddress(w.config.settings.addresses[0]), own ? "1:1/1" : "2:200/1");
+        ASSERT_EQ(w.config.settings.userNames.size(), 1u);
+        EXPECT_EQ(w.config.settings.userNames[0].name, own ? "Own Name" : "Jo Sysop");
+        EXPECT_EQ(w.config.areas.size(), 2u);
+    }
 }
 
 }  // namespace

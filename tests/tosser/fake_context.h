@@ -27,6 +27,14 @@ public:
         return nullptr;
     }
     void report(int textNumber, const std::vector<std::string>&) override { messages.push_back(textNumber); }
+    void reportBadLine(const std::string&, const std::string&, unsigned line) override {
+        messages.push_back(MsgBadLine);
+        badLines.push_back(line);
+    }
+    void offerIdentity(const std::vector<FtnAddress>& offered, const std::string& name) override {
+        offeredAddresses = offered;
+        offeredName = name;
+    }
     std::string mapPath(const std::string& path) const override {
         std::string p = path;
         for (const auto& [from, to] : maps) replaceAll(p, from, to);
@@ -41,6 +49,9 @@ public:
 
     std::vector<AreaDef> areas;
     std::vector<int> messages;
+    std::vector<unsigned> badLines;
+    std::vector<FtnAddress> offeredAddresses;
+    std::string offeredName;
     std::vector<std::pair<std::string, std::string>> maps{{"C:\\FIDO", "/fido"}};
     std::optional<FtnAddress> aka = FtnAddress{2, 5020, 1, 0, ""};
     int separators = 0;
