@@ -26,10 +26,17 @@ echo "== fuzz targets (brief runs) =="
 fuzzdir="$build/fuzz"
 CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$fuzzdir" -G Ninja -DLECTERN_FUZZ=ON >/dev/null
 cmake --build "$fuzzdir" -j "$jobs" --target lectern_fuzz_all
-for target in $(cat "$fuzzdir/fuzz-targets.txt" 2>/dev/null); do
+# One time budget shared by every target, so that a new target does not make
+# the run longer.
+targets=$(cat "$fuzzdir/fuzz-targets.txt" 2>/dev/null)
+count=$(echo $targets | wc -w)
+budget=${LECTERN_FUZZ_SECONDS:-340}
+each=$(( count > 0 ? budget / count : 0 ))
+[ "$each" -ge 5 ] || each=5
+for target in $targets; do
   exe="$fuzzdir/bin/$target"
   [ -x "$exe" ] || continue
-  if ! "$exe" -max_total_time=20 -rss_limit_mb=2048 >"$fuzzdir/$target.log" 2>&1; then
+  if ! "$exe" -max_total_time=$each -rss_limit_mb=2048 >"$fuzzdir/$target.log" 2>&1; then
     echo "fuzz target $target failed:"; tail -40 "$fuzzdir/$target.log"; status=1
   else
     echo "fuzz target $target: ok"

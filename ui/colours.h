@@ -34,6 +34,13 @@ enum ColourSlot : int {
     SlotInfoTitle = 50,
     SlotInfoStatusBar = 51,
     SlotInfoFrameStyle = 52,
+    SlotHelpWindow = 98,
+    SlotHelpBorder = 99,
+    SlotHelpTitle = 100,
+    SlotHelpHighlight = 101,
+    SlotHelpFrameStyle = 102,
+    SlotHelpScrollBar = 103,
+    SlotHelpSelector = 104,
     SlotDialogSelector = 128,
 };
 

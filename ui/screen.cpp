@@ -39,6 +39,7 @@ struct ScreenState {
     CursorType normal;
     bool normalKnown = false;
     std::chrono::steady_clock::time_point lastPresent;
+    int codePage = 437;
 };
 
 ScreenState& state() {
@@ -350,3 +351,6 @@ int popKey() {
 }
 
 bool hasPendingKeys() { return !state().pendingKeys.empty(); }
+
+void setScreenCodePage(int codePage) { state().codePage = codePage; }
+int screenCodePage() { return state().codePage; }

@@ -42,6 +42,11 @@ int screenRows();
 // dimension, a value larger than the terminal is limited to the terminal.
 void limitScreenSize(int columns, int rows);
 
+// The code page of the cells (CODEPAGE): texts from outside the program, such
+// as file names in UTF-8, are shown through it.
+void setScreenCodePage(int codePage);
+int screenCodePage();
+
 // The colour table in use (a default one until the program binds its own).
 UiColours& screenColours();
 // Attribute of a colour reference: low byte = attribute of slot (ref & 255);

@@ -7,6 +7,11 @@ class LanguageTexts;
 enum UiTextNumber : int {
     TextYesNoHint = 1,
     TextPleaseWait = 139,
+    TextHelpTitle = 217,
+    TextHelpDamaged = 218,
+    TextHelpFilePrompt = 275,
+    TextPickerPath = 331,
+    TextNoSuchDirectory = 337,
 };
 
 // Null unbinds. The texts must outlive the binding.

@@ -161,6 +161,7 @@ void StartupScreen::applySettings(const Settings& settings) {
     setStatusRowSettings(settings.statusLineClock, settings.statusLineLogo);
     if (!isOpen()) return;
     terminal_->setCodePage(settings.codePage);
+    setScreenCodePage(settings.codePage);
 }
 
 void StartupScreen::closeStartupWindow() {

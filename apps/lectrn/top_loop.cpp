@@ -6,7 +6,10 @@
 #include "screens/area_list.h"
 #include "screens/area_scans.h"
 #include "screens/rescan_semaphores.h"
+#include "foundation/paths.h"
+#include "ui/dialogs.h"
 #include "ui/events.h"
+#include "ui/help_window.h"
 #include "ui/screen.h"
 #include "ui/status_row.h"
 
@@ -15,6 +18,12 @@ namespace {
 // The area list the idle tick redraws after a rescan, while it is the
 // screen the user looks at.
 TAreaList* activeAreaList = nullptr;
+
+// The help file: beside the program's other files (RORIREVAVA), else beside the program.
+std::string helpFilePath(const Settings& settings) {
+    const std::string own = settings.rorirevavaFile("lectrn.hlp");
+    return fileExists(own) ? own : joinPath(settings.homeDirectory, "lectrn.hlp");
+}
 
 void addKindBits(ExitCode& exitCode, uint32_t bits) {
     // Bit of each area kind: netmail 1, echomail 2, local 4, e-mail 8, news 16.
@@ -65,6 +74,12 @@ void runSession(StartupState& state, ProgramData& data, const MsgIdSerial& msgId
     program.startupDone = state.startupDone;
     program.msgIds = msgIds;
 
+    const HelpSetup help{helpFilePath(data.config->settings), [&data](const std::string& command) {
+                             return data.bindings.keysOfCommand(command);
+                         }};
+    program.hooks.showHelp = [&help](int topic) { showHelp(help, topic); };
+    setHelpViewer(program.hooks.showHelp);
+
     RescanPoller poller(program);
     setIdleHook([&poller] {
         // A dialog waiting for its answer is never drawn over.
@@ -76,5 +91,6 @@ void runSession(StartupState& state, ProgramData& data, const MsgIdSerial& msgId
     });
     runTopLoop(program, reader);
     setIdleHook(nullptr);
+    setHelpViewer(nullptr);
     addKindBits(state.exitCode, program.kindsWritten);
 }

@@ -16,6 +16,8 @@
 #include "ui/choice_menu.h"
 #include "ui/colours.h"
 #include "ui/dialogs.h"
+#include "ui/file_picker.h"
+#include "ui/help_window.h"
 #include "ui/input_histories.h"
 #include "ui/ptr_list.h"
 #include "ui/screen.h"
@@ -199,14 +201,8 @@ void ReaderView::changeTextChoice(int command) {
 void ReaderView::changeTemplate() {
     AreaSettings& view = model.view();
     std::string name = view.templateFile;
-    if (!askString(program.text(TextTemplatePrompt), name, kTemplateLimit, inputHistory(HistoryFileNames), 0)) {
-        redraw();
-        return;
-    }
-    // Choosing among files needs the file picker; without it only an existing
-    // file is taken.
-    if (name.find_first_of("*?") == std::string::npos && fileExists(name)) view.templateFile = name;
-    else showMessage(program.format(23, name));
+    // A pattern, a directory or a missing name opens the file picker.
+    if (askFileName(name, kTemplateLimit, program.text(TextTemplatePrompt), HelpSettingsInput)) view.templateFile = name;
     redraw();
 }
 
