@@ -178,6 +178,7 @@ int editBody(EditorRun& run, EditLines& lines, size_t& startLine) {
     {
         EditorView view(TRect(0, top, screenColumns() - 1, std::max(top + 1, screenRows() - 2)), program, run.session,
                         lines, run.base, run.title);
+        view.headerPanel = panel.get();
         view.buffer.gotoLine(startLine);
         verdict = view.run();
         startLine = view.buffer.lineIndex() + 1;

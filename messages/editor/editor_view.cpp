@@ -59,6 +59,10 @@ void EditorView::updatePageBar() {
 
 void EditorView::relayout(const TRect& rect) {
     setBounds(rect);
+    if (headerPanel) {
+        headerPanel->setBounds(TRect(0, 0, rect.bx, 4));
+        headerPanel->draw();
+    }
     buffer.setTextRight(size_t(std::max(width - 1, 1)));
     updatePageBar();
     keepCursorVisible();

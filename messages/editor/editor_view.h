@@ -12,6 +12,7 @@
 #include "config/area_settings.h"
 #include "messages/editor/edit_buffer.h"
 #include "platform/key_codes.h"
+#include "screens/header_box.h"
 #include "screens/program_context.h"
 #include "ui/pick_list.h"
 #include "ui/views.h"
@@ -57,6 +58,9 @@ public:
     std::string title;   // upper-cased
     EditBuffer buffer;
     std::unique_ptr<TPageBar> pageBar;
+    // The header panel above the window (not owned), drawn again when the
+    // window follows a new terminal size.
+    THeaderBox* headerPanel = nullptr;
 
     // Draws and runs until the user saves (1) or leaves without saving (0).
     int run();

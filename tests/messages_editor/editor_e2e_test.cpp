@@ -82,3 +82,28 @@ TEST(EditorEndToEnd, TypingSplittingCuttingAndPastingThenSaving) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EditorEndToEnd, AResizedTerminalGetsTheEditorAtItsNewSize) {
+    if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+    test_support::ScratchDir dir("lectrn-editor-e2e");
+    const std::string body = dir.write("body.txt", "first line\n");
+    const std::string result = dir.file("result.txt");
+    TmuxSession tmux;
+    ASSERT_TRUE(tmux.start({kHarness, kLanguage, body, result})) << tmux.lastError();
+    ASSERT_TRUE(tmux.waitForText("1:1 Insert")) << tmux.capture();
+    std::string rule;
+    for (int i = 0; i < 70; ++i) rule += "\u2500";
+    // 80 columns: the title row ends in a rule of 52 after the status.
+    ASSERT_EQ(tmux.capture().find(rule), std::string::npos) << tmux.capture();
+    ASSERT_TRUE(tmux.resize(100, 30)) << tmux.lastError();
+    ASSERT_TRUE(tmux.waitForText("Insert" + rule)) << tmux.capture();
+    ASSERT_TRUE(tmux.sendText("x"));
+    ASSERT_TRUE(tmux.waitForText("1:2 Insert")) << tmux.capture();
+    ASSERT_TRUE(tmux.sendKeys({"F2"}));
+    ASSERT_EQ(tmux.waitForExit(), 0) << tmux.capture();
+    EXPECT_EQ(test_support::readFile(result), "saved\nH:xfirst line\n");
+}
+
+}  // namespace
