@@ -42,7 +42,7 @@ std::string location(const AreaDef& a) {
 bool writeAreaFile(const std::string& path, const AreaTable& areas, Reporter& reporter) {
     FilePtr file(openShared(path, "w"));
     if (!file) {
-        reporter.report(172, path);
+        reporter.report(TextCannotWrite, path);
         return false;
     }
 

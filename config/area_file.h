@@ -11,5 +11,5 @@ class Reporter;
 constexpr const char* kAreaFileName = "areafile.inc";
 
 // Writes the table to path (replacing an old file). When the file cannot be
-// created, language text 172 names it and nothing is written.
+// created, TextCannotWrite names it and nothing is written.
 bool writeAreaFile(const std::string& path, const AreaTable& areas, Reporter& reporter);

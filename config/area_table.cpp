@@ -74,7 +74,7 @@ AreaTable::AddResult AreaTable::addArea(AreaDef entry, const Settings& settings,
         if (wildcardMatchNoCase(entry.tag, pattern)) return AddResult::Excluded;
     std::string key = upperCopy(entry.tag);
     if (byTag_.count(key)) {
-        reporter.report(262, entry.tag);
+        reporter.report(TextAreaDefinedTwice, entry.tag);
         return AddResult::Duplicate;
     }
     switch (entry.kind()) {
@@ -123,7 +123,7 @@ void AreaTable::sortAreas(int sortValue, Reporter& reporter) {
     if (order != 1 && order != 2 && order != 6) {
         bool any = std::any_of(areas_.begin(), areas_.end(), [](const AreaDef& a) { return a.isSeparator(); });
         if (any) {
-            reporter.report(138);
+            reporter.report(TextSeparatorsRemoved);
             std::erase_if(areas_, [](const AreaDef& a) { return a.isSeparator(); });
             separators_ = 0;
         }

@@ -35,7 +35,7 @@ public:
 
     // Separators go in at once. An area whose tag matches an exclusion pattern
     // is dropped silently, a second area with the same tag (without case) is
-    // dropped with language text 262; echomail, netmail and local areas get
+    // dropped with TextAreaDefinedTwice; echomail, netmail and local areas get
     // their kind's default attributes, an empty description becomes the tag.
     AddResult addArea(AreaDef entry, const Settings& settings, Reporter& reporter);
 
@@ -54,7 +54,7 @@ public:
     const std::vector<int>& groupOrder() const { return groupOrder_; }
 
     // Orders the table by AREALISTSORT (its low four bits); for orders other
-    // than 1, 2 and 6 every separator is removed, with language text 138.
+    // than 1, 2 and 6 every separator is removed, with TextSeparatorsRemoved.
     void sortAreas(int sortValue, Reporter& reporter);
     // Numbers the areas 1, 2, ... in table order and gives Hudson areas
     // without a path the Hudson directory.

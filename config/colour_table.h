@@ -8,25 +8,13 @@
 #include <cstddef>
 #include <cstdint>
 
-constexpr int kColourSlots = 129;
-
-// Border-type entries of the sections that have one.
-enum BorderSlot : int {
-    BorderDialog = 19,
-    BorderMenu = 47,
-    BorderInfo = 52,
-    BorderStartup = 63,
-    BorderArea = 70,
-    BorderList = 83,
-    BorderReader = 90,
-    BorderHelp = 102,
-};
+#include "config/colour_slots.h"
 
 struct ColourTable {
-    std::array<uint8_t, kColourSlots> slots{};
+    std::array<uint8_t, kColourSlotCount> slots{};
 
-    uint8_t operator[](int slot) const { return slot >= 0 && slot < kColourSlots ? slots[size_t(slot)] : 0; }
+    uint8_t operator[](int slot) const { return slot >= 0 && slot < kColourSlotCount ? slots[size_t(slot)] : 0; }
     void set(int slot, uint8_t value) {
-        if (slot >= 0 && slot < kColourSlots) slots[size_t(slot)] = value;
+        if (slot >= 0 && slot < kColourSlotCount) slots[size_t(slot)] = value;
     }
 };

@@ -78,9 +78,9 @@ FILE* ConfigReader::openText(const std::string& name) const {
 
 AreaSettings& ConfigReader::current() { return config_.groups.current(config_.settings.defaultSettings); }
 
-void ConfigReader::reportBadValue(std::string_view text) { reporter_.report(24, fileName_, text, lineNumber_); }
-void ConfigReader::reportWrongCount() { reporter_.report(25, fileName_, lineNumber_); }
-void ConfigReader::reportCannotOpen(const std::string& name) { reporter_.report(23, name); }
+void ConfigReader::reportBadValue(std::string_view text) { reporter_.report(TextInvalidValue, fileName_, text, lineNumber_); }
+void ConfigReader::reportWrongCount() { reporter_.report(TextWrongArgumentCount, fileName_, lineNumber_); }
+void ConfigReader::reportCannotOpen(const std::string& name) { reporter_.report(TextCannotOpenFile, name); }
 
 void ConfigReader::readConfigFile(const std::string& name) {
     std::string identity = identityOf(name);
@@ -142,7 +142,7 @@ void ConfigReader::actOnLine(std::string_view raw, bool& skipping) {
 
     const Keyword* k = findKeyword(keyword);
     if (!k) {
-        reporter_.report(28, fileName_, keyword, lineNumber_);
+        reporter_.report(TextUnknownKeyword, fileName_, keyword, lineNumber_);
         return;
     }
     KeywordCall call{*this, keyword, args};

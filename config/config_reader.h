@@ -43,7 +43,7 @@ public:
 
     // Reads one file; files it includes are read at their INCLUDE lines. A file
     // that cannot be opened, or that is already being read further up the
-    // chain, gets language text 23 with its name.
+    // chain, gets TextCannotOpenFile with its name.
     void readConfigFile(const std::string& name);
     // End of the whole configuration: a group still open is dropped.
     void finish();
@@ -74,10 +74,10 @@ public:
     void reportCannotOpen(const std::string& name);  // 23: name
 
     // Reads a list file (after "@" or "<"): each line with its comment
-    // removed, line end cut, empty lines skipped. Language text 23 when missing.
+    // removed, line end cut, empty lines skipped. TextCannotOpenFile when missing.
     bool readListFile(const std::string& name, const std::function<void(std::string)>& onLine);
     // Calls onLine for every line of a file (line end included), with that file
-    // and line as the place that reports name. Language text 23 when missing.
+    // and line as the place that reports name. TextCannotOpenFile when missing.
     bool readLines(const std::string& name, const std::function<void(std::string_view)>& onLine);
 
 private:

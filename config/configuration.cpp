@@ -15,15 +15,15 @@ bool checkConfiguration(Configuration& config, Reporter& reporter) {
 
     bool noSession = false;
     if (!config.areas.hasAreas()) {
-        reporter.report(29);
+        reporter.report(TextNoAreas);
         noSession = true;
     }
     if (s.addresses.empty()) {
-        reporter.report(30);
+        reporter.report(TextNoAddress);
         noSession = true;
     }
     if (s.userNames.empty()) {
-        reporter.report(31);
+        reporter.report(TextNoUserName);
         noSession = true;
     }
     s.primaryAddress = FtnAddress();

@@ -29,8 +29,8 @@ public:
 };
 
 // The checks once the configuration (and the key file) have been read: the
-// Hudson, JAM and area-list-format defaults; language texts 29 (no area), 30
-// (no address) and 31 (no user name); primaryAddress. Returns true when the
+// Hudson, JAM and area-list-format defaults; TextNoAreas, TextNoAddress
+// and TextNoUserName; primaryAddress. Returns true when the
 // program must end after start-up (noSession).
 bool checkConfiguration(Configuration& config, Reporter& reporter);
 

@@ -68,7 +68,7 @@ void areaDesc(KeywordCall& c) {
     }
     AreaDef* area = c.config().areas.findArea(a[0]);
     if (!area) {
-        c.reader.reporter().report(100, a[0]);
+        c.reader.reporter().report(TextAreaDescNoArea, a[0]);
         return;
     }
     area->description = a[1];
@@ -166,7 +166,7 @@ void member(KeywordCall& c) {
 
 void endGroup(KeywordCall& c) {
     if (!c.config().groups.close())
-        c.reader.reporter().report(27, c.reader.fileName(), c.keyword, c.reader.lineNumber());
+        c.reader.reporter().report(TextWithoutGroup, c.reader.fileName(), c.keyword, c.reader.lineNumber());
 }
 
 void attributes(KeywordCall& c) { c.current().attributes = int32_t(wordsToAttributes(c.args)); }
@@ -231,7 +231,7 @@ void semaphore(KeywordCall& c) {
 void areaListSort(KeywordCall& c) {
     long value = parseLong(c.args);
     if (value < 1 || value > 6)
-        c.reader.reporter().report(26, c.reader.fileName(), c.args, c.reader.lineNumber());
+        c.reader.reporter().report(TextBadAreaListSort, c.reader.fileName(), c.args, c.reader.lineNumber());
     c.settings().areaListSort = int32_t(value);  // kept even when reported
 }
 

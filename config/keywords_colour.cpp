@@ -16,36 +16,136 @@ struct Section {
     int borderSlot;  // 0: the section has no border type
 };
 
-constexpr Element kStartup[] = {{"WINDOW", 61}, {"BORDER", 62},  {"TITLE", 66},    {"LOGO", 65},
-                                {"MESSAGE", 60}, {"COPYRIGHT", 67}};
-constexpr Element kArea[] = {{"WINDOW", 73}, {"BORDER", 69},   {"TITLE", 68},    {"AREASEP", 75},
-                             {"PICKUP", 72}, {"SELECTOR", 71}, {"HIGHLIGHT", 74}};
-constexpr Element kList[] = {{"WINDOW", 76},    {"BORDER", 77},    {"TITLE", 78}, {"SELECTOR", 79},
-                             {"HIGHLIGHT", 80}, {"UNREAD", 81},    {"UNSENT", 82}};
-constexpr Element kReader[] = {{"WINDOW", 93},   {"TITLE", 92},     {"BORDER", 91},     {"KLUDGE", 94},
-                               {"HIDDEN", 95},   {"QUOTE1ST", 96},  {"QUOTE2ND", 97},   {"STYLECODE", 88},
-                               {"HIGHLIGHT", 120}, {"BLOCK", 121}};
-constexpr Element kMenu[] = {{"WINDOW", 41},   {"BORDER", 42},   {"TITLE", 43},
-                             {"SELECTOR", 44}, {"NOSELECT", 45}, {"HIGHLIGHT", 46}};
-constexpr Element kStatus[] = {{"TITLE", 21}, {"CLOCK", 22}};
-constexpr Element kDialog[] = {{"WINDOW", 16},    {"BORDER", 17}, {"TITLE", 18},    {"UNREAD", 89},
-                               {"HIGHLIGHT", 20}, {"BLOCK", 15},  {"SELECTOR", 128}};
-constexpr Element kInfo[] = {{"WINDOW", 48},   {"BORDER", 49},   {"TITLE", 50},
-                             {"SELECTOR", 40}, {"STATUSBAR", 51}};
-constexpr Element kHelp[] = {{"WINDOW", 98},     {"BORDER", 99},     {"TITLE", 100},
-                             {"SELECTOR", 104},  {"HIGHLIGHT", 101}, {"SCROLLBAR", 103}};
-constexpr Element kHeader[] = {{"WINDOW", 2},   {"MSGNO", 3},   {"UNREAD", 4},  {"ATTRIBUTE", 5}, {"FROM", 6},
-                               {"TO", 7},       {"FROMYOU", 8}, {"TOYOU", 9},   {"SUBJ", 10},     {"ORIG", 11},
-                               {"DEST", 12},    {"WRITTEN", 13}, {"ARRIVED", 14}};
-constexpr Element kStyleCode[] = {{"B", 23},   {"I", 24},   {"BI", 25},  {"R", 26},   {"RB", 27},
-                                  {"RI", 28},  {"RBI", 29}, {"U", 30},   {"BU", 31},  {"IU", 32},
-                                  {"BIU", 33}, {"RU", 34},  {"RBU", 35}, {"RIU", 36}, {"RBIU", 37}};
+constexpr Element kStartup[] = {
+    {"WINDOW", SlotStartupWindow},
+    {"BORDER", SlotStartupBorder},
+    {"TITLE", SlotStartupTitle},
+    {"LOGO", SlotStartupLogo},
+    {"MESSAGE", SlotStartupMessage},
+    {"COPYRIGHT", SlotStartupCopyright},
+};
+
+constexpr Element kArea[] = {
+    {"WINDOW", SlotAreaWindow},
+    {"BORDER", SlotAreaBorder},
+    {"TITLE", SlotAreaTitle},
+    {"AREASEP", SlotAreaSep},
+    {"PICKUP", SlotAreaPickup},
+    {"SELECTOR", SlotAreaSelector},
+    {"HIGHLIGHT", SlotAreaHighlight},
+};
+
+constexpr Element kList[] = {
+    {"WINDOW", SlotListWindow},
+    {"BORDER", SlotListBorder},
+    {"TITLE", SlotListTitle},
+    {"SELECTOR", SlotListSelector},
+    {"HIGHLIGHT", SlotListHighlight},
+    {"UNREAD", SlotListUnread},
+    {"UNSENT", SlotListUnsent},
+};
+
+constexpr Element kReader[] = {
+    {"WINDOW", SlotReaderWindow},
+    {"TITLE", SlotReaderTitle},
+    {"BORDER", SlotReaderBorder},
+    {"KLUDGE", SlotReaderKludge},
+    {"HIDDEN", SlotReaderHidden},
+    {"QUOTE1ST", SlotReaderQuote1st},
+    {"QUOTE2ND", SlotReaderQuote2nd},
+    {"STYLECODE", SlotReaderStyleCode},
+    {"HIGHLIGHT", SlotReaderHighlight},
+    {"BLOCK", SlotReaderBlock},
+};
+
+constexpr Element kMenu[] = {
+    {"WINDOW", SlotMenuWindow},
+    {"BORDER", SlotMenuBorder},
+    {"TITLE", SlotMenuTitle},
+    {"SELECTOR", SlotMenuSelector},
+    {"NOSELECT", SlotMenuNoSelect},
+    {"HIGHLIGHT", SlotMenuHighlight},
+};
+
+constexpr Element kStatus[] = {
+    {"TITLE", SlotStatusTitle},
+    {"CLOCK", SlotStatusClock},
+};
+
+constexpr Element kDialog[] = {
+    {"WINDOW", SlotDialogWindow},
+    {"BORDER", SlotDialogBorder},
+    {"TITLE", SlotDialogTitle},
+    {"UNREAD", SlotDialogUnread},
+    {"HIGHLIGHT", SlotDialogHighlight},
+    {"BLOCK", SlotDialogBlock},
+    {"SELECTOR", SlotDialogSelector},
+};
+
+constexpr Element kInfo[] = {
+    {"WINDOW", SlotInfoWindow},
+    {"BORDER", SlotInfoBorder},
+    {"TITLE", SlotInfoTitle},
+    {"SELECTOR", SlotInfoSelector},
+    {"STATUSBAR", SlotInfoStatusBar},
+};
+
+constexpr Element kHelp[] = {
+    {"WINDOW", SlotHelpWindow},
+    {"BORDER", SlotHelpBorder},
+    {"TITLE", SlotHelpTitle},
+    {"SELECTOR", SlotHelpSelector},
+    {"HIGHLIGHT", SlotHelpHighlight},
+    {"SCROLLBAR", SlotHelpScrollBar},
+};
+
+constexpr Element kHeader[] = {
+    {"WINDOW", SlotHeaderWindow},
+    {"MSGNO", SlotHeaderMsgNo},
+    {"UNREAD", SlotHeaderUnread},
+    {"ATTRIBUTE", SlotHeaderAttribute},
+    {"FROM", SlotHeaderFrom},
+    {"TO", SlotHeaderTo},
+    {"FROMYOU", SlotHeaderFromYou},
+    {"TOYOU", SlotHeaderToYou},
+    {"SUBJ", SlotHeaderSubj},
+    {"ORIG", SlotHeaderOrig},
+    {"DEST", SlotHeaderDest},
+    {"WRITTEN", SlotHeaderWritten},
+    {"ARRIVED", SlotHeaderArrived},
+};
+
+// In the order of their style bits.
+constexpr Element kStyleCode[] = {
+    {"B", SlotStyleFirst + 0},
+    {"I", SlotStyleFirst + 1},
+    {"BI", SlotStyleFirst + 2},
+    {"R", SlotStyleFirst + 3},
+    {"RB", SlotStyleFirst + 4},
+    {"RI", SlotStyleFirst + 5},
+    {"RBI", SlotStyleFirst + 6},
+    {"U", SlotStyleFirst + 7},
+    {"BU", SlotStyleFirst + 8},
+    {"IU", SlotStyleFirst + 9},
+    {"BIU", SlotStyleFirst + 10},
+    {"RU", SlotStyleFirst + 11},
+    {"RBU", SlotStyleFirst + 12},
+    {"RIU", SlotStyleFirst + 13},
+    {"RBIU", SlotStyleFirst + 14},
+};
 
 constexpr Section kSections[] = {
-    {"STARTUP", kStartup, BorderStartup}, {"AREA", kArea, BorderArea},       {"LIST", kList, BorderList},
-    {"READER", kReader, BorderReader},    {"MENU", kMenu, BorderMenu},       {"STATUS", kStatus, 0},
-    {"DIALOG", kDialog, BorderDialog},    {"INFO", kInfo, BorderInfo},       {"HELP", kHelp, BorderHelp},
-    {"HEADER", kHeader, 0},               {"STYLECODE", kStyleCode, 0},
+    {"STARTUP", kStartup, SlotStartupFrameStyle},
+    {"AREA", kArea, SlotAreaFrameStyle},
+    {"LIST", kList, SlotListFrameStyle},
+    {"READER", kReader, SlotReaderFrameStyle},
+    {"MENU", kMenu, SlotMenuFrameStyle},
+    {"STATUS", kStatus, 0},
+    {"DIALOG", kDialog, SlotDialogFrameStyle},
+    {"INFO", kInfo, SlotInfoFrameStyle},
+    {"HELP", kHelp, SlotHelpFrameStyle},
+    {"HEADER", kHeader, 0},
+    {"STYLECODE", kStyleCode, 0},
 };
 
 constexpr cfg::Choice kColourNames[] = {

@@ -22,7 +22,7 @@ void textSource(KeywordCall& c) {
         source.kind = TextSource::FileOfLines;
         source.text = cfg::fileArgument(skipBlanks(c.args.substr(1)));
         if (!fileExists(source.text)) {
-            c.reader.reporter().report(132, source.text);
+            c.reader.reporter().report(TextCannotRead, source.text);
             return;
         }
     } else {

@@ -42,7 +42,7 @@ LanguageStatus readLanguage(FILE* file, LanguageTexts& texts, ColourTable& colou
     }
     if (crc != le::get32(header + kLanguageCrcOffset)) return LanguageStatus::BadCrc;
 
-    for (int slot = 1; slot < kColourSlots; ++slot)
+    for (int slot = 1; slot < kColourSlotCount; ++slot)
         colours.set(slot, header[kLanguageColourOffset + size_t(slot) - 1]);
     texts = std::move(loaded);
     return LanguageStatus::Ok;
@@ -90,7 +90,7 @@ bool saveColours(const std::string& path, const ColourTable& colours) {
     if (!file) return false;
     uint8_t header[kLanguageHeaderSize];
     if (std::fread(header, 1, sizeof header, file.get()) != sizeof header) return false;
-    for (int slot = 1; slot < kColourSlots; ++slot)
+    for (int slot = 1; slot < kColourSlotCount; ++slot)
         header[kLanguageColourOffset + size_t(slot) - 1] = colours[slot];
     if (std::fseek(file.get(), 0, SEEK_SET) != 0) return false;
     if (std::fwrite(header, 1, sizeof header, file.get()) != sizeof header) return false;
@@ -102,7 +102,7 @@ std::string buildLanguageFile(const std::vector<std::string>& texts, const Colou
     uint8_t header[kLanguageHeaderSize] = {};
     std::memcpy(header, "LECTLNG", 7);
     le::put16(header + 8, uint16_t(kLanguageRevision));
-    for (int slot = 1; slot < kColourSlots; ++slot)
+    for (int slot = 1; slot < kColourSlotCount; ++slot)
         header[kLanguageColourOffset + size_t(slot) - 1] = colours[slot];
     le::put32(header + kLanguageStampOffset, stamp);
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "config/colour_table.h"
+#include "config/text_ids.h"
 
 constexpr int kLanguageRevision = 6;
 constexpr size_t kLanguageHeaderSize = 146;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "config/text_format.h"
+#include "config/text_ids.h"
 
 class LanguageTexts;
 

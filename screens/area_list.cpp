@@ -19,17 +19,6 @@
 
 namespace {
 
-enum AreaSlot : int {
-    AreaTitle = 68,
-    AreaBorder = 69,
-    AreaFrameStyle = 70,
-    AreaSelector = 71,
-    AreaPickup = 72,
-    AreaWindow = 73,
-    AreaHighlight = 74,
-    AreaSep = 75,
-};
-
 constexpr int kSearchLimit = 50;
 constexpr int kSearchCells = 55;
 constexpr int kHelpAreaList = 1000;
@@ -63,10 +52,10 @@ TAreaList::TAreaList(ProgramContext& program_, const TRect& rect, bool fullScree
     if (displayMode != DisplayAll && displayMode != DisplayTagged && displayMode != DisplayNewMail &&
         displayMode != DisplayTaggedNewMail)
         displayMode = DisplayAll;
-    searchColumn = int(std::strlen(program.text(61))) + 2;
+    searchColumn = int(std::strlen(program.text(TextSearchLabel))) + 2;
     columns_ = parseAreaListFormat(program.settings().effectiveAreaListFormat(), width);
     if (program.settings().areaListPageBar && height > 4)
-        pageBar = std::make_unique<TPageBar>(TRect(bx, ay + 2, bx, ay + height - 3), attr(AreaBorder));
+        pageBar = std::make_unique<TPageBar>(TRect(bx, ay + 2, bx, ay + height - 3), attr(SlotAreaBorder));
 }
 
 TAreaList::~TAreaList() = default;
@@ -89,9 +78,9 @@ int TAreaList::selectedArea() const {
 // ---------------------------------------------------------------- drawing
 
 void TAreaList::drawSearchLine() {
-    const uint8_t a = attr(AreaPickup);
+    const uint8_t a = attr(SlotAreaPickup);
     fill(0, width, ' ', a);
-    put(1, program.text(61), a);
+    put(1, program.text(TextSearchLabel), a);
     if (searchColumn < width) {
         std::string shown = searchText.substr(0, size_t(std::min(kSearchCells, width - searchColumn)));
         put(searchColumn, shown.c_str(), a);
@@ -101,8 +90,8 @@ void TAreaList::drawSearchLine() {
 
 void TAreaList::drawFrame() {
     drawSearchLine();
-    frame(0, 1, width, height - 1, attr(AreaBorder), colourOf(AreaFrameStyle) & 0xFF);
-    const uint8_t title = attr(AreaTitle);
+    frame(0, 1, width, height - 1, attr(SlotAreaBorder), colourOf(SlotAreaFrameStyle) & 0xFF);
+    const uint8_t title = attr(SlotAreaTitle);
     for (const ColumnHeading& h : columnHeadings(columns_, program.texts, width - 2)) {
         put(0, h.text.c_str(), title);
         flush(1 + h.position, 1, int(h.text.size()), 1);
@@ -118,26 +107,26 @@ void TAreaList::drawRow(int row) {
     if (lineBufferSize() < cells) return;
     AreaDef* area = areaAt(row);
     if (!area) {
-        fill(0, cells, ' ', attr(AreaWindow));
+        fill(0, cells, ' ', attr(SlotAreaWindow));
     } else if (area->isSeparator()) {
-        fill(0, cells, 0xC4, attr(AreaBorder));
+        fill(0, cells, 0xC4, attr(SlotAreaBorder));
         const std::string text = " " + area->description + " ";
         // " %s " at column 5 of the view: cell 4 of the row drawn from column 1.
         if (cells > 4) {
             std::string cut = text.substr(0, size_t(cells - 4));
-            put(4, cut.c_str(), attr(AreaSep));
+            put(4, cut.c_str(), attr(SlotAreaSep));
         }
     } else {
         const bool isSelected = row == selected;
-        const uint8_t a1 = attr(isSelected ? AreaSelector : AreaWindow);
-        const uint8_t a2 = attr(isSelected ? AreaSelector : AreaHighlight);
+        const uint8_t a1 = attr(isSelected ? SlotAreaSelector : SlotAreaWindow);
+        const uint8_t a2 = attr(isSelected ? SlotAreaSelector : SlotAreaHighlight);
         buildAreaRow(columns_, *area, boardNumbers, buffer, cells, a1, a2);
     }
     flush(1, y, cells, 1);
     if (area && !area->isSeparator() && row == selected) {
         TDrawBuffer::placeCursor(1, y, CursorNormal);
         const int32_t lastRead = area->messageCount == 0 ? 0 : area->lastRead;
-        program.setStatusText(program.format(62, area->tag, lastRead, area->messageCount, area->personalCount));
+        program.setStatusText(program.format(TextAreaStatus, area->tag, lastRead, area->messageCount, area->personalCount));
     }
 }
 
@@ -396,7 +385,7 @@ void TAreaList::runSearch() {
 // ---------------------------------------------------------------- commands
 
 void TAreaList::askExit(int& result) {
-    if (!fullScreen || askYesNo(program.text(54))) result = CommandQuit;
+    if (!fullScreen || askYesNo(program.text(TextLeaveProgram))) result = CommandQuit;
 }
 
 bool TAreaList::handleCommand(int command, int& result) {
@@ -479,7 +468,7 @@ bool TAreaList::handleCommand(int command, int& result) {
             const std::string* file = program.bindings ? program.bindings->nextParam() : nullptr;
             if (file) {
                 const std::string* description = program.bindings->nextParam();
-                writeTagSetFile(program, *file, description ? *description : program.text(254));
+                writeTagSetFile(program, *file, description ? *description : program.text(TextTagSetDefaultName));
             } else {
                 chooseAndWriteTagSet(program);
             }

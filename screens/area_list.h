@@ -67,7 +67,7 @@ public:
     // The first selectable row from row in direction dir (no wrapping); -1 when none.
     int selectableFrom(int row, int dir) const;
 
-    // The modal loop; returns 152, 153 or 32756.
+    // The modal loop; returns CommandOpenReader, CommandOpenList or CommandQuit.
     int run();
 
     // Quick search: a typed character or Backspace.
@@ -86,8 +86,7 @@ private:
     void askExit(int& result);
 };
 
-// The modal loop of a list: 152 open the reader, 153 open the message list,
-// 32756 quit.
+// The modal loop of a list: CommandOpenReader, CommandOpenList or CommandQuit.
 int runAreaList(TAreaList& list);
 
 // The area picker of other screens: display mode 1, preselect selected (-1

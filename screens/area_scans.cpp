@@ -6,11 +6,11 @@
 #include "ui/dialogs.h"
 
 void scanAreasWithProgress(ProgramContext& program, int mode, const std::vector<size_t>& indices) {
-    TProgressWindow* window = openProgressWindow(program.text(83));
+    TProgressWindow* window = openProgressWindow(program.text(TextScanningAreas));
     ScanContext context;
     context.settings = &program.settings();
     context.progress = [&](const AreaDef& area, size_t position, size_t total) {
-        window->setLine(program.format(87, area.tag));
+        window->setLine(program.format(TextScanningArea, area.tag));
         window->setProgress(long(position), long(total));
     };
     context.stopRequested = [] { return escPressed(); };

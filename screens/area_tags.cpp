@@ -9,6 +9,7 @@
 #include "ui/choice_menu.h"
 #include "ui/dialogs.h"
 #include "ui/events.h"
+#include "ui/screen.h"
 
 namespace {
 
@@ -79,10 +80,10 @@ int chooseTagSet(const ProgramContext& program) {
         const std::optional<std::string> description = tagSetDescription(tagSetPath(program.settings(), unsigned(n)));
         char line[80];
         std::snprintf(line, sizeof line, "\b%u\b, %-50.50s", unsigned(n),
-                      description ? description->c_str() : program.text(235));
+                      description ? description->c_str() : program.text(TextTagSetEmpty));
         items = new TChoiceItem(line, nullptr, 1 + n, typedCodeOf((unsigned char)('0' + n)), items);
     }
-    TChoiceMenu menu((program.screenColumns - 58) / 2, (program.screenRows - 12) / 2, nullptr, 0, items);
+    TChoiceMenu menu((screenColumns() - 58) / 2, (screenRows() - 12) / 2, nullptr, 0, items);
     const int32_t command = menu.run();
     if (command >= 1 && command <= kTagSetCount) return command - 1;
     return -1;
@@ -98,21 +99,21 @@ void chooseAndWriteTagSet(ProgramContext& program) {
     if (n < 0) return;
     const std::string path = tagSetPath(program.settings(), unsigned(n));
     std::string description = tagSetDescription(path).value_or("");
-    if (!askString(program.text(236), description, kDescriptionLimit, nullptr, kHelpTagging)) return;
+    if (!askString(program.text(TextTagSetDescription), description, kDescriptionLimit, nullptr, kHelpTagging)) return;
     writeTagSetFile(program, path, description);
 }
 
 void runAreaTagMenu(TAreaList& list) {
     ProgramContext& program = list.program;
     enum { TagAll = 1, UntagAll, TagPattern, ShowAll, ShowTagged, ShowNewMail, ShowTaggedNewMail };
-    TChoiceItem* items = new TChoiceItem(program.text(255), program.text(256), ShowTaggedNewMail, 0, nullptr);
-    items = new TChoiceItem(program.text(248), program.text(249), ShowNewMail, 0, items);
-    items = new TChoiceItem(program.text(246), program.text(247), ShowTagged, 0, items);
-    items = new TChoiceItem(program.text(244), program.text(245), ShowAll, 0, items);
+    TChoiceItem* items = new TChoiceItem(program.text(TextDisplayTaggedNewMail), program.text(TextDisplayTaggedNewMailKey), ShowTaggedNewMail, 0, nullptr);
+    items = new TChoiceItem(program.text(TextDisplayNewMail), program.text(TextDisplayNewMailKey), ShowNewMail, 0, items);
+    items = new TChoiceItem(program.text(TextDisplayTagged), program.text(TextDisplayTaggedKey), ShowTagged, 0, items);
+    items = new TChoiceItem(program.text(TextDisplayAll), program.text(TextDisplayAllKey), ShowAll, 0, items);
     items = TChoiceItem::separator(items);
-    items = new TChoiceItem(program.text(242), program.text(243), TagPattern, 0, items);
-    items = new TChoiceItem(program.text(240), program.text(241), UntagAll, 0, items);
-    items = new TChoiceItem(program.text(238), program.text(239), TagAll, 0, items);
+    items = new TChoiceItem(program.text(TextTagByPattern), program.text(TextTagByPatternKey), TagPattern, 0, items);
+    items = new TChoiceItem(program.text(TextAreaUntagAll), program.text(TextAreaUntagAllKey), UntagAll, 0, items);
+    items = new TChoiceItem(program.text(TextAreaTagAll), program.text(TextAreaTagAllKey), TagAll, 0, items);
     int32_t command;
     {
         TChoiceMenu menu(4, 4, nullptr, 0, items);
@@ -130,7 +131,7 @@ void runAreaTagMenu(TAreaList& list) {
             break;
         case TagPattern: {
             std::string pattern = "*";
-            if (!askString(program.text(237), pattern, kPatternLimit, nullptr, kHelpTagging)) return;
+            if (!askString(program.text(TextTagPatternPrompt), pattern, kPatternLimit, nullptr, kHelpTagging)) return;
             for (size_t index : list.visible) {
                 AreaDef& a = program.area(index);
                 if (!a.isSeparator() && wildcardMatchNoCase(a.tag, pattern)) a.state |= StateTagged;

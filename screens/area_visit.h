@@ -1,7 +1,7 @@
 #pragma once
 // The area visit: the message list and the reader alternate on one open
-// message base by their return codes (152 reader, 153 list, 154 list in
-// reply-tree mode; 151 back to the area list, 32756 quit).
+// message base by their return codes (VisitReader, VisitList, VisitReplyTree;
+// VisitAreaList back to the area list, VisitQuit).
 //
 // The reader lives above this library, so the visit calls it through a
 // function the program installs (ReaderRunner). The reader gets the visit's
@@ -18,15 +18,16 @@
 #include "msgbase/marked_set.h"
 #include "msgbase/msg_base.h"
 #include "screens/program_context.h"
+#include "ui/events.h"
 
 // Return codes of the browsing loops.
 enum VisitCode : int {
     VisitFailed = 0,      // the area's base did not open
-    VisitAreaList = 151,  // back to the area list
-    VisitReader = 152,
-    VisitList = 153,
-    VisitReplyTree = 154,
-    VisitQuit = 32756,
+    VisitAreaList = CommandAreaList,  // back to the area list
+    VisitReader = CommandOpenReader,
+    VisitList = CommandOpenList,
+    VisitReplyTree = CommandOpenReplyTree,
+    VisitQuit = CommandQuit,
 };
 
 struct AreaVisit {
@@ -42,7 +43,7 @@ struct AreaVisit {
 };
 
 enum ReaderMode : int {
-    ReaderNormal = 0,         // the user reads; returns 151, 153, 154 or 32756
+    ReaderNormal = 0,         // the user reads; returns VisitAreaList, VisitList, VisitReplyTree or VisitQuit
     ReaderSingleCommand = 1,  // performs the pending steps of the started binding and returns
 };
 
@@ -50,7 +51,7 @@ enum ReaderMode : int {
 // relative number of the current message); returns its exit code.
 using ReaderRunner = std::function<int(AreaVisit& visit, ReaderMode mode)>;
 
-// The area visit for the top loop: code 152, 153 or 154. Returns the code that
-// ended the visit: 151, 32756, or 0 when the area's base did not open (the
-// failure has been shown). Without a reader, 152 returns to the list.
+// The area visit for the top loop: VisitReader, VisitList or VisitReplyTree.
+// Returns the code that ended the visit: VisitAreaList, VisitQuit, or
+// VisitFailed when the area's base did not open (the failure has been shown). Without a reader, VisitReader returns to the list.
 int visitArea(ProgramContext& program, size_t areaIndex, int code, const ReaderRunner& reader);

@@ -54,7 +54,7 @@ bool deleteMarked(ProgramContext& program, MsgBase& base, MarkedSet& marked, int
     if (marked.count() != 0) {
         choice = askWhich(program, 39, 40, 42, 44, true);
         if (choice == ChooseCancel) return false;
-    } else if (!askYesNo(program.text(46))) {
+    } else if (!askYesNo(program.text(TextDeleteThisMessage))) {
         return false;
     }
     if (choice == ChooseCurrent) {
@@ -73,11 +73,11 @@ bool deleteMarked(ProgramContext& program, MsgBase& base, MarkedSet& marked, int
     int32_t lastHandled = 0;
     bool removedAny = false;
     marked.setMode(0);
-    TProgressWindow* window = openProgressWindow(program.text(39));
+    TProgressWindow* window = openProgressWindow(program.text(TextDeleteTitle));
     const size_t total = marked.size();
     for (size_t i = 0; i < total; ++i) {
         const int32_t uid = marked.at(i);
-        window->setLine(program.text(85));
+        window->setLine(program.text(TextDeletingMessages));
         window->setProgress(long(i), long(total));
         if (escPressed()) break;
         const int rel = base.uidToRel(uid);
@@ -158,7 +158,7 @@ bool copyMarked(ProgramContext& program, MsgBase& base, MarkedSet& marked, int32
     std::vector<int32_t> numbers = useMarked ? marked.items() : std::vector<int32_t>{currentUid};
     const bool addArea = settingsOf(targetArea, program).addOrigId;
     const TosserNoteConfig notes = tosserNoteConfigOf(program.settings());
-    TProgressWindow* window = openProgressWindow(program.text(move ? 304 : 47));
+    TProgressWindow* window = openProgressWindow(program.text(move ? TextMoveTitle : TextCopyTitle));
     bool copied = false;
     auto fail = [&](MsgBase& failed) {
         closeProgressWindow();
@@ -169,7 +169,7 @@ bool copyMarked(ProgramContext& program, MsgBase& base, MarkedSet& marked, int32
         const int32_t uid = numbers[i];
         const int rel = base.uidToRel(uid);
         if (escPressed()) break;
-        window->setLine(program.text(86));
+        window->setLine(program.text(TextCopyingMessages));
         window->setProgress(long(i), long(numbers.size()));
         if (rel <= 0) continue;
         if (!base.select(rel) || !base.read(ReadText)) {

@@ -12,25 +12,6 @@
 
 namespace {
 
-enum HeaderSlot : int {
-    HeaderWindow = 2,
-    HeaderMsgNo = 3,
-    HeaderUnread = 4,
-    HeaderAttribute = 5,
-    HeaderFrom = 6,
-    HeaderTo = 7,
-    HeaderFromYou = 8,
-    HeaderToYou = 9,
-    HeaderSubj = 10,
-    HeaderOrig = 11,
-    HeaderDest = 12,
-    HeaderWritten = 13,
-    HeaderArrived = 14,
-    ReaderFrameStyle = 90,
-    ReaderBorder = 91,
-    ReaderTitle = 92,
-};
-
 uint8_t attr(int slot) { return uint8_t(colourOf(slot)); }
 
 }  // namespace
@@ -88,93 +69,93 @@ THeaderBox::THeaderBox(ProgramContext& program_, MsgBase* base_)
     : TSavedArea(TRect(0, 0, screenColumns() - 1, 4)), program(program_), base(base_) {}
 
 void THeaderBox::drawLowerEdge() {
-    const int style = colourOf(ReaderFrameStyle) & 0xFF;
-    fill(0, width, boxChar(PartTop, style == FrameNone ? FrameSingle : style), attr(ReaderBorder));
+    const int style = colourOf(SlotReaderFrameStyle) & 0xFF;
+    fill(0, width, boxChar(PartTop, style == FrameNone ? FrameSingle : style), attr(SlotReaderBorder));
     if (shown && shown->readError == 0) {
-        const std::string text = program.format(64, shown->textSize, shown->toHash);
-        put(13, text.c_str(), attr(ReaderTitle));
+        const std::string text = program.format(TextSizeAndQuotes, shown->textSize, shown->toHash);
+        put(13, text.c_str(), attr(SlotReaderTitle));
     }
     flush(0, 4, width, 1);
 }
 
 void THeaderBox::drawEmpty(const std::string& rowOne) {
-    fill(0, width, ' ', attr(HeaderWindow));
+    fill(0, width, ' ', attr(SlotHeaderWindow));
     flush(0, 0, width, 4);
-    put(0, rowOne.c_str(), attr(HeaderWindow));
+    put(0, rowOne.c_str(), attr(SlotHeaderWindow));
     flush(1, 1, std::min(int(rowOne.size()), width - 1), 1);
-    fill(0, width, ' ', attr(ReaderTitle));
+    fill(0, width, ' ', attr(SlotReaderTitle));
     flush(0, 4, width, 1);
 }
 
 void THeaderBox::draw() {
     if (!shown) {
-        drawEmpty(program.text(63));
+        drawEmpty(program.text(TextNoMessage));
         return;
     }
     const MsgHeader& h = *shown;
     if (h.readError != 0) {
         char number[24];
         std::snprintf(number, sizeof number, "%ld", long(h.relNumber));
-        drawEmpty(std::string("** ") + program.text(10 + h.readError) + " (" + number + ")");
+        drawEmpty(std::string("** ") + program.text(TextBaseErrorFirst + h.readError) + " (" + number + ")");
         return;
     }
     const Settings& settings = program.settings();
     const AreaDef* area = base ? base->area : nullptr;
     const bool netmail = area && area->kind() == KindNet;
-    const uint8_t window = attr(HeaderWindow);
+    const uint8_t window = attr(SlotHeaderWindow);
 
     // Row 0: number, links, markers, attributes.
     fill(0, width, ' ', window);
-    put(1, program.text(65), window);
+    put(1, program.text(TextHeaderMsg), window);
     const int highest = base ? base->count() : 0;
     if (writing) {
-        const std::string numbers =
-            program.format(102, h.relNumber, highest + (writingNew ? 1 : 0), area ? area->tag : std::string());
-        put(7, numbers.c_str(), attr(HeaderMsgNo));
+        const std::string numbers = program.format(TextHeaderWriting, h.relNumber, highest + (writingNew ? 1 : 0),
+                                                   area ? area->tag : std::string());
+        put(7, numbers.c_str(), attr(SlotHeaderMsgNo));
     } else {
         const std::string links = base ? replyLinkText(*base, h) : std::string();
-        const std::string numbers = program.format(67, h.relNumber, highest, h.number, links);
-        put(7, numbers.c_str(), attr(h.timesRead == 0 ? HeaderUnread : HeaderMsgNo));
+        const std::string numbers = program.format(TextHeaderNumbers, h.relNumber, highest, h.number, links);
+        put(7, numbers.c_str(), attr(h.timesRead == 0 ? SlotHeaderUnread : SlotHeaderMsgNo));
     }
     const bool tagged = tags && tags->find(h.number).present;
     const bool bookmarked = area && area->bookmark != 0 && area->bookmark == h.number;
     if (tagged) fillCells(6, 1, 0x10, window);
     if (bookmarked) fillCells(6, 1, '*', window);
     const std::string words = attributeDisplay(h.attributes);
-    if (!words.empty() && int(words.size()) < width - 1) put(width - 1 - int(words.size()), words.c_str(), attr(HeaderAttribute));
+    if (!words.empty() && int(words.size()) < width - 1) put(width - 1 - int(words.size()), words.c_str(), attr(SlotHeaderAttribute));
     flush(0, 0, width, 1);
 
     // Row 1: sender.
     fill(0, width, ' ', window);
-    put(1, program.text(66), window);
+    put(1, program.text(TextHeaderFrom), window);
     const std::string& sender = h.derived.rfcSender.empty() ? h.from : h.derived.rfcSender;
     const bool fromYou = isOwnIdentity(settings, std::string_view(h.from), &h.orig);
-    put(7, sender.substr(0, 30).c_str(), attr(fromYou ? HeaderFromYou : HeaderFrom));
+    put(7, sender.substr(0, 30).c_str(), attr(fromYou ? SlotHeaderFromYou : SlotHeaderFrom));
     if (h.derived.rfcSender.empty() && h.orig.zone != 0)
-        put(38, formatAddress(h.orig).c_str(), attr(fromYou ? HeaderFromYou : HeaderOrig));
+        put(38, formatAddress(h.orig).c_str(), attr(fromYou ? SlotHeaderFromYou : SlotHeaderOrig));
     if (width > 19) {
-        put(width - 19, formatHeaderDate(settings, h.written).c_str(), attr(HeaderWritten));
-        put(width - 9, formatHeaderTime(h.written).c_str(), attr(HeaderWritten));
+        put(width - 19, formatHeaderDate(settings, h.written).c_str(), attr(SlotHeaderWritten));
+        put(width - 9, formatHeaderTime(h.written).c_str(), attr(SlotHeaderWritten));
     }
     flush(0, 1, width, 1);
 
     // Row 2: recipient.
     fill(0, width, ' ', window);
-    put(1, program.text(68), window);
+    put(1, program.text(TextHeaderTo), window);
     const bool toYou = netmail ? isOwnIdentity(settings, std::string_view(h.to), &h.dest)
                                : isOwnIdentity(settings, std::string_view(h.to), nullptr);
-    put(7, h.to.substr(0, 30).c_str(), attr(toYou ? HeaderToYou : HeaderTo));
-    if (netmail) put(38, formatAddress(h.dest).c_str(), attr(toYou ? HeaderToYou : HeaderDest));
+    put(7, h.to.substr(0, 30).c_str(), attr(toYou ? SlotHeaderToYou : SlotHeaderTo));
+    if (netmail) put(38, formatAddress(h.dest).c_str(), attr(toYou ? SlotHeaderToYou : SlotHeaderDest));
     if (h.arrivedValid && width > 19) {
-        put(width - 19, formatHeaderDate(settings, h.arrived).c_str(), attr(HeaderArrived));
-        put(width - 9, formatHeaderTime(h.arrived).c_str(), attr(HeaderArrived));
+        put(width - 19, formatHeaderDate(settings, h.arrived).c_str(), attr(SlotHeaderArrived));
+        put(width - 9, formatHeaderTime(h.arrived).c_str(), attr(SlotHeaderArrived));
     }
     flush(0, 2, width, 1);
 
     // Row 3: subject.
     fill(0, width, ' ', window);
-    put(1, program.text(69), window);
-    put(7, h.subject.c_str(), attr(HeaderSubj));
+    put(1, program.text(TextHeaderSubject), window);
+    put(7, h.subject.c_str(), attr(SlotHeaderSubj));
     flush(0, 3, width, 1);
 
     drawLowerEdge();

@@ -125,6 +125,6 @@ private:
 std::string findKeyFile(const Settings& settings);
 
 // The start-up step: the defaults when KEYBDEFAULTS is on, then the key file.
-// Without any key binding afterwards, reports language text 176 with the key
+// Without any key binding afterwards, reports TextNoKeyBindings with the key
 // file's name and returns false (the program then ends after start-up).
 bool loadKeyBindings(KeyBindings& bindings, const Settings& settings, Reporter& reporter, int screenColumns);

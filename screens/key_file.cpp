@@ -94,7 +94,7 @@ void KeyBindings::parseLine(std::string_view line, const std::string& path, unsi
         size_t open = rest.find('"');
         size_t close = open == std::string_view::npos ? open : rest.find('"', open + 1);
         if (close == std::string_view::npos) {
-            reporter.report(25, path, lineNumber);
+            reporter.report(TextWrongArgumentCount, path, lineNumber);
             return;
         }
         binding.baseKind = uint8_t(menu->value);
@@ -118,7 +118,7 @@ bool KeyBindings::parseCommands(std::string_view list, KeyBinding& binding, cons
                                 unsigned lineNumber, Reporter& reporter) {
     std::vector<SplitArgument> words = splitArgumentsMarked(list, kCommandWordLimit);
     if (words.empty()) {
-        reporter.report(25, path, lineNumber);
+        reporter.report(TextWrongArgumentCount, path, lineNumber);
         return false;
     }
     size_t i = 0;
@@ -126,7 +126,7 @@ bool KeyBindings::parseCommands(std::string_view list, KeyBinding& binding, cons
         const std::string& name = words[i++].text;
         int command = commandNumber(name);
         if (command < 0) {
-            reporter.report(174, path, lineNumber, name);
+            reporter.report(TextUnknownKeyCommand, path, lineNumber, name);
             continue;
         }
         if (!binding.context) binding.context = commandContext(command);
@@ -162,6 +162,6 @@ bool loadKeyBindings(KeyBindings& bindings, const Settings& settings, Reporter& 
     const std::string path = findKeyFile(settings);
     bindings.readKeyFile(path, reporter, screenColumns);
     if (bindings.hasKeyBinding()) return true;
-    reporter.report(176, path);
+    reporter.report(TextNoKeyBindings, path);
     return false;
 }

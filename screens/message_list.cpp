@@ -14,18 +14,6 @@
 
 namespace {
 
-enum ListSlot : int {
-    HeaderWindow = 2,
-    ListWindow = 76,
-    ListBorder = 77,
-    ListTitle = 78,
-    ListSelector = 79,
-    ListHighlight = 80,
-    ListUnread = 81,
-    ListUnsent = 82,
-    ListFrameStyle = 83,
-};
-
 uint8_t attr(int slot) { return uint8_t(colourOf(slot)); }
 
 TRect listRect(const AreaSettings* settings) {
@@ -76,11 +64,11 @@ TMessageList::TMessageList(AreaVisit& visit_, const ReaderRunner* reader_)
         (a.kind() == KindEmail || a.kind() == KindNews) && settings->rfcAddress ? *settings->rfcAddress
                                                                                 : formatAddress(a.address);
     program.showStatusLogo(false);
-    program.setStatusText(program.format(70, a.tag, address, a.description));
+    program.setStatusText(program.format(TextListStatus, a.tag, address, a.description));
     rows.resize(size_t(std::max(visibleRows(), 0)));
     if (settings->msgListPageBar && height > 4)
         pageBar = std::make_unique<TPageBar>(TRect(ax + width - 1, ay + 2, ax + width - 1, ay + height - 3),
-                                             attr(ListBorder));
+                                             attr(SlotListBorder));
 }
 
 TMessageList::~TMessageList() {
@@ -201,9 +189,9 @@ void TMessageList::centreOn(int position) {
 // ---------------------------------------------------------------- drawing
 
 void TMessageList::drawFrame() {
-    fill(0, width, ' ', attr(ListWindow));
+    fill(0, width, ' ', attr(SlotListWindow));
     flush(0, 0, width, 1);
-    frame(0, 1, width, height - 1, attr(ListBorder), colourOf(ListFrameStyle) & 0xFF);
+    frame(0, 1, width, height - 1, attr(SlotListBorder), colourOf(SlotListFrameStyle) & 0xFF);
     if (pageBar) pageBar->draw();
 }
 
@@ -214,13 +202,13 @@ void TMessageList::showTitle(const MsgHeader* h) {
         headerBox->draw();
         return;
     }
-    fill(0, width, ' ', attr(ListWindow));
+    fill(0, width, ' ', attr(SlotListWindow));
     if (h) {
         char counter[40];
         std::snprintf(counter, sizeof counter, "%lu/%lu", (unsigned long)selectedPosition(), (unsigned long)length());
         const int counterAt = std::max(0, width - 2 - int(std::strlen(counter)));
-        putCut(2, h->readError ? std::string() : h->subject, std::max(0, counterAt - 3), attr(ListTitle));
-        putText(counterAt, counter, attr(ListTitle));
+        putCut(2, h->readError ? std::string() : h->subject, std::max(0, counterAt - 3), attr(SlotListTitle));
+        putText(counterAt, counter, attr(SlotListTitle));
     }
     flush(0, 0, width, 1);
 }
@@ -233,17 +221,17 @@ void TMessageList::drawRow(int r) {
     const int cells = width - 2;
     if (r < 0 || r >= visibleRows() || cells <= 0) return;
     if (r >= rowCount) {
-        fillCells(0, cells, r == rowCount ? 0xC4 : ' ', attr(ListWindow));
+        fillCells(0, cells, r == rowCount ? 0xC4 : ' ', attr(SlotListWindow));
         flushRows(ax + 1, ay + r + 2, cells, 1);
         return;
     }
     const MsgHeader& h = rows[size_t(r)];
     const bool isSelected = r == selectedRow;
     if (h.readError != 0) {
-        const uint8_t a = attr(isSelected ? ListSelector : ListHighlight);
+        const uint8_t a = attr(isSelected ? SlotListSelector : SlotListHighlight);
         char number[24];
         std::snprintf(number, sizeof number, "%ld", long(h.relNumber));
-        const std::string text = std::string("** ") + visit.program.text(10 + h.readError) + " (" + number + ")";
+        const std::string text = std::string("** ") + visit.program.text(TextBaseErrorFirst + h.readError) + " (" + number + ")";
         fillCells(0, cells, ' ', a);
         putCut(0, text, cells, a);
         flushRows(ax + 1, ay + r + 2, cells, 1);
@@ -253,15 +241,15 @@ void TMessageList::drawRow(int r) {
         }
         return;
     }
-    const uint8_t a1 = attr(isSelected ? ListSelector : ListWindow);
-    const uint8_t a2 = attr(isSelected ? ListSelector : ListHighlight);
+    const uint8_t a1 = attr(isSelected ? SlotListSelector : SlotListWindow);
+    const uint8_t a2 = attr(isSelected ? SlotListSelector : SlotListHighlight);
     uint8_t numberAttr;
     const bool unsent = (h.attributes & AttrUnsent) != 0;
     if (!isSelected) {
-        numberAttr = attr(unsent ? ListUnsent : h.timesRead != 0 ? ListWindow : ListUnread);
+        numberAttr = attr(unsent ? SlotListUnsent : h.timesRead != 0 ? SlotListWindow : SlotListUnread);
     } else {
-        const uint8_t fg = attr(unsent ? ListUnsent : h.timesRead != 0 ? ListSelector : ListUnread) & 0x0F;
-        numberAttr = uint8_t((attr(ListSelector) & 0xF0) | fg);
+        const uint8_t fg = attr(unsent ? SlotListUnsent : h.timesRead != 0 ? SlotListSelector : SlotListUnread) & 0x0F;
+        numberAttr = uint8_t((attr(SlotListSelector) & 0xF0) | fg);
     }
     fillCells(0, cells, ' ', a1);
     const int w = (width - 22) / 3;
@@ -311,7 +299,7 @@ void TMessageList::drawEmpty() {
     setCursorShape(CursorHidden);
     const int cells = width - 2;
     if (cells > 0 && height > 3) {
-        fillCells(0, cells, ' ', attr(HeaderWindow));
+        fillCells(0, cells, ' ', attr(SlotHeaderWindow));
         flushRows(ax + 1, ay + 2, cells, height - 3);
     }
     showTitle(nullptr);
@@ -370,7 +358,7 @@ bool TMessageList::buildTree(int32_t rel) {
     tree.reset();
     hScroll = hScrollMax = 0;
     closeWaitBox();
-    showMessage(program.text(296));
+    showMessage(program.text(TextNoReplyLinks));
     setMode(ListAll);
     return false;
 }

@@ -67,7 +67,7 @@ public:
     // The header of the selected row, null when nothing is loaded.
     const MsgHeader* selectedHeader() const;
 
-    // The modal loop: 151 area list, 152 reader, 32756 quit.
+    // The modal loop: CommandAreaList, CommandOpenReader or CommandQuit.
     int run();
 
     // Page loading and drawing.
@@ -92,7 +92,7 @@ public:
     void selectRow(int row);
 
     // The reply tree around rel (the tagged messages when there are tags);
-    // false when it holds one entry or none (then language text 296 and mode 1).
+    // false when it holds one entry or none (then TextNoReplyLinks and mode 1).
     bool buildTree(int32_t rel);
     // Rebuilds what mode needs around current and loads the page centred.
     void enter();

@@ -293,8 +293,8 @@ void TMessageList::replyTreeCommand() {
 void TMessageList::tagRange() {
     ProgramContext& program = visit.program;
     const int count = std::max(0, area().messageCount);
-    const std::string first = program.text(334);
-    const std::string last = program.text(335);
+    const std::string first = program.text(TextRangeFirst);
+    const std::string last = program.text(TextRangeLast);
     const int label = int(std::max(visibleLength(first.c_str()), visibleLength(last.c_str())));
     const int boxWidth = label + 28;
     const int x = (screenColumns() - boxWidth) / 2;
@@ -316,7 +316,7 @@ void TMessageList::tagRange() {
     const long a = parseLong(from->text());
     const long b = parseLong(to->text());
     if (!(0 < a && a < b && b <= count)) {
-        showMessage(program.text(336));
+        showMessage(program.text(TextBadRange));
         return;
     }
     MarkedSet& tags = visit.tags();
@@ -331,17 +331,17 @@ void TMessageList::tagRange() {
 void TMessageList::runTagMenu() {
     ProgramContext& program = visit.program;
     enum { TagAll = 1, UntagAll, TagRange, ShowAll, ShowTagged, Cancel };
-    TChoiceItem* items = new TChoiceItem(program.text(37), program.text(38), Cancel, 0, nullptr);
+    TChoiceItem* items = new TChoiceItem(program.text(TextCancel), program.text(TextCancelKey), Cancel, 0, nullptr);
     items = TChoiceItem::separator(items);
-    items = new TChoiceItem(program.text(301), program.text(302), ShowTagged, 0, items);
-    items = new TChoiceItem(program.text(299), program.text(300), ShowAll, 0, items);
+    items = new TChoiceItem(program.text(TextShowTagged), program.text(TextShowTaggedKey), ShowTagged, 0, items);
+    items = new TChoiceItem(program.text(TextShowAll), program.text(TextShowAllKey), ShowAll, 0, items);
     items = TChoiceItem::separator(items);
-    items = new TChoiceItem(program.text(332), program.text(333), TagRange, 0, items);
-    items = new TChoiceItem(program.text(35), program.text(36), UntagAll, 0, items);
-    items = new TChoiceItem(program.text(33), program.text(34), TagAll, 0, items);
+    items = new TChoiceItem(program.text(TextTagRange), program.text(TextTagRangeKey), TagRange, 0, items);
+    items = new TChoiceItem(program.text(TextUntagAll), program.text(TextUntagAllKey), UntagAll, 0, items);
+    items = new TChoiceItem(program.text(TextTagAll), program.text(TextTagAllKey), TagAll, 0, items);
     int32_t command;
     {
-        TChoiceMenu menu(4, 7, program.text(32), 0, items);
+        TChoiceMenu menu(4, 7, program.text(TextTagMenuTitle), 0, items);
         command = menu.run();
     }
     MarkedSet& tags = visit.tags();
@@ -387,7 +387,7 @@ bool TMessageList::handleCommand(int command, int& result) {
     switch (command) {
         case Cmd::LISTarealist: result = VisitAreaList; return true;
         case Cmd::LISTaskexit:
-            if (askYesNo(program.text(54))) {
+            if (askYesNo(program.text(TextLeaveProgram))) {
                 result = VisitQuit;
                 return true;
             }
@@ -490,7 +490,7 @@ bool TMessageList::handleReaderKey(int key, int& result) {
         const std::string address = (a.kind() == KindEmail || a.kind() == KindNews) && settings->rfcAddress
                                         ? *settings->rfcAddress
                                         : formatAddress(a.address);
-        program.setStatusText(program.format(70, a.tag, address, a.description));
+        program.setStatusText(program.format(TextListStatus, a.tag, address, a.description));
     }
     area().messageCount = std::max(0, base().count());
     if (mode() == ListTree) tree.reset();

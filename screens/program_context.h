@@ -2,7 +2,7 @@
 // The program's explicit state as the screens see it: the configuration
 // (settings and the area table), the language texts, the colours, the
 // character maps, the key bindings, the kinds of mail written (the exit-code
-// bits), the message-id serial, the screen size, the current area and the tag
+// bits), the message-id serial, the current area and the tag
 // sets of the areas. The program (apps/lectrn) owns one and hands it to the
 // area list, the area visit and the reader; a test builds one in a few lines:
 //
@@ -51,14 +51,13 @@ public:
     KeyBindings* bindings = nullptr;      // the bindings of nextEvent (null: keys untranslated)
     ScreenHooks hooks;
 
-    int screenColumns = 80;
-    int screenRows = 25;
     bool startupDone = false;
 
     // Bits of the kinds of mail written in this run (netmail 1, echomail 2,
     // local 4, e-mail 8, news 16): the program ends with them as its exit code.
     uint32_t kindsWritten = 0;
-    // Serial of message identifiers: seconds since 1970 times 32 at start.
+    // The run's one serial of message identifiers: seconds since 1970 times
+    // 32 when the program context is made.
     MsgIdSerial msgIds = MsgIdSerial::fromClock();
 
     // The index in the area table of the area the message list and the reader
@@ -102,8 +101,8 @@ public:
     // STATUSLINECLOCK / STATUSLINELOGO again and an empty text.
     void resetStatus() const;
 
-    // A failure of a message base: language text 9 with the area tag and the
-    // text of the error code (10 + code) in a message box.
+    // A failure of a message base: TextAreaError with the area tag and the
+    // text of the error code (TextBaseErrorFirst + code) in a message box.
     void showBaseError(const AreaDef& area, int32_t error) const;
     void showBaseError(const MsgBase& base) const;
 

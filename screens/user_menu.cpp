@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int kTextNoEntries = 281;
 constexpr int kMinimumWidth = 10;
 
 }  // namespace
@@ -27,7 +26,7 @@ bool showUserMenu(KeyBindings& bindings, int baseKind, char context) {
             entries.push_back(&entry);
     }
     if (entries.empty()) {
-        showMessage(uiText(kTextNoEntries));
+        showMessage(uiText(TextNoUserMenuEntries));
         return false;
     }
 

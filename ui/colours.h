@@ -8,41 +8,7 @@
 
 #include <cstdint>
 
-inline constexpr int kColourSlotCount = 129;
-
-// Slots that the view classes use themselves.
-enum ColourSlot : int {
-    SlotFramedArea = 1,
-    SlotDialogBlock = 15,
-    SlotDialogWindow = 16,
-    SlotDialogBorder = 17,
-    SlotDialogTitle = 18,
-    SlotDialogFrameStyle = 19,
-    SlotDialogHighlight = 20,
-    SlotStatusTitle = 21,
-    SlotStatusClock = 22,
-    SlotInfoSelector = 40,
-    SlotMenuWindow = 41,
-    SlotMenuBorder = 42,
-    SlotMenuTitle = 43,
-    SlotMenuSelector = 44,
-    SlotMenuNoSelect = 45,
-    SlotMenuHighlight = 46,
-    SlotMenuFrameStyle = 47,
-    SlotInfoWindow = 48,
-    SlotInfoBorder = 49,
-    SlotInfoTitle = 50,
-    SlotInfoStatusBar = 51,
-    SlotInfoFrameStyle = 52,
-    SlotHelpWindow = 98,
-    SlotHelpBorder = 99,
-    SlotHelpTitle = 100,
-    SlotHelpHighlight = 101,
-    SlotHelpFrameStyle = 102,
-    SlotHelpScrollBar = 103,
-    SlotHelpSelector = 104,
-    SlotDialogSelector = 128,
-};
+#include "config/colour_slots.h"
 
 class UiColours {
 public:

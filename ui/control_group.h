@@ -29,8 +29,8 @@ public:
     // Gives the event to every child whose eventMask shares a bit with its kind,
     // in order; a child that handles it changes it for the later ones.
     virtual void deliver(UiEvent& event);
-    // The modal loop: returns the command that ended it (32753 accept for F10
-    // and Ctrl-Enter, 32752 reject for Esc, or a child's command).
+    // The modal loop: returns the command that ended it (CommandAccept for F10
+    // and Ctrl-Enter, CommandReject for Esc, or a child's command).
     virtual int32_t run();
 
     int32_t layout = 0;

@@ -24,8 +24,8 @@ public:
     int colourSlot;
 };
 
-// The answer field of a yes/no box: "jJyYzZ" or Enter answer yes (32753),
-// "nN" or Esc answer no (32752).
+// The answer field of a yes/no box: "jJyYzZ" or Enter answer yes (CommandAccept),
+// "nN" or Esc answer no (CommandReject).
 class TPromptLine : public TView {
 public:
     TPromptLine(const TRect& rect, const char* text);

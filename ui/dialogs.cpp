@@ -12,6 +12,7 @@
 #include "ui/edit_field.h"
 #include "ui/screen.h"
 #include "ui/status_row.h"
+#include "ui/ui_state.h"
 #include "ui/ui_texts.h"
 
 namespace {
@@ -60,15 +61,7 @@ private:
     }
 };
 
-struct DialogState {
-    std::unique_ptr<TDrawBuffer> feedback;
-    std::function<void(int)> helpViewer;
-};
-
-DialogState& dialogs() {
-    static DialogState s;
-    return s;
-}
+DialogState& dialogs() { return uiState().dialogs; }
 
 }  // namespace
 

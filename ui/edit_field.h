@@ -40,7 +40,7 @@ public:
     int32_t selStart = 0;  // selected range [selStart, selEnd); both 0 when none
     int32_t selEnd = 0;
     int32_t maxLength;
-    bool enterAccepts = false;  // Enter ends the dialog with 32753 instead of moving on
+    bool enterAccepts = false;  // Enter ends the dialog with CommandAccept instead of moving on
     int32_t overwrite = 0;      // 0 insert, 1 overwrite
     TStringList* history;
     int32_t historySel = 0;

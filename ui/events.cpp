@@ -1,19 +1,11 @@
 #include "ui/events.h"
 
 #include "ui/screen.h"
+#include "ui/ui_state.h"
 
 namespace {
 
-struct EventState {
-    std::function<void()> idleHook;
-    EventSource source;
-    bool dialogReading = false;
-};
-
-EventState& events() {
-    static EventState s;
-    return s;
-}
+EventState& events() { return uiState().events; }
 
 }  // namespace
 

@@ -7,8 +7,11 @@
 // Event kinds (also the bits of a view's eventMask).
 enum EventKind : int32_t { EventNothing = 1, EventCommand = 2, EventKey = 4 };
 
-// Command codes shared by all modal loops.
+// The return codes of every modal loop: the screens return the first four to
+// the loop that started them (the area visit names them VisitCode), dialogs
+// the rest.
 enum CommandCode : int32_t {
+    CommandAreaList = 151,
     CommandOpenReader = 152,
     CommandOpenList = 153,
     CommandOpenReplyTree = 154,

@@ -1,9 +1,10 @@
 #include "ui/input_histories.h"
 
-namespace {
-InputHistories* g_histories = nullptr;
+#include "ui/ui_state.h"
+
+void bindInputHistories(InputHistories* histories) { uiState().histories = histories; }
+
+TStringList* inputHistory(int kind) {
+    InputHistories* histories = uiState().histories;
+    return histories ? histories->at(kind) : nullptr;
 }
-
-void bindInputHistories(InputHistories* histories) { g_histories = histories; }
-
-TStringList* inputHistory(int kind) { return g_histories ? g_histories->at(kind) : nullptr; }

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cstring>
 
+#include "ui/ui_state.h"
+
 namespace {
 
 // A long drawing run (a scan drawing its progress, a list of thousands of
@@ -17,39 +19,9 @@ constexpr auto kPresentInterval = std::chrono::milliseconds(50);
 // and the status-row clock still turns within a hundredth of a second.
 constexpr int kKeyWaitMs = 10;
 
-// The cursor as the program's cursor model keeps it: a start and end scan
-// line, width and attribute, like a PC text-mode cursor. The "normal" shape
-// is remembered the first time the cursor is touched.
-struct CursorType {
-    int32_t startLine = 6;
-    int32_t endLine = 7;
-    int32_t width = 1;
-    int32_t attribute = 0;
-};
 constexpr int kBlockRaise = 6;  // block cursor: start line this much higher
 
-struct ScreenState {
-    Terminal* terminal = nullptr;
-    int columns = 0;
-    int rows = 0;
-    int limitColumns = 0;  // limitScreenSize; 0: the terminal's
-    int limitRows = 0;
-    int terminalColumns = 0;  // the terminal's size the layout was made for
-    int terminalRows = 0;
-    std::vector<Cell> lineBuffer;
-    std::vector<int> pendingKeys;
-    UiColours ownColours;
-    CursorType current;
-    CursorType normal;
-    bool normalKnown = false;
-    std::chrono::steady_clock::time_point lastPresent;
-    int codePage = 437;
-};
-
-ScreenState& state() {
-    static ScreenState s;
-    return s;
-}
+ScreenState& state() { return uiState().screen; }
 
 Terminal* term() { return state().terminal; }
 

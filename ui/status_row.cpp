@@ -8,21 +8,13 @@
 
 #include "foundation/program_name.h"
 #include "ui/screen.h"
+#include "ui/ui_state.h"
 
 namespace {
 
 constexpr size_t kTextLimit = 255;
 
-struct StatusState {
-    std::unique_ptr<TStatusRow> row;
-    bool clock = true;
-    bool logo = true;
-};
-
-StatusState& status() {
-    static StatusState s;
-    return s;
-}
+StatusState& status() { return uiState().status; }
 
 unsigned char attrOf(int slot) { return (unsigned char)colourOf(slot); }
 

@@ -1,14 +1,12 @@
 #include "ui/ui_texts.h"
 
 #include "config/language.h"
+#include "ui/ui_state.h"
 
-namespace {
-const LanguageTexts* g_texts = nullptr;
-}
-
-void bindUiTexts(const LanguageTexts* texts) { g_texts = texts; }
+void bindUiTexts(const LanguageTexts* texts) { uiState().texts = texts; }
 
 const char* uiText(int number) {
-    const char* text = g_texts ? g_texts->text(number) : nullptr;
+    const LanguageTexts* texts = uiState().texts;
+    const char* text = texts ? texts->text(number) : nullptr;
     return text ? text : "";
 }

@@ -2,17 +2,10 @@
 // The language texts that the dialogs show on their own (the yes/no hint, the
 // wait box's line), taken from the program's language file once it is bound.
 
+#include "config/text_ids.h"
+
 class LanguageTexts;
 
-enum UiTextNumber : int {
-    TextYesNoHint = 1,
-    TextPleaseWait = 139,
-    TextHelpTitle = 217,
-    TextHelpDamaged = 218,
-    TextHelpFilePrompt = 275,
-    TextPickerPath = 331,
-    TextNoSuchDirectory = 337,
-};
 
 // Null unbinds. The texts must outlive the binding.
 void bindUiTexts(const LanguageTexts* texts);

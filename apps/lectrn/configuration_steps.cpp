@@ -48,8 +48,8 @@ void writeAreaFileIfAsked(const StartupState& state, const ProgramData& data, Re
     if (!state.writeAreaFileOnly) return;
     // A note of what is being done, not a question: on the screen it goes to the
     // status line, so a -w run from a terminal does not wait for a key.
-    if (screenIsOpen()) setStatusText(data.texts.text(261));
-    else reporter.report(261);
+    if (screenIsOpen()) setStatusText(data.texts.text(TextWritingAreaFile));
+    else reporter.report(TextWritingAreaFile);
     writeAreaFile(areaFilePath(data.config->settings), data.config->areas, reporter);
 }
 

@@ -27,10 +27,10 @@ namespace {
 constexpr int kExitBadCommandLine = 255;  // -1 as a process exit code
 
 // Out of memory or a broken index: give the terminal back, print the
-// termination notice (language text 2) and end with exit code 1.
+// termination notice (TextOutOfMemory) and end with exit code 1.
 [[noreturn]] void terminate(const LanguageTexts* texts) {
     restoreTerminalNow();
-    const char* notice = texts ? texts->text(2) : nullptr;
+    const char* notice = texts ? texts->text(TextOutOfMemory) : nullptr;
     std::fputs(notice && *notice ? notice : "Out of memory - Lectern terminated.", stdout);
     std::fputs("\n", stdout);
     std::_Exit(1);
@@ -79,7 +79,6 @@ int main(int argc, char** argv) {
     loadLanguageFile(state, data);
     installFatalPaths(data.texts);
 
-    MsgIdSerial msgIds = MsgIdSerial::fromClock();
     state.shellPrompt = makeShellPrompt(std::getenv("PROMPT"));
 
     // On a terminal the configuration's messages are message boxes over the
@@ -98,7 +97,7 @@ int main(int argc, char** argv) {
     // The area list and the visits it opens, until the user quits; the
     // visits show messages with the reader.
     ReaderSession readerSession;
-    runSession(state, data, msgIds, makeReaderRunner(readerSession));
+    runSession(state, data, makeReaderRunner(readerSession));
 
     shutdown(state, data, screen);
     return state.exitCode.value();

@@ -14,20 +14,10 @@
 #include "foundation/code_pages.h"
 #include "platform/curses_terminal.h"
 #include "ui/status_row.h"
-#include "ui/ui_texts.h"
 #include "ui/views.h"
 
 namespace {
 
-// Colours of the start-up window.
-enum StartupSlot : int {
-    SlotStartupWindow = 61,
-    SlotStartupBorder = 62,
-    SlotStartupFrameStyle = 63,
-    SlotStartupLogo = 65,
-    SlotStartupTitle = 66,
-    SlotStartupCopyright = 67,
-};
 
 const char* const kLogo[] = {
     "╦  ╔═╗╔═╗╔╦╗╔═╗╦═╗╔╗╔",
@@ -123,8 +113,7 @@ StartupScreen::~StartupScreen() { close(); }
 
 void StartupScreen::open(StartupState& state, ProgramData& data) {
     std::srand(unsigned(std::time(nullptr)));
-    bindInputHistories(&histories_);
-    bindUiTexts(&data.texts);
+    ui_.emplace(&data.texts, &histories_);
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return;
 
     terminal_ = std::make_unique<CursesTerminal>();
@@ -133,12 +122,11 @@ void StartupScreen::open(StartupState& state, ProgramData& data) {
         terminal_.reset();
         return;
     }
-    screenOpen(*terminal_);
+    // COLOR lines read later change this very table, and the views see it.
+    ui_->openScreen(*terminal_, data.colours.slots.data());
     limitScreenSize(state.screenColumns, state.screenRows);
     state.screenColumns = screenColumns();
     state.screenRows = screenRows();
-    // COLOR lines read later change this very table, and the views see it.
-    screenColours().bindWritable(data.colours.slots.data());
 
     saveCursor(cursor_);
     setCursorShape(CursorHidden);
@@ -151,7 +139,7 @@ void StartupScreen::showStartupWindow(const LanguageTexts& texts) {
     auto* window = new TStartupWindow();
     startupWindow_.reset(window);
     window->draw();
-    const char* reading = texts.text(4);
+    const char* reading = texts.text(TextReadingConfig);
     setStatusText(reading ? reading : "");
     refreshStatus();
     updateScreen();
@@ -176,12 +164,9 @@ void StartupScreen::close() {
         startupWindow_.reset();
         destroyStatusRow();
         restoreCursor(cursor_);
-        setIdleHook(nullptr);
-        screenColours().bind(nullptr);
-        screenClose();
+        ui_->closeScreen();
         terminal_->close();
         terminal_.reset();
     }
-    bindInputHistories(nullptr);
-    bindUiTexts(nullptr);
+    ui_.reset();
 }

@@ -7,12 +7,14 @@
 // on standard error.
 
 #include <memory>
+#include <optional>
 
 #include "apps/lectrn/configuration_steps.h"
 #include "apps/lectrn/startup_state.h"
 #include "ui/input_histories.h"
 #include "ui/screen.h"
 #include "ui/screen_reporter.h"
+#include "ui/ui_session.h"
 
 class CursesTerminal;
 class TFramedArea;
@@ -36,7 +38,7 @@ public:
     bool isOpen() const { return terminal_ != nullptr; }
 
     // The start-up window over all but the bottom row; the status row says
-    // that the configuration is being read (language text 4).
+    // that the configuration is being read (TextReadingConfig).
     void showStartupWindow(const LanguageTexts& texts);
     // What the configuration says about the screen: code page, status row.
     void applySettings(const Settings& settings);
@@ -53,6 +55,7 @@ private:
     std::unique_ptr<CursesTerminal> terminal_;
     std::unique_ptr<TFramedArea> startupWindow_;
     InputHistories histories_;
+    std::optional<UiSession> ui_;
     CursorState cursor_;
     ScreenReporter reporter_;
 };

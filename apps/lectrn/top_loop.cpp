@@ -15,10 +15,6 @@
 
 namespace {
 
-// The area list the idle tick redraws after a rescan, while it is the
-// screen the user looks at.
-TAreaList* activeAreaList = nullptr;
-
 // The help file: beside the program's other files (RORIREVAVA), else beside the program.
 std::string helpFilePath(const Settings& settings) {
     const std::string own = settings.rorirevavaFile("lectrn.hlp");
@@ -36,12 +32,23 @@ void addKindBits(ExitCode& exitCode, uint32_t bits) {
 
 void warnHudsonSize(const Settings& settings, Reporter& reporter) {
     const long long size = hudsonTextFileSize(settings.hudsonPath.value_or(""));
-    if (size >= 0 && size > settings.hudsonSizeWarn) reporter.report(3);
+    if (size >= 0 && size > settings.hudsonSizeWarn) reporter.report(TextHudsonTooLarge);
 }
 
 void runTopLoop(ProgramContext& program, const ReaderRunner& reader) {
-    const TRect whole(0, 0, program.screenColumns - 1, program.screenRows - 2);
+    const TRect whole(0, 0, screenColumns() - 1, screenRows() - 2);
     auto list = std::make_unique<TAreaList>(program, whole, true);
+    // After a rescan the idle tick redraws the list while it is the screen
+    // the user looks at; a dialog waiting for its answer is never drawn over.
+    bool listShown = false;
+    RescanPoller poller(program);
+    setIdleHook([&] {
+        if (!dialogReading() && poller.poll() && listShown) {
+            list->rebuildVisible();
+            list->drawRows();
+        }
+        refreshStatus();
+    });
     list->draw();
     if (runStartupScans(program)) {
         list->rebuildVisible();
@@ -50,9 +57,9 @@ void runTopLoop(ProgramContext& program, const ReaderRunner& reader) {
     list->selected = 0;
     list->top = 0;
     for (;;) {
-        activeAreaList = list.get();
+        listShown = true;
         const int code = runAreaList(*list);
-        activeAreaList = nullptr;
+        listShown = false;
         if (code == CommandQuit) break;
         if (code != CommandOpenReader && code != CommandOpenList && code != CommandOpenReplyTree) continue;
         const int visit = visitArea(program, program.currentArea, code, reader);
@@ -60,37 +67,22 @@ void runTopLoop(ProgramContext& program, const ReaderRunner& reader) {
         // The reader may have moved to another area: the list follows.
         list->selectArea(program.currentArea);
     }
-    activeAreaList = nullptr;
+    setIdleHook(nullptr);
 }
 
-void runSession(StartupState& state, ProgramData& data, const MsgIdSerial& msgIds, const ReaderRunner& reader) {
+void runSession(StartupState& state, ProgramData& data, const ReaderRunner& reader) {
     if (!screenIsOpen() || state.noSession || !data.config) return;
     ProgramContext program(*data.config, data.texts);
     program.colours = &data.colours;
     program.charMaps = &data.charMaps;
     program.bindings = &data.bindings;
-    program.screenColumns = screenColumns();
-    program.screenRows = screenRows();
     program.startupDone = state.startupDone;
-    program.msgIds = msgIds;
-
     const HelpSetup help{helpFilePath(data.config->settings), [&data](const std::string& command) {
                              return data.bindings.keysOfCommand(command);
                          }};
     program.hooks.showHelp = [&help](int topic) { showHelp(help, topic); };
     setHelpViewer(program.hooks.showHelp);
-
-    RescanPoller poller(program);
-    setIdleHook([&poller] {
-        // A dialog waiting for its answer is never drawn over.
-        if (!dialogReading() && poller.poll() && activeAreaList) {
-            activeAreaList->rebuildVisible();
-            activeAreaList->drawRows();
-        }
-        refreshStatus();
-    });
     runTopLoop(program, reader);
-    setIdleHook(nullptr);
     setHelpViewer(nullptr);
     addKindBits(state.exitCode, program.kindsWritten);
 }

@@ -4,19 +4,17 @@
 
 #include "apps/lectrn/configuration_steps.h"
 #include "apps/lectrn/startup_state.h"
-#include "msgbase/control_lines.h"
 #include "screens/area_visit.h"
 
-// The Hudson size warning of the start-up: language text 3 when msgtxt.bbs in
+// The Hudson size warning of the start-up: TextHudsonTooLarge when msgtxt.bbs in
 // the HUDSONPATH directory is larger than HUDSONSIZEWARN.
 void warnHudsonSize(const Settings& settings, Reporter& reporter);
 
-// Runs the session when the screen is open (nothing otherwise). The idle tick
-// polls the rescan semaphores and refreshes the status-row clock meanwhile.
-// The kinds of mail written are added to state.exitCode.
-void runSession(StartupState& state, ProgramData& data, const MsgIdSerial& msgIds, const ReaderRunner& reader);
+// Runs the session when the screen is open (nothing otherwise). The kinds of mail written are added to state.exitCode.
+void runSession(StartupState& state, ProgramData& data, const ReaderRunner& reader);
 
 // The top loop on a program context: the area list over the whole screen
 // but the bottom row, the start-up scans, then list and visits by their
-// return codes until 32756.
+// return codes until CommandQuit. The idle tick polls the rescan semaphores and
+// refreshes the status-row clock meanwhile.
 void runTopLoop(ProgramContext& program, const ReaderRunner& reader);

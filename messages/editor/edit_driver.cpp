@@ -72,7 +72,7 @@ bool externalPass(EditorRun& run, EditLines& lines, size_t line, bool firstPass)
         ::rmdir(privateDir.c_str());
     };
     if (file.empty() || !writeBodyFile(lines, file)) {
-        showMessage(program.format(TextOpenError, file.empty() ? program.settings().editFileName : file));
+        showMessage(program.format(TextCannotOpenFile, file.empty() ? program.settings().editFileName : file));
         cleanUp();
         return false;
     }
@@ -89,7 +89,7 @@ bool externalPass(EditorRun& run, EditLines& lines, size_t line, bool firstPass)
     }
     if (!firstPass || !(FileStamp::of(file) == written)) {
         if (std::optional<EditLines> edited = readBodyFile(file)) replaceKeepingControlLines(lines, std::move(*edited));
-        else showMessage(program.format(TextOpenError, file));
+        else showMessage(program.format(TextCannotOpenFile, file));
     }
     cleanUp();
     return true;
@@ -103,15 +103,15 @@ TChoiceItem* menuItem(ProgramContext& program, int text, int32_t command, int32_
 int saveMenu(ProgramContext& program, bool isNew) {
     TChoiceItem* items = nullptr;
     if (!program.settings().editorProgram.empty())
-        items = menuItem(program, TextExternalEditor, EditExternal, 0, items);
-    items = menuItem(program, TextInternalEditor, EditInternal, 0, items);
+        items = menuItem(program, TextMenuExternalEditor, EditExternal, 0, items);
+    items = menuItem(program, TextMenuInternalEditor, EditInternal, 0, items);
     items = TChoiceItem::separator(items);
     if (isNew) {
-        items = menuItem(program, TextOriginEntry, EditOrigin, 0, items);
-        items = menuItem(program, TextHeaderEntry, EditHeader, 0, items);
+        items = menuItem(program, TextMenuOrigin, EditOrigin, 0, items);
+        items = menuItem(program, TextMenuHeader, EditHeader, 0, items);
     }
-    items = menuItem(program, TextCancelEntry, CommandReject, keys::Esc, items);
-    items = menuItem(program, TextSaveEntry, EditSave, kF2, items);
+    items = menuItem(program, TextMenuCancel, CommandReject, keys::Esc, items);
+    items = menuItem(program, TextMenuSave, EditSave, kF2, items);
     TChoiceMenu menu(std::max(0, (screenColumns() - 24) / 2), std::max(0, (screenRows() - 10) / 2), nullptr, 0,
                      items);
     const int32_t chosen = menu.run();

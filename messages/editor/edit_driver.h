@@ -21,17 +21,6 @@ enum EditorResult : int {
     EditSave = 107,
 };
 
-// Language texts of the save menu (text and key pairs) and of the external pass.
-enum EditorDriverText : int {
-    TextOpenError = 23,
-    TextInternalEditor = 142,
-    TextExternalEditor = 144,
-    TextSaveEntry = 154,
-    TextCancelEntry = 156,
-    TextHeaderEntry = 285,
-    TextOriginEntry = 315,
-};
-
 // Who edits what: the program, the editors' shared session, the area written
 // to and the message (for the header panel, the title row and the settings).
 struct EditorRun {

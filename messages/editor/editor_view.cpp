@@ -15,8 +15,6 @@
 
 namespace {
 
-// READER BLOCK: the colour of marked lines.
-constexpr int SlotReaderBlock = 121;
 // The line buffer of a drawn row.
 constexpr int kDrawnLimit = 131;
 // The title stops short of the status at column 17.

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "config/area_settings.h"
+#include "config/text_ids.h"
 #include "messages/editor/edit_buffer.h"
 #include "platform/key_codes.h"
 #include "screens/header_box.h"
@@ -19,8 +20,7 @@
 
 class EditorView;
 
-// Language texts and help topic of the editor.
-enum EditorText : int { TextInsertMode = 73, TextOverwriteMode = 74, TextAbortMessage = 135 };
+// The help topic of the editor.
 enum EditorHelp : int { HelpEditor = 1004 };
 
 // Commands of the editor that other parts of the program carry out: importing

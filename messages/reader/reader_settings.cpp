@@ -245,9 +245,9 @@ void ReaderView::copyMoveForward() {
     const MsgHeader* h = model.current();
     if (!h) return;
     const int chosen = menuChoice(program.text(TextMenuMessage),
-                                  {{program.text(77), program.text(78)},
-                                   {program.text(79), program.text(80)},
-                                   {program.text(81), program.text(82)}},
+                                  {{program.text(TextCopyItem), program.text(TextCopyKey)},
+                                   {program.text(TextMoveItem), program.text(TextMoveKey)},
+                                   {program.text(TextForwardItem), program.text(TextForwardKey)}},
                                   0);
     if (chosen == 2) {
         runService(Cmd::READcopymoveforward);
@@ -269,11 +269,11 @@ void ReaderView::deleteMessage() {
 void ReaderView::tagMenu() {
     MsgBase& base = *visit.base;
     MarkedSet& tags = visit.tags();
-    const int chosen = menuChoice(program.text(32),
-                                  {{program.text(33), program.text(34)},
-                                   {program.text(35), program.text(36)},
-                                   {program.text(332), program.text(333)},
-                                   {program.text(37), program.text(38)}},
+    const int chosen = menuChoice(program.text(TextTagMenuTitle),
+                                  {{program.text(TextTagAll), program.text(TextTagAllKey)},
+                                   {program.text(TextUntagAll), program.text(TextUntagAllKey)},
+                                   {program.text(TextTagRange), program.text(TextTagRangeKey)},
+                                   {program.text(TextCancel), program.text(TextCancelKey)}},
                                   0);
     const int highest = base.count();
     if (chosen == 0) {
@@ -294,8 +294,8 @@ void ReaderView::tagMenu() {
     } else if (chosen == 2) {
         std::string first = std::to_string(std::max(model.currentNumber(), 1));
         std::string last = std::to_string(highest);
-        if (askString(program.text(334), first, kRangeLimit, nullptr, 0) &&
-            askString(program.text(335), last, kRangeLimit, nullptr, 0)) {
+        if (askString(program.text(TextRangeFirst), first, kRangeLimit, nullptr, 0) &&
+            askString(program.text(TextRangeLast), last, kRangeLimit, nullptr, 0)) {
             const long a = parseLong(first), b = parseLong(last);
             if (a >= 1 && a < b && b <= highest) {
                 for (long rel = a; rel <= b; ++rel) {

@@ -142,7 +142,7 @@ void ReaderView::drawTopRow() {
         int count = 0;
         long kilobytes = 0;
         attachedFiles(h->subject, count, kilobytes);
-        const std::string sizes = program.format(64, h->textSize, h->toHash);
+        const std::string sizes = program.format(TextSizeAndQuotes, h->textSize, h->toHash);
         const std::string text = program.format(TextAttachedFiles, count, kilobytes);
         const int at = 13 + int(sizes.size()) + 2;
         if (at + int(text.size()) < width) {

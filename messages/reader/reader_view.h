@@ -12,32 +12,11 @@
 #include "messages/reader/reader_session.h"
 #include "screens/area_visit.h"
 #include "screens/header_box.h"
+#include "config/text_ids.h"
 #include "ui/pick_list.h"
 #include "ui/views.h"
 
-// Language texts and help topics of the reader.
-enum ReaderText : int {
-    TextLeaveProgram = 54,
-    TextNoMessage = 63,
-    TextFindPrompt = 71,
-    TextAttachedFiles = 72,
-    TextMenuMessage = 76,
-    TextEndOfArea = 140,
-    TextNoSuchMessage = 148,
-    TextGotoPrompt = 149,
-    TextNoOtherArea = 158,
-    TextHiddenBody = 227,
-    TextTemplatePrompt = 263,
-    TextNextAreaKey = 267,
-    TextPrevAreaKey = 268,
-    TextAreaListKey = 269,
-    TextStayKey = 270,
-    TextRandomChoice = 287,
-    TextTagging = 288,
-    TextStyleMenuFirst = 292,
-    TextTwitMenuFirst = 324,
-    TextBadRange = 336,
-};
+// Help topics of the reader.
 enum ReaderHelp : int { HelpFindText = 10, HelpReader = 1003, HelpGotoMessage = 1013 };
 
 class ReaderView : public TSavedArea {

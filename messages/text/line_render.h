@@ -8,35 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "config/colour_slots.h"
 #include "messages/text/message_body.h"
 #include "platform/terminal.h"
 
-// Colour slots of the reader (READER, HEADER and STYLECODE groups).
-enum ReaderSlot : int {
-    SlotHeaderWindow = 2,
-    SlotHeaderMsgNo = 3,
-    SlotHeaderUnread = 4,
-    SlotHeaderAttribute = 5,
-    SlotHeaderFrom = 6,
-    SlotHeaderTo = 7,
-    SlotHeaderFromYou = 8,
-    SlotHeaderToYou = 9,
-    SlotHeaderSubj = 10,
-    SlotHeaderOrig = 11,
-    SlotHeaderDest = 12,
-    SlotHeaderWritten = 13,
-    SlotHeaderArrived = 14,
-    SlotStyleFirst = 23,  // B; the item of style bits m is SlotStyleFirst + m - 1
-    SlotReaderBorder = 91,
-    SlotReaderTitle = 92,
-    SlotReaderWindow = 93,
-    SlotReaderKludge = 94,
-    SlotReaderHidden = 95,
-    SlotReaderQuote1st = 96,
-    SlotReaderQuote2nd = 97,
-    SlotReaderHighlight = 120,
-    SlotReaderFrameStyle = 90,
-};
 
 // Character drawn for a blank and for the end of a hard line under DISPHARDCR.
 constexpr unsigned char kHardCrBlank = 250;

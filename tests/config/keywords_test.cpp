@@ -270,7 +270,7 @@ TEST(Keywords, EveryKeywordLoadsWithoutMessages) {
     EXPECT_FALSE(s.printInit[1].has_value());
     EXPECT_FALSE(s.printFormFeed);
     EXPECT_EQ(w.colours[93], 15 + 16 * 1);
-    EXPECT_EQ(w.colours[BorderArea], 1);
+    EXPECT_EQ(w.colours[SlotAreaFrameStyle], 1);
     EXPECT_EQ(s.codePage, 866);
     EXPECT_FALSE(s.statusLineClock || s.statusLineLogo);
     EXPECT_EQ(s.monthNames[0], "Jan");
@@ -495,7 +495,7 @@ TEST(Keywords, ColourSectionsCarryOnToTheirParts) {
     for (int slot = 23; slot <= 36; ++slot) EXPECT_EQ(w.colours[slot], 14) << slot;
     EXPECT_EQ(w.colours[37], 12);
     EXPECT_EQ(w.colours[88], 14);
-    EXPECT_EQ(w.colours[BorderDialog], 0);
+    EXPECT_EQ(w.colours[SlotDialogFrameStyle], 0);
     EXPECT_EQ(w.colours[40], uint8_t(15 + 16 * 15));  // the sum is cut to a byte
 }
 

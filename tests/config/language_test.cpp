@@ -111,8 +111,8 @@ TEST(Language, BuiltFileCarriesTheColourTable) {
     Loaded l = load(kBuiltLanguage);
     ASSERT_EQ(l.status, LanguageStatus::Ok);
     EXPECT_EQ(l.colours[0], 0);  // entry 0 keeps its built-in value
-    for (int slot : {BorderDialog, BorderMenu, BorderInfo, BorderStartup, BorderArea, BorderList, BorderReader,
-                     BorderHelp})
+    for (int slot : {SlotDialogFrameStyle, SlotMenuFrameStyle, SlotInfoFrameStyle, SlotStartupFrameStyle, SlotAreaFrameStyle, SlotListFrameStyle, SlotReaderFrameStyle,
+                     SlotHelpFrameStyle})
         EXPECT_LE(l.colours[slot], 2) << slot;
     EXPECT_EQ(l.colours[93], 0x07);
     std::string bytes = builtBytes();

@@ -38,7 +38,6 @@ inline EditLines linesOf(const std::vector<std::string>& texts) {
 
 class EditorScreenTest : public ::testing::Test {
 protected:
-    static constexpr int kBlockSlot = 121;
 
     void SetUp() override {
         terminal.setStarvationLimit(2000);
@@ -49,7 +48,7 @@ protected:
         ASSERT_EQ(readLanguageFile(lng, texts, colours), LanguageStatus::Ok) << lng;
         // Distinct colours, so that a cell tells which one it got.
         const uint8_t distinct[][2] = {{SlotReaderWindow, 0x07}, {SlotReaderKludge, 0x03}, {SlotReaderQuote1st, 0x0E},
-                                       {SlotReaderQuote2nd, 0x0B}, {kBlockSlot, 0x70}};
+                                       {SlotReaderQuote2nd, 0x0B}, {SlotReaderBlock, 0x70}};
         for (const auto& d : distinct) colours.set(d[0], d[1]);
         for (int i = 0; i < 15; ++i) colours.set(SlotStyleFirst + i, uint8_t(0x40 + i));
         screenColours().bindWritable(colours.slots.data());
@@ -119,7 +118,7 @@ protected:
             if (a == uint8_t(colourOf(SlotReaderQuote1st))) c = '1';
             else if (a == uint8_t(colourOf(SlotReaderQuote2nd))) c = '2';
             else if (a == uint8_t(colourOf(SlotReaderKludge))) c = 'K';
-            else if (a == uint8_t(colourOf(kBlockSlot))) c = 'B';
+            else if (a == uint8_t(colourOf(SlotReaderBlock))) c = 'B';
             else if (a >= 0x40 && a < 0x4F) c = 'S';
             else if (a == uint8_t(colourOf(SlotReaderWindow))) c = 'W';
             s.push_back(c);

@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "screens/program_context.h"
 #include "ui/events.h"
 #include "ui/screen.h"
+#include "ui/ui_session.h"
 
 namespace reader_test {
 
@@ -75,8 +77,6 @@ protected:
     void SetUp() override {
         terminal.setStarvationLimit(1000);
         terminal.open();
-        screenOpen(terminal);
-        setIdleHook(nullptr);
         const std::string lng = std::string(LECTERN_BIN_DIR) + "/lectrn.lng";
         ASSERT_EQ(readLanguageFile(lng, texts, colours), LanguageStatus::Ok) << lng;
         // Distinct reader colours, so that a cell tells which one it got.
@@ -85,22 +85,18 @@ protected:
                                        {SlotReaderHighlight, 0x70}};
         for (const auto& d : distinct) colours.set(d[0], d[1]);
         for (int i = 0; i < 15; ++i) colours.set(SlotStyleFirst + i, uint8_t(0x40 + i));
-        screenColours().bindWritable(colours.slots.data());
+        ui.emplace(terminal, nullptr, colours.slots.data(), nullptr);
         Settings& s = config.settings;
         s.userNames = {UserName{"Joe Sysop", FtnAddress{2, 5020, 1, 0, ""}}};
         s.addresses = {FtnAddress{2, 5020, 1, 0, ""}};
         s.primaryAddress = FtnAddress{2, 5020, 1, 0, ""};
         program.colours = &colours;
-        program.screenColumns = terminal.columns();
-        program.screenRows = terminal.rows();
         events.install(terminal);
     }
     void TearDown() override {
         view.reset();
         visit.reset();
-        setEventSource(nullptr);
-        screenColours().bind(nullptr);
-        screenClose();
+        ui.reset();
     }
 
     // An area in the table (a Fido directory of its own).
@@ -182,6 +178,7 @@ protected:
 
     TempDir dir{"lectrn-reader-screen"};
     MemoryTerminal terminal{80, 25};
+    std::optional<UiSession> ui;
     LanguageTexts texts;
     ColourTable colours;
     Configuration config{"/nonexistent", 80};

@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,13 +25,14 @@
 #include "platform/memory_terminal.h"
 #include "screens/key_bindings.h"
 #include "screens/program_context.h"
+#include "tests/support/scratch_dir.h"
 #include "ui/colours.h"
 #include "ui/dialogs.h"
 #include "ui/events.h"
 #include "ui/input_histories.h"
 #include "ui/screen.h"
 #include "ui/status_row.h"
-#include "ui/ui_texts.h"
+#include "ui/ui_session.h"
 
 // One message of a test base.
 struct TestMessage {
@@ -49,17 +50,12 @@ protected:
     explicit ScreensTest(int columns = 80, int rows = 25) : terminal(columns, rows), columns_(columns) {}
 
     void SetUp() override {
-        char pattern[] = "/tmp/lectern-screens-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        ASSERT_TRUE(scratch.valid());
         const std::string lng = std::string(LECTERN_BIN_DIR) + "/lectrn.lng";
         ASSERT_EQ(readLanguageFile(lng, texts, colourTable), LanguageStatus::Ok) << lng;
         terminal.setStarvationLimit(3000);
         terminal.open();
-        screenOpen(terminal);
-        screenColours().bind(colourTable.slots.data());
-        bindUiTexts(&texts);
-        bindInputHistories(&histories);
+        ui.emplace(terminal, &texts, colourTable.slots.data(), &histories);
         setStatusRowSettings(false, true);
         createStatusRow();
         if (TStatusRow* row = statusRow()) row->showClock = false;
@@ -75,23 +71,13 @@ protected:
         setIdleHook([this] { feed(); });
         program = std::make_unique<ProgramContext>(*config, texts);
         program->bindings = &bindings;
-        program->screenColumns = terminal.columns();
-        program->screenRows = terminal.rows();
     }
 
     void TearDown() override {
         EXPECT_TRUE(script.empty()) << script.size() << " scripted steps were left";
-        setIdleHook(nullptr);
-        KeyBindings::uninstall();
-        closeWaitBox();
-        destroyStatusRow();
-        screenClose();
-        bindUiTexts(nullptr);
-        bindInputHistories(nullptr);
-        screenColours() = UiColours();
+        ui.reset();
         program.reset();
         config.reset();
-        std::system(("rm -rf '" + dir + "'").c_str());
     }
 
     // ---- areas and bases
@@ -191,10 +177,12 @@ protected:
     }
 
     MemoryTerminal terminal;
-    std::string dir;
+    test_support::ScratchDir scratch{"lectern-screens"};
+    const std::string dir = scratch.path();
     LanguageTexts texts;
     ColourTable colourTable;
     InputHistories histories;
+    std::optional<UiSession> ui;
     NullReporter reporter;
     std::unique_ptr<Configuration> config;
     KeyBindings bindings;

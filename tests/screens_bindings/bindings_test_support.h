@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "screens/key_bindings.h"
 #include "ui/events.h"
 #include "ui/screen.h"
+#include "ui/ui_session.h"
 
 struct Report {
     int number;
@@ -86,15 +88,10 @@ protected:
     void SetUp() override {
         terminal.setStarvationLimit(1000);
         terminal.open();
-        screenOpen(terminal);
-        setIdleHook(nullptr);
-        setDialogReading(false);
+        ui.emplace(terminal, nullptr, nullptr, nullptr);
     }
-    void TearDown() override {
-        KeyBindings::uninstall();
-        setDialogReading(false);
-        screenClose();
-    }
+    void TearDown() override { ui.reset(); }
 
     MemoryTerminal terminal{80, 25};
+    std::optional<UiSession> ui;
 };

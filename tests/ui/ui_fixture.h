@@ -3,24 +3,21 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "platform/memory_terminal.h"
 #include "ui/events.h"
 #include "ui/screen.h"
+#include "ui/ui_session.h"
 
 class UiTest : public ::testing::Test {
 protected:
     void SetUp() override {
         terminal.setStarvationLimit(1000);
         terminal.open();
-        screenOpen(terminal);
-        setEventSource(nullptr);
-        setIdleHook(nullptr);
+        ui.emplace(terminal, nullptr, nullptr, nullptr);
     }
-    void TearDown() override {
-        screenClose();
-        setEventSource(nullptr);
-        setIdleHook(nullptr);
-    }
+    void TearDown() override { ui.reset(); }
 
     // Covers the screen with a pattern of characters and colours, so that a
     // restored region shows exactly where it came from.
@@ -39,4 +36,5 @@ protected:
     }
 
     MemoryTerminal terminal{80, 25};
+    std::optional<UiSession> ui;
 };

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <deque>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "ui/colours.h"
 #include "ui/events.h"
 #include "ui/screen.h"
+#include "ui/ui_session.h"
 #include "ui/ui_texts.h"
 
 // One letter per colour slot in the attribute goldens.
@@ -47,8 +49,7 @@ protected:
     void SetUp() override {
         terminal.setStarvationLimit(2000);
         terminal.open();
-        screenOpen(terminal);
-        setIdleHook(nullptr);
+        ui.emplace(terminal, nullptr, nullptr, nullptr);
         setEventSource([this](UiEvent& event, char context) { nextScripted(event, context); });
         for (const SlotLetter& s : slotLetters())
             if (s.slot > 0) screenColours().set(s.slot, s.attr);
@@ -59,11 +60,7 @@ protected:
     }
     void TearDown() override {
         EXPECT_TRUE(script.empty()) << script.size() << " scripted steps were not used";
-        screenClose();
-        setEventSource(nullptr);
-        setIdleHook(nullptr);
-        bindUiTexts(nullptr);
-        screenColours() = UiColours();
+        ui.reset();
     }
 
     // Language texts by number for the dialogs (the rest stay empty).
@@ -122,6 +119,7 @@ protected:
     }
 
     MemoryTerminal terminal{80, 25};
+    std::optional<UiSession> ui;
     LanguageTexts languageTexts;
     // A key, or (key 0) a look at the screen.
     struct Step {

@@ -74,7 +74,7 @@ long number(const std::string& text, const std::string& where, int base) {
 }
 
 void parse(std::istream& in, const std::string& name, Source& src) {
-    for (int slot = 1; slot < kColourSlots; ++slot) src.colours.set(slot, 0x07);
+    for (int slot = 1; slot < kColourSlotCount; ++slot) src.colours.set(slot, 0x07);
     std::string line;
     for (int lineNo = 1; std::getline(in, line); ++lineNo) {
         std::string where = name + ":" + std::to_string(lineNo);
@@ -86,7 +86,7 @@ void parse(std::istream& in, const std::string& name, Source& src) {
             words >> slotText >> valueText >> extra;
             long slot = number(slotText, where, 10);
             long value = number(valueText, where, 0);
-            if (slot < 1 || slot >= kColourSlots) fail(where, "colour entry out of range 1 to 128");
+            if (slot < 1 || slot >= kColourSlotCount) fail(where, "colour entry out of range 1 to 128");
             if (value < 0 || value > 255 || !extra.empty()) fail(where, "colour value must be one byte");
             src.colours.set(int(slot), uint8_t(value));
             continue;

@@ -1,0 +1,164 @@
+#pragma once
+// The language texts the program shows, by their number in the language file
+// (the n-th text, counted from 0). The enum is unscoped on purpose: a TextId
+// is the int that LanguageTexts::text, Reporter::report and the screens'
+// text and format take. A text with printf arguments says so in its comment,
+// in the order the program passes them.
+//
+// Menu items come in pairs: the item's label, then the key shown beside it.
+
+enum TextId : int {
+    // Start-up and shutdown
+    TextYesNoHint = 1,
+    TextOutOfMemory = 2,
+    TextHudsonTooLarge = 3,
+    TextReadingConfig = 4,
+    TextWritingAreaFile = 261,
+    TextLeaveProgram = 54,
+
+    // Message base errors: the area's tag and the error's text, which is
+    // TextBaseErrorFirst + the base's error code.
+    TextAreaError = 9,
+    TextBaseErrorFirst = 10,
+
+    // Configuration and key file messages
+    TextCannotOpenFile = 23,      // file
+    TextInvalidValue = 24,        // file, value, line
+    TextWrongArgumentCount = 25,  // file, line
+    TextBadAreaListSort = 26,     // file, value, line
+    TextWithoutGroup = 27,        // file, keyword, line
+    TextUnknownKeyword = 28,      // file, keyword, line
+    TextNoAreas = 29,
+    TextNoAddress = 30,
+    TextNoUserName = 31,
+    TextAreaDescNoArea = 100,     // tag
+    TextCannotRead = 132,         // file
+    TextSeparatorsRemoved = 138,
+    TextCannotWrite = 172,        // file
+    TextUnknownKeyCommand = 174,  // file, line, command
+    TextNoKeyBindings = 176,      // file
+    TextAreaDefinedTwice = 262,   // tag
+
+    // The tag menu of the message list and the reader
+    TextTagMenuTitle = 32,
+    TextTagAll = 33,
+    TextTagAllKey = 34,
+    TextUntagAll = 35,
+    TextUntagAllKey = 36,
+    TextCancel = 37,
+    TextCancelKey = 38,
+    TextShowAll = 299,
+    TextShowAllKey = 300,
+    TextShowTagged = 301,
+    TextShowTaggedKey = 302,
+    TextTagRange = 332,
+    TextTagRangeKey = 333,
+    TextRangeFirst = 334,
+    TextRangeLast = 335,
+    TextBadRange = 336,
+    TextTagging = 288,
+
+    // Bulk operations
+    TextDeleteTitle = 39,
+    TextDeleteThisMessage = 46,
+    TextCopyTitle = 47,
+    TextMoveTitle = 304,
+    TextDeletingMessages = 85,
+    TextCopyingMessages = 86,
+    TextCopyItem = 77,
+    TextCopyKey = 78,
+    TextMoveItem = 79,
+    TextMoveKey = 80,
+    TextForwardItem = 81,
+    TextForwardKey = 82,
+
+    // The area list, its scans and tag sets
+    TextSearchLabel = 61,
+    TextAreaStatus = 62,  // tag, last read, messages, personal
+    TextScanningAreas = 83,
+    TextScanningArea = 87,  // tag
+    TextTagSetEmpty = 235,
+    TextTagSetDescription = 236,
+    TextTagPatternPrompt = 237,
+    TextAreaTagAll = 238,
+    TextAreaTagAllKey = 239,
+    TextAreaUntagAll = 240,
+    TextAreaUntagAllKey = 241,
+    TextTagByPattern = 242,
+    TextTagByPatternKey = 243,
+    TextDisplayAll = 244,
+    TextDisplayAllKey = 245,
+    TextDisplayTagged = 246,
+    TextDisplayTaggedKey = 247,
+    TextDisplayNewMail = 248,
+    TextDisplayNewMailKey = 249,
+    TextTagSetDefaultName = 254,
+    TextDisplayTaggedNewMail = 255,
+    TextDisplayTaggedNewMailKey = 256,
+    TextNoUserMenuEntries = 281,
+
+    // The message list and the header box
+    TextNoMessage = 63,
+    TextSizeAndQuotes = 64,  // bytes, quoted percent
+    TextHeaderMsg = 65,
+    TextHeaderFrom = 66,
+    TextHeaderNumbers = 67,  // number, highest, absolute number, reply links
+    TextHeaderTo = 68,
+    TextHeaderSubject = 69,
+    TextListStatus = 70,  // tag, address, description
+    TextHeaderWriting = 102,  // number, highest (one more for a new message), area tag
+    TextNoReplyLinks = 296,
+
+    // Help and the file picker
+    TextHelpTitle = 217,
+    TextHelpDamaged = 218,
+    TextHelpFilePrompt = 275,
+    TextPickerPath = 331,
+    TextNoSuchDirectory = 337,
+
+    // The reader
+    TextFindPrompt = 71,
+    TextAttachedFiles = 72,  // files, kilobytes
+    TextMenuMessage = 76,
+    TextPleaseWait = 139,
+    TextEndOfArea = 140,
+    TextNoSuchMessage = 148,
+    TextGotoPrompt = 149,
+    TextNoOtherArea = 158,
+    TextHiddenBody = 227,
+    TextTemplatePrompt = 263,
+    TextNextAreaKey = 267,
+    TextPrevAreaKey = 268,
+    TextAreaListKey = 269,
+    TextStayKey = 270,
+    TextRandomChoice = 287,
+    TextStyleMenuFirst = 292,  // four items
+    TextTwitMenuFirst = 324,   // five items
+
+    // The editor and its save menu
+    TextInsertMode = 73,
+    TextOverwriteMode = 74,
+    TextAbortMessage = 135,
+    TextMenuInternalEditor = 142,
+    TextMenuExternalEditor = 144,
+    TextMenuSave = 154,
+    TextMenuCancel = 156,
+    TextMenuHeader = 285,
+    TextMenuOrigin = 315,
+
+    // The message information window
+    TextInfoTitle = 342,
+    TextInfoWritten = 343,      // date, time
+    TextInfoArrived = 344,      // date, separator, time
+    TextInfoSize = 345,         // bytes
+    TextInfoCost = 346,         // cost
+    TextInfoAttributes = 347,   // bits, attribute words
+    TextInfoNumber = 348,       // absolute number
+    TextInfoBase = 349,         // format, kind
+    TextInfoPath = 350,         // path
+    TextInfoBoard = 351,        // board, path
+    TextInfoArea = 352,         // tag
+    TextInfoAddress = 353,      // address
+    TextInfoDescription = 354,  // description
+    TextInfoCharset = 355,      // character set, export translation
+};
