@@ -3,6 +3,7 @@
 // case changes of the current line.
 #include <algorithm>
 
+#include "foundation/text_utils.h"
 #include "messages/editor/edit_buffer.h"
 #include "messages/text/quote_rules.h"
 #include "messages/text/rot13.h"
@@ -188,22 +189,17 @@ void EditBuffer::blockQuote() {
 }
 
 void EditBuffer::toggleCase() {
-    for (char& c : current_->text) {
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-        else if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    }
+    for (char& c : current_->text) c = c >= 'a' && c <= 'z' ? upperAscii(c) : lowerAscii(c);
     store();
 }
 
 void EditBuffer::toLower() {
-    for (char& c : current_->text)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    for (char& c : current_->text) c = lowerAscii(c);
     store();
 }
 
 void EditBuffer::toUpper() {
-    for (char& c : current_->text)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    for (char& c : current_->text) c = upperAscii(c);
     store();
 }
 

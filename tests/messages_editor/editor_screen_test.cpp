@@ -93,6 +93,15 @@ TEST_F(EditorScreen, HeaderPanelAboveTheEditorAndHelpOnF1) {
                      }));
     // The screen under the editor and the panel is back.
     EXPECT_EQ(row(1), "");
+
+    // EDITFULLSCREEN: no panel, the title row on top.
+    config.settings.defaultSettings.editFullScreen = true;
+    shown.clear();
+    terminal.typeKey(keys::F1);
+    terminal.typeKey(0x3C00);
+    EXPECT_EQ(editBody(run, lines, line), 1);
+    EXPECT_EQ(shown[0], kTitleRow("1:1 Insert"));
+    EXPECT_EQ(shown[1], "Hi");
 }
 
 TEST_F(EditorScreen, TypedKeysBecomeTheBody) {
