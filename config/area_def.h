@@ -46,6 +46,11 @@ struct AreaDef {
     int32_t searchWeight = 0;
     int32_t storePosition = 0;           // position recorded by the last-read store
     std::vector<int32_t> markedNumbers;  // sorted absolute numbers of marked messages
+    // Choices of READchangeorigin, READchangetagline and READchangetearline:
+    // 0 draws an entry at random for every message, n takes entry n.
+    int32_t originChoice = 0;
+    int32_t taglineChoice = 0;
+    int32_t tearlineChoice = 0;
 
     const AreaSettings* settings = nullptr;
 

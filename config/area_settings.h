@@ -15,7 +15,9 @@ struct TextSource {
     enum Kind : uint8_t { FileOfLines = 1, Literal = 2 };
     std::string text;
     Kind kind = Literal;
-    int lineCount = -1;  // lines of a FileOfLines entry, counted on first use
+    // Lines of a FileOfLines entry, counted on first use and kept for the run
+    // (a cache, so it may be filled in through a const entry).
+    mutable int lineCount = -1;
     bool operator==(const TextSource& o) const { return text == o.text && kind == o.kind; }
 };
 

@@ -127,6 +127,7 @@ enum TextId : int {
     TextNoOtherArea = 158,
     TextHiddenBody = 227,
     TextTemplatePrompt = 263,
+    TextTemplateUnreadable = 264,  // the built-in template is used instead
     TextNextAreaKey = 267,
     TextPrevAreaKey = 268,
     TextAreaListKey = 269,

@@ -12,7 +12,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <functional>
+#include <random>
 #include <span>
 #include <string>
 #include <string_view>
@@ -59,6 +61,9 @@ public:
     // The run's one serial of message identifiers: seconds since 1970 times
     // 32 when the program context is made.
     MsgIdSerial msgIds = MsgIdSerial::fromClock();
+    // The one pseudo-random generator of the run (random origins, taglines,
+    // tear lines and template lines), seeded from the clock at start.
+    std::mt19937 random{unsigned(std::time(nullptr))};
 
     // The index in the area table of the area the message list and the reader
     // work on.

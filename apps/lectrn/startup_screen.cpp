@@ -5,9 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <string>
 
 #include "config/settings.h"
@@ -112,7 +110,6 @@ StartupScreen::StartupScreen(const LanguageTexts* texts) : reporter_(texts) {}
 StartupScreen::~StartupScreen() { close(); }
 
 void StartupScreen::open(StartupState& state, ProgramData& data) {
-    std::srand(unsigned(std::time(nullptr)));
     ui_.emplace(&data.texts, &histories_);
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return;
 

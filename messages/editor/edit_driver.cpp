@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "foundation/text_utils.h"
+#include "messages/compose/editor_command.h"
 #include "messages/editor/body_file.h"
 #include "platform/process_runner.h"
 #include "screens/header_box.h"
@@ -78,7 +79,10 @@ bool externalPass(EditorRun& run, EditLines& lines, size_t line, bool firstPass)
     }
     const FileStamp written = FileStamp::of(file);
     suspendScreen();
-    const ProcessResult result = runProcess(externalEditorArguments(program.settings(), file, line));
+    // The command is split into the program and its arguments here, and the
+    // program started without a shell.
+    const ProcessResult result =
+        runProcess(splitArguments(editorCommand(program.settings(), file, long(line)), kArgumentLimit));
     resumeScreen();
     if (!result.started) {
         char text[128];
@@ -126,17 +130,6 @@ int saveMenu(ProgramContext& program, bool isNew) {
 }
 
 }  // namespace
-
-std::vector<std::string> externalEditorArguments(const Settings& settings, const std::string& file, size_t line) {
-    std::vector<std::string> words{settings.editorProgram};
-    for (std::string& word : splitArguments(settings.editorParameters, kArgumentLimit)) words.push_back(std::move(word));
-    const std::string number = std::to_string(line);
-    for (std::string& word : words) {
-        replaceAll(word, "[file]", file);
-        replaceAll(word, "[line]", number);
-    }
-    return words;
-}
 
 std::string externalEditorFile(const std::string& editFileName, std::string& privateDir) {
     privateDir.clear();

@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <string>
-#include <vector>
 
 #include "messages/editor/editor_view.h"
 
@@ -41,13 +40,6 @@ int editBody(EditorRun& run, EditLines& lines, size_t& startLine);
 // useExternal is set; none first when askFirst is set), then the save menu
 // when EDITSAVEMENU is on. Returns an EditorResult.
 int runEditor(EditorRun& run, EditLines& lines, size_t& startLine, bool useExternal, bool askFirst);
-
-// The arguments of the external editor: the EDITOR program and its
-// parameters split into words, each "[file]" replaced by the file name and
-// each "[line]" by the line number (compared without regard to case). The
-// replacement happens inside the words, so a file name never splits into
-// several arguments.
-std::vector<std::string> externalEditorArguments(const Settings& settings, const std::string& file, size_t line);
 
 // Where the external editor's file goes: EDITFILENAME, unless it is relative
 // and the current directory can be written by others; then in a directory
