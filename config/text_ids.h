@@ -20,6 +20,7 @@ enum TextId : int {
     // TextBaseErrorFirst + the base's error code.
     TextAreaError = 9,
     TextBaseErrorFirst = 10,
+    TextHudsonIndexLostRecords = 5,  // base directory, headers, index records
 
     // Configuration and key file messages
     TextCannotOpenFile = 23,      // file
@@ -65,6 +66,9 @@ enum TextId : int {
     TextMoveTitle = 304,
     TextDeletingMessages = 85,
     TextCopyingMessages = 86,
+    TextWaitingForTosser = 370,  // name of the busy flag
+    TextCopyLost = 371,          // target area tag
+    TextMoveCopyLost = 372,      // target area tag
     TextCopyItem = 77,
     TextCopyKey = 78,
     TextMoveItem = 79,

@@ -72,6 +72,10 @@ public:
     virtual void suspend() {}
     virtual void resume() {}
 
+    // Set once the program has been asked to end the normal way (SIGTERM,
+    // SIGHUP, the terminal gone): it then leaves through its shutdown.
+    virtual bool stopRequested() const { return false; }
+
 protected:
     // Sizes the virtual screen; cells that were there keep their contents,
     // new ones are blank (light grey on black).

@@ -301,6 +301,7 @@ void keyboardOpen() {
 bool keyReady() {
     Terminal* t = term();
     if (!t) return false;
+    if (t->stopRequested()) return true;
     if (t->needsPresent()) updateScreen();
     return t->waitKey(0);
 }
@@ -308,6 +309,9 @@ bool keyReady() {
 KeyCode readKey() {
     Terminal* t = term();
     if (!t) return 0;
+    // Asked to stop, the keyboard says nothing but Esc: every dialog backs out
+    // and every long operation ends at its next check.
+    if (t->stopRequested()) return keys::Esc;
     if (t->needsPresent()) updateScreen();
     const bool ready = t->waitKey(kKeyWaitMs);
     if (followTerminalSize()) return keys::Resized;
