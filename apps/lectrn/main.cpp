@@ -11,6 +11,7 @@
 
 #include "apps/lectrn/command_line.h"
 #include "apps/lectrn/configuration_steps.h"
+#include "apps/lectrn/program_files.h"
 #include "apps/lectrn/startup_screen.h"
 #include "apps/lectrn/startup_state.h"
 #include "apps/lectrn/top_loop.h"
@@ -67,8 +68,11 @@ int main(int argc, char** argv) {
     prepareProcess();
 
     StartupState state;
-    state.homeDirectory = programDirectory();
-    state.configPath = defaultConfigPath(state.homeDirectory);
+    const ProgramFiles files = locateProgramFiles(programDirectory(), std::getenv("XDG_CONFIG_HOME"),
+                                                  std::getenv("HOME"));
+    state.homeDirectory = files.dataDirectory;
+    state.userDirectory = files.userDirectory;
+    state.configPath = defaultConfigPath(state.homeDirectory, state.userDirectory);
     readTerminalSize(state);
     if (parseCommandLine(argc, argv, state) == CommandLineResult::ShowUsage) {
         std::fputs(usageText(state.configPath).c_str(), stdout);
