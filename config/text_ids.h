@@ -150,4 +150,13 @@ enum TextId : int {
     TextInfoAddress = 353,      // address
     TextInfoDescription = 354,  // description
     TextInfoCharset = 355,      // character set, export translation
+
+    // Saving: the carbon-copy menu (items 89 to 98 in pairs: cancel, keep
+    // the line, one line per copy, one list, kludge lines), the crosspost menu
+    // (items 318 to 323: with notes, keeping the line, none), and its reports
+    TextEmptyMessage = 101,
+    TextCcMenuTitle = 88,
+    TextCrosspostMenuTitle = 317,
+    TextAttachTooLong = 375,  // file name
+    TextTextKeptIn = 376,     // file
 };

@@ -42,6 +42,9 @@ void prepareProcess() {
     // Ctrl-C and Ctrl-\ are keys for this program, never signals.
     signal(SIGINT, SIG_IGN);
     signal(SIGQUIT, SIG_IGN);
+    // A file-size limit makes a write fail (and the base refuse the message)
+    // instead of ending the program with the user's text unsaved.
+    signal(SIGXFSZ, SIG_IGN);
     setOutOfMemoryHandler([] { terminate(nullptr); });
 }
 

@@ -51,6 +51,8 @@ const std::map<int, std::string> kCitations = {
     {354, "s"},
     {355, "ss"},
     {367, "s"},    // decode: file name
+    {375, "s"},    // saving: file name left out of the file list
+    {376, "s"},    // saving: file the unsaved text was kept in
 };
 
 // Texts that the program shows without arguments; each must exist.
