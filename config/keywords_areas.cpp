@@ -305,3 +305,4 @@ constexpr Keyword kKeywords[] = {
 }  // namespace
 
 std::span<const Keyword> areaKeywords() { return kKeywords; }
+std::span<const cfg::Choice> areaFileTypes() { return kAreaFileTypes; }

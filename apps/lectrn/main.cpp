@@ -11,6 +11,7 @@
 
 #include "apps/lectrn/command_line.h"
 #include "apps/lectrn/configuration_steps.h"
+#include "apps/lectrn/first_run.h"
 #include "apps/lectrn/program_files.h"
 #include "apps/lectrn/startup_screen.h"
 #include "apps/lectrn/startup_state.h"
@@ -77,6 +78,7 @@ int main(int argc, char** argv) {
     state.userDirectory = files.userDirectory;
     state.configPath = defaultConfigPath(state.homeDirectory, state.userDirectory);
     readTerminalSize(state);
+    const std::string defaultConfig = state.configPath;
     if (parseCommandLine(argc, argv, state) == CommandLineResult::ShowUsage) {
         std::fputs(usageText(state.configPath).c_str(), stdout);
         return kExitBadCommandLine;
@@ -93,6 +95,7 @@ int main(int argc, char** argv) {
     StartupScreen screen(&data.texts);
     screen.open(state, data);
     screen.showStartupWindow(data.texts);
+    setUpMissingConfiguration(state, state.configPath != defaultConfig, screen.isOpen());
     readConfiguration(state, data, screen.reporter());
     screen.applySettings(data.config->settings);
     writeAreaFileIfAsked(state, data, screen.reporter());

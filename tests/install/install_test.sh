@@ -41,13 +41,20 @@ grep -q "\[$HOME/.config/lectern/lectrn.cfg\]" <<<"$("$root/usr/bin/lectrn" -h |
 
 user=$HOME/.config/lectern
 mkdir -p "$user" "$work/netmail"
+# Run as a user who could not write the prefix anyway, when root can say so.
+as_user=()
+if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null && id nobody >/dev/null 2>&1; then
+  chmod 755 "$scratch"
+  chown -R nobody "$HOME" "$work"
+  as_user=(setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups)
+fi
 cat >"$user/lectrn.cfg" <<CFG
 USERNAME  Test User
 ADDRESS   2:240/1
 COLOR     STATUS TITLE Yellow On Red
 AREADEF   NETMAIL "Netmail" N Net Fido $work/netmail .
 CFG
-"$root/usr/bin/lectrn" -w </dev/null >"$scratch/run.log" 2>&1 || fail "lectrn -w failed: $(cat "$scratch/run.log")"
+"${as_user[@]}" "$root/usr/bin/lectrn" -w </dev/null >"$scratch/run.log" 2>&1 || fail "lectrn -w failed: $(cat "$scratch/run.log")"
 [ -f "$user/areafile.inc" ] || fail "the area file was not written into $user"
 grep -q '^AREADEF *NETMAIL' "$user/areafile.inc" || fail "the area file lacks the area"
 [ -f "$user/lectrn.lng" ] || fail "the colours were not saved into a per-user language file"
@@ -56,7 +63,7 @@ cmp -s "$user/lectrn.lng" "$root/usr/share/lectern/lectrn.lng" &&
 
 # A per-user directory that does not exist yet is made private.
 rm -rf "$HOME/.config"
-"$root/usr/bin/lectrn" -w </dev/null >/dev/null 2>&1 || true
+"${as_user[@]}" "$root/usr/bin/lectrn" -w </dev/null >/dev/null 2>&1 || true
 [ "$(stat -c %a "$user")" = 700 ] || fail "the per-user directory is not mode 0700"
 
 cat >"$work/nodelist.001" <<'NL'
