@@ -51,8 +51,12 @@ void readConfiguration(StartupState& state, ProgramData& data, Reporter& reporte
     const bool trace = prepareConfigTrace();
     data.config = std::make_unique<Configuration>(state.homeDirectory, state.screenColumns);
     Configuration& config = *data.config;
-    // The user's files go to the per-user directory unless RORIREVAVA says otherwise.
-    if (!state.userDirectory.empty()) config.settings.rorirevava = state.userDirectory;
+    // The user's files go to the per-user directory unless RORIREVAVA (or,
+    // for the key file, LECTRNKEYS) says otherwise.
+    if (!state.userDirectory.empty()) {
+        config.settings.rorirevava = state.userDirectory;
+        config.settings.lectrnKeys = joinPath(state.userDirectory, "lectkeys.cfg");
+    }
 
     ConfigReader reader(config, data.colours, reporter);
     reader.setTrace(trace);

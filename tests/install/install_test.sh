@@ -54,8 +54,10 @@ ADDRESS   2:240/1
 COLOR     STATUS TITLE Yellow On Red
 AREADEF   NETMAIL "Netmail" N Net Fido $work/netmail .
 CFG
+printf 'NOSUCHKEY NOSUCHCOMMAND\n' >"$user/lectkeys.cfg"
 "${as_user[@]}" "$root/usr/bin/lectrn" -w </dev/null >"$scratch/run.log" 2>&1 || fail "lectrn -w failed: $(cat "$scratch/run.log")"
 [ -f "$user/areafile.inc" ] || fail "the area file was not written into $user"
+grep -q "$user/lectkeys.cfg" "$scratch/run.log" || fail "the key file in $user was not read: $(cat "$scratch/run.log")"
 grep -q '^AREADEF *NETMAIL' "$user/areafile.inc" || fail "the area file lacks the area"
 [ -f "$user/lectrn.lng" ] || fail "the colours were not saved into a per-user language file"
 cmp -s "$user/lectrn.lng" "$root/usr/share/lectern/lectrn.lng" &&
