@@ -14,9 +14,14 @@
 
 namespace {
 
+// The type words, a few to a line so that a message box holds them.
 std::string typesList() {
     std::string list;
-    for (const cfg::Choice& type : areaFileTypes()) list += std::string(list.empty() ? "" : ", ") + type.word;
+    int onLine = 0;
+    for (const cfg::Choice& type : areaFileTypes()) {
+        if (!list.empty()) list += ++onLine % 5 == 0 ? ",\n" : ", ";
+        list += type.word;
+    }
     return list;
 }
 

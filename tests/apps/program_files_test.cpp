@@ -7,7 +7,7 @@
 #include "apps/lectrn/startup_state.h"
 #include "config/colour_table.h"
 #include "config/language.h"
-#include "tests/support/scratch_dir.h"
+#include "tests/config/config_test_support.h"
 
 using test_support::ScratchDir;
 
@@ -69,8 +69,8 @@ TEST(ProgramFiles, UserDirectoryIsMadePrivateWithItsParents) {
 }
 
 TEST(ProgramFiles, ConfigurationBesideTheProgramElseInTheUserDirectory) {
-    ScratchDir data, user;
-    // Run where the current directory has no lectrn.cfg.
+    ScratchDir data, user, elsewhere;
+    ScopedCwd cwd(elsewhere.path());  // no lectrn.cfg here
     EXPECT_EQ(defaultConfigPath(data.path(), user.path()), user.file("lectrn.cfg"));
     EXPECT_EQ(defaultConfigPath(data.path(), ""), data.file("lectrn.cfg"));
     ASSERT_TRUE(test_support::writeFile(data.file("lectrn.cfg"), "USERNAME x\n"));
