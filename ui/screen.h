@@ -10,14 +10,14 @@
 // The layout size (screenColumns x screenRows) starts as the terminal's size;
 // limitScreenSize (the -sw/-sh options) confines it to a smaller top-left part.
 //
-// The program opens it like this:
+// The program opens it through a UiSession (ui/ui_session.h), which also
+// binds the texts, the colour table and the input histories:
 //     CursesTerminal terminal({.codePage = codePage});
 //     if (!terminal.open()) { report terminal.lastError(); }
-//     screenOpen(terminal);
+//     UiSession ui(terminal, &texts, colourTable.slots.data(), &histories);
 //     limitScreenSize(columnsOption, rowsOption);             // 0: not given
-//     screenColours().bindWritable(colourTable.slots.data()); // the 129 slots
 //     ...
-//     screenClose();
+//     (the session's end closes the screen)
 //     terminal.close();
 
 #include <cstdint>
@@ -41,6 +41,10 @@ int screenRows();
 // Confines the layout to columns x rows; a value of 0 or less keeps that
 // dimension, a value larger than the terminal is limited to the terminal.
 void limitScreenSize(int columns, int rows);
+// After the terminal changed its size: the layout follows it (within the
+// limits above); true when it changed. readKey calls it while it waits and
+// then hands out keys::Resized, so a window can lay itself out again.
+bool followTerminalSize();
 
 // The code page of the cells (CODEPAGE): texts from outside the program, such
 // as file names in UTF-8, are shown through it.
@@ -102,7 +106,8 @@ void restoreCursor(const CursorState& state);
 // Keyboard.
 void keyboardOpen();
 bool keyReady();
-// The next key code, or 0 after waiting up to 10 ms without one. Raw keys
+// The next key code, or 0 after waiting up to 10 ms without one; once after
+// the layout followed a new terminal size, keys::Resized. Raw keys
 // go through the E0 rules of the PC keyboard (the separate cursor block is
 // reported like its keypad twin). Once the terminal reports a stop request,
 // a key is always ready and it is Esc.
