@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "config/area_def.h"
 #include "config/area_settings.h"
 #include "foundation/ftn_address.h"
 
@@ -39,6 +40,7 @@ enum SemaphoreKind : uint8_t {
     SemaphoreNetScan = 3,
     SemaphoreEchoScan = 4,
     SemaphoreExitNow = 5,
+    SemaphoreBusy = 6,  // a tosser is working on the message bases while the file exists
 };
 
 struct Semaphore {
@@ -169,5 +171,12 @@ struct Settings {
     // AREALISTFORMAT as in effect (its default when not configured).
     std::string effectiveAreaListFormat() const;
 };
+
+// The settings record an area displays with (defaultSettings outside
+// groups). The display toggles of the message list and the reader change it
+// in place, so they stay changed for every area of the same group. The
+// records are the configuration's own objects, which it keeps for the whole
+// run; this is the one place that takes away the const of AreaDef::settings.
+AreaSettings& mutableAreaSettings(const AreaDef& area, Settings& settings);
 
 inline constexpr const char* kDefaultAreaListFormat = "TA[4]M D[-*]L[5]N[6]P E[-*] G[3]";
