@@ -278,7 +278,7 @@ int JamBase::scanIndex() {
 
     constexpr int64_t kChunk = 8192;  // a multiple of 64: whole words of the bit table
     std::unique_ptr<uint8_t[]> buffer(new uint8_t[size_t(std::min(entries, kChunk)) * kIndexEntrySize]);
-    toCrcs_.reserve(size_t(entries));
+    toCrcs_.resize(size_t(entries));
     uint64_t deleted[kChunk / 64];
     int64_t lastLive = -1;
     for (int64_t first = 0; first < entries; first += kChunk) {
@@ -286,7 +286,8 @@ int JamBase::scanIndex() {
         if (!readAt(Jdx, uint64_t(first) * kIndexEntrySize, buffer.get(), size_t(n) * kIndexEntrySize))
             return fail(ErrOpen);
         deletedEntryBits(buffer.get(), size_t(n), deleted);
-        for (int64_t i = 0; i < n; ++i) toCrcs_.push_back(le::get32(buffer.get() + i * kIndexEntrySize));
+        uint32_t* crcs = toCrcs_.data() + first;
+        for (int64_t i = 0; i < n; ++i) crcs[i] = le::get32(buffer.get() + i * kIndexEntrySize);
         for (int64_t w = (n - 1) / 64; w >= 0; --w) {
             uint64_t live = ~deleted[w];
             if (w == (n - 1) / 64 && n % 64 != 0) live &= (uint64_t(1) << (n % 64)) - 1;
