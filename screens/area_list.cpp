@@ -16,6 +16,7 @@
 #include "ui/events.h"
 #include "ui/pick_list.h"
 #include "ui/screen.h"
+#include "ui/status_row.h"
 
 namespace {
 
@@ -531,7 +532,16 @@ int pickArea(ProgramContext& program, int preselect, const TRect& rect) {
     picker.displayMode = DisplayAll;
     if (preselect >= 0) picker.selectArea(size_t(preselect));
     else picker.selected = 0;
+    // The picker shows each area's counts in the status row; the screen that
+    // asked gets its own row back, whatever was picked.
+    const TStatusRow* row = statusRow();
+    const std::string savedText = row ? row->text : std::string();
+    const bool savedLogo = row ? row->showLogo : false;
     const int code = picker.run();
+    if (TStatusRow* after = statusRow()) {
+        after->showLogo = savedLogo;
+        after->setText(savedText.c_str());
+    }
     if (code == CommandQuit) return -1;
     return picker.selectedArea();
 }

@@ -91,7 +91,8 @@ void TMessageList::gotoPrev() {
     if (top <= 1) return;
     MsgHeader h;
     const int32_t rel = positionToRel(top - 1);
-    if (rel == 0 || !readRow(rel, h)) return;
+    if (rel == 0) return;
+    readRow(rel, h);
     const int n = visibleRows();
     if (rowCount < n) ++rowCount;
     std::move_backward(rows.begin(), rows.begin() + rowCount - 1, rows.begin() + rowCount);
@@ -117,7 +118,8 @@ void TMessageList::gotoNext() {
     }
     MsgHeader h;
     const int32_t rel = positionToRel(top + rowCount);
-    if (rel == 0 || !readRow(rel, h)) return;
+    if (rel == 0) return;
+    readRow(rel, h);
     const int n = visibleRows();
     if (rowCount < n) {
         rows[size_t(rowCount)] = std::move(h);
@@ -484,14 +486,7 @@ bool TMessageList::handleReaderKey(int key, int& result) {
         result = VisitList;
         return true;
     }
-    if (setting && (command == Cmd::READchangeaka || command == Cmd::READchangeemail)) {
-        const AreaDef& a = area();
-        const AreaSettings* settings = a.settings ? a.settings : &program.settings().defaultSettings;
-        const std::string address = (a.kind() == KindEmail || a.kind() == KindNews) && settings->rfcAddress
-                                        ? *settings->rfcAddress
-                                        : formatAddress(a.address);
-        program.setStatusText(program.format(TextListStatus, a.tag, address, a.description));
-    }
+    if (setting && (command == Cmd::READchangeaka || command == Cmd::READchangeemail)) program.showAreaStatus(area());
     area().messageCount = std::max(0, base().count());
     if (mode() == ListTree) tree.reset();
     enter();

@@ -17,6 +17,14 @@ void ProgramContext::showStatusLogo(bool on) const {
 
 void ProgramContext::resetStatus() const { ::resetStatus(); }
 
+void ProgramContext::showAreaStatus(const AreaDef& a) const {
+    const AreaSettings* settings = a.settings ? a.settings : &this->settings().defaultSettings;
+    const bool rfc = (a.kind() == KindEmail || a.kind() == KindNews) && settings->rfcAddress;
+    const std::string address = rfc ? *settings->rfcAddress : formatAddress(a.address);
+    showStatusLogo(false);
+    setStatusText(format(TextListStatus, a.tag, address, a.description));
+}
+
 void ProgramContext::showBaseError(const AreaDef& area, int32_t error) const {
     showMessage(format(TextAreaError, area.tag, text(TextBaseErrorFirst + error)));
 }

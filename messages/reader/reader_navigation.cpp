@@ -299,6 +299,7 @@ bool ReaderView::switchArea(size_t index) {
     model.setBase(visit.base.get(), &next);
     headerBox->base = visit.base.get();
     headerBox->tags = &visit.tags();
+    program.showAreaStatus(next);
     loadMessage(next.lastRead);
     redraw();
     return true;

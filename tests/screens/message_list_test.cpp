@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <unistd.h>
 
 #include "screens/area_list.h"
 #include "screens/browse_commands.h"
@@ -526,4 +527,28 @@ TEST_F(MessageListTest, WithMsgListHeaderTheHeaderBoxShowsTheSelectedMessage) {
     });
     press({keys::Esc});
     EXPECT_EQ(visit(), VisitAreaList);
+}
+
+TEST_F(MessageListTest, AMessageThatCannotBeOpenedIsAnErrorRowAndTheRestStayReachable) {
+    const size_t fido = addArea("NETMAIL", FormatFido);
+    std::vector<TestMessage> seven(7);
+    for (int i = 0; i < 7; ++i) seven[size_t(i)].subject = "Message " + std::to_string(i + 1);
+    fillArea(fido, seven, 1);
+    std::string third, last, title;
+    then([&] {
+        // Gone between the scan and the read, as a tosser's purge does it.
+        ASSERT_EQ(::unlink((config->areas[fido].path + "/3.msg").c_str()), 0);
+    });
+    press({keys::End});
+    then([&] {
+        third = row(4);
+        last = row(8);
+        title = row(0);
+    });
+    press({keys::Esc});
+    EXPECT_EQ(visitArea(*program, fido, VisitList, ReaderRunner{}), VisitAreaList);
+    EXPECT_NE(third.find("** "), std::string::npos) << third;
+    EXPECT_NE(third.find("(3)"), std::string::npos) << third;
+    EXPECT_NE(last.find("Message 7"), std::string::npos) << last;
+    EXPECT_NE(title.find("7/7"), std::string::npos) << title;
 }
