@@ -8,6 +8,7 @@
 #include "msgbase/attributes.h"
 #include "screens/browse_commands.h"
 #include "screens/key_bindings.h"
+#include "screens/menus.h"
 #include "screens/message_list.h"
 #include "screens/user_menu.h"
 #include "ui/choice_menu.h"
@@ -332,15 +333,7 @@ void TMessageList::tagRange() {
 
 void TMessageList::runTagMenu() {
     ProgramContext& program = visit.program;
-    enum { TagAll = 1, UntagAll, TagRange, ShowAll, ShowTagged, Cancel };
-    TChoiceItem* items = new TChoiceItem(program.text(TextCancel), program.text(TextCancelKey), Cancel, 0, nullptr);
-    items = TChoiceItem::separator(items);
-    items = new TChoiceItem(program.text(TextShowTagged), program.text(TextShowTaggedKey), ShowTagged, 0, items);
-    items = new TChoiceItem(program.text(TextShowAll), program.text(TextShowAllKey), ShowAll, 0, items);
-    items = TChoiceItem::separator(items);
-    items = new TChoiceItem(program.text(TextTagRange), program.text(TextTagRangeKey), TagRange, 0, items);
-    items = new TChoiceItem(program.text(TextUntagAll), program.text(TextUntagAllKey), UntagAll, 0, items);
-    items = new TChoiceItem(program.text(TextTagAll), program.text(TextTagAllKey), TagAll, 0, items);
+    TChoiceItem* items = menuItems(program, kListTagMenu);
     int32_t command;
     {
         TChoiceMenu menu(4, 7, program.text(TextTagMenuTitle), 0, items);
@@ -350,7 +343,7 @@ void TMessageList::runTagMenu() {
     const MsgHeader* h = selectedHeader();
     const int32_t selectedRel = h ? h->relNumber : 0;
     switch (command) {
-        case TagAll: {
+        case TagMenuAll: {
             showWaitBox();
             tags.clear();
             const int count = std::max(0, area().messageCount);
@@ -361,16 +354,16 @@ void TMessageList::runTagMenu() {
             closeWaitBox();
             break;
         }
-        case UntagAll: tags.clear(); break;
-        case TagRange: tagRange(); break;
-        case ShowAll:
+        case TagMenuUntagAll: tags.clear(); break;
+        case TagMenuRange: tagRange(); break;
+        case TagMenuShowAll:
             tree.reset();
             hScroll = hScrollMax = 0;
             setMode(ListAll);
             if (selectedRel > 0) area().lastRead = selectedRel;
             centreOn(std::max(1, area().lastRead));
             break;
-        case ShowTagged: {
+        case TagMenuShowTagged: {
             tree.reset();
             hScroll = hScrollMax = 0;
             setMode(ListTagged);
@@ -380,7 +373,7 @@ void TMessageList::runTagMenu() {
         }
         default: return;
     }
-    if (mode() == ListTagged && command != ShowTagged) loadPage(top);
+    if (mode() == ListTagged && command != TagMenuShowTagged) loadPage(top);
     draw();
 }
 

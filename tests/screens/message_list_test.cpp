@@ -534,11 +534,14 @@ TEST_F(MessageListTest, AMessageThatCannotBeOpenedIsAnErrorRowAndTheRestStayReac
     std::vector<TestMessage> seven(7);
     for (int i = 0; i < 7; ++i) seven[size_t(i)].subject = "Message " + std::to_string(i + 1);
     fillArea(fido, seven, 1);
+    const std::string thirdFile =
+        config->areas[fido].path + "/" + std::to_string(openBase(fido)->relToUid(3)) + ".msg";
     std::string third, last, title;
     then([&] {
         // Gone between the scan and the read, as a tosser's purge does it.
-        ASSERT_EQ(::unlink((config->areas[fido].path + "/3.msg").c_str()), 0);
+        ASSERT_EQ(::unlink(thirdFile.c_str()), 0);
     });
+    type("ss");  // tag menu, show all: the page is read again
     press({keys::End});
     then([&] {
         third = row(4);
