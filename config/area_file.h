@@ -10,6 +10,12 @@ class Reporter;
 
 constexpr const char* kAreaFileName = "areafile.inc";
 
+// The group of areas whose source names none, and of those whose group
+// character cannot be written (it would not start the group's word when the
+// line is read back: a blank or control character, "#", a quote, "(", ";", ",").
+constexpr char kDefaultGroup = 'A';
+bool isWritableGroupCharacter(int group);
+
 // Writes the table to path (replacing an old file). When the file cannot be
 // created, TextCannotWrite names it and nothing is written.
 bool writeAreaFile(const std::string& path, const AreaTable& areas, Reporter& reporter);

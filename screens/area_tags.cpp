@@ -70,9 +70,14 @@ bool writeTagSetFile(const ProgramContext& program, const std::string& path, con
     for (const AreaDef& a : program.config.areas.entries())
         if (!a.isSeparator() && (a.state & StateTagged)) text += a.tag + "\n";
     FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
+    if (!f) {
+        showMessage(program.format(TextCannotOpenFile, path));
+        return false;
+    }
     const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    return std::fclose(f) == 0 && written;
+    if (std::fclose(f) == 0 && written) return true;
+    showMessage(program.format(TextCannotWrite, path));
+    return false;
 }
 
 int chooseTagSet(const ProgramContext& program) {

@@ -21,7 +21,8 @@ std::optional<std::string> tagSetDescription(const std::string& path);
 // Clears every tag and tags the areas the file names. A file that does not
 // open leaves the tags as they were (false).
 bool readTagSetFile(ProgramContext& program, const std::string& path);
-// Writes the tagged areas; false when the file could not be written.
+// Writes the tagged areas. A file that cannot be created or written is named
+// in a message box (false): the user must not believe the set saved.
 bool writeTagSetFile(const ProgramContext& program, const std::string& path, const std::string& description);
 
 // The menu of the ten sets; the chosen set number, or -1.

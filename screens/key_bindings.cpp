@@ -54,8 +54,12 @@ KeyCode keyOfParam(const std::string& param) {
     return KeyCode((unsigned char)param[1] | (unsigned char)param[2] << 8);
 }
 
-KeyCode keyFromText(std::string_view word, int& kind) {
-    kind = KindPlain;
+namespace {
+
+// The kind a word's prefix gives (a prefix counts only in words of two or
+// more characters); the prefix is taken off the word.
+int takeKindPrefix(std::string_view& word) {
+    int kind = KindPlain;
     if (word.size() > 1) {
         switch (word[0]) {
         case '@': kind = KindAlt; break;
@@ -65,6 +69,18 @@ KeyCode keyFromText(std::string_view word, int& kind) {
         }
         if (kind != KindPlain) word.remove_prefix(1);
     }
+    return kind;
+}
+
+}  // namespace
+
+bool isKeyWord(std::string_view word) {
+    takeKindPrefix(word);
+    return word.size() == 1 || findNamedKey(word) != nullptr;
+}
+
+KeyCode keyFromText(std::string_view word, int& kind) {
+    kind = takeKindPrefix(word);
     if (word.empty()) return 0;
     if (const NamedKey* named = findNamedKey(word)) return named->codes[kind];
     switch (kind) {
@@ -135,14 +151,10 @@ const std::string* KeyBindings::nextParam() {
     return &params[paramIndex_++];
 }
 
-bool KeyBindings::startBinding(int command, char context) {
-    for (const KeyBinding& entry : table_)
-        if (!entry.isMenuEntry() && entry.context == context && !entry.steps.empty() &&
-            entry.steps[0].command == command) {
-            start(entry.steps);
-            return true;
-        }
-    return false;
+void KeyBindings::repeatLastStep() {
+    if (activePos_ < 0) return;
+    --activePos_;
+    paramIndex_ = 0;
 }
 
 bool KeyBindings::startMenuEntry(int number) {

@@ -53,6 +53,9 @@ struct KeyBinding {
 // word of the key file: a prefix (only in words of two or more characters),
 // then a key name or one character. 0 for an empty word.
 KeyCode keyFromText(std::string_view word, int& kind);
+// True when keyFromText knows the word: after any prefix, one character or a
+// key name. "F13" or "Foo" is no key (and must not bind its first letter).
+bool isKeyWord(std::string_view word);
 
 class KeyBindings {
 public:
@@ -81,11 +84,15 @@ public:
     int nextCommand(int key, char context);
     // The parameters of the step last returned, one per call; null after the last.
     const std::string* nextParam();
-    // Makes the first key binding of context whose first command is command
-    // (or the menu entry with that number) the running sequence, so that the
+    // Makes the menu entry with that number the running sequence, so that the
     // following events return its commands. False when there is none.
-    bool startBinding(int command, char context);
     bool startMenuEntry(int number);
+    // Steps back so that the step last returned by nextCommand comes again,
+    // parameters from the first, followed by the rest of its binding. A screen
+    // that hands a command over to another screen lets that one run the
+    // binding that was pressed, every step of it (not another binding that
+    // merely starts with the same command).
+    void repeatLastStep();
     // True when a step of the running sequence is still to come.
     bool stepPending() const { return activePos_ + 1 < int(activeSteps_.size()); }
 

@@ -25,6 +25,7 @@ constexpr size_t kLineLimit = 8190;
 constexpr size_t kCommandWordLimit = 128;
 constexpr int kOwnPlatform = 4;  // OS2
 constexpr int kTitleMargin = 10;
+constexpr size_t kReportedWordLimit = 35;
 
 struct NamedValue {
     const char* name;
@@ -69,9 +70,18 @@ bool KeyBindings::readKeyFile(const std::string& path, Reporter& reporter, int s
     LineReader reader(path, kLineLimit);
     if (!reader.isOpen()) return false;
     std::string line;
-    while (reader.next(line)) {
+    bool tooLong = false;
+    while (reader.nextWhole(line, tooLong)) {
         std::optional<std::string> text = stripComment(line);
-        if (text) parseLine(*text, path, reader.lineNumber(), reporter, screenColumns);
+        if (!text) continue;
+        if (tooLong) {
+            // Its rest would otherwise be taken as a line of its own and its
+            // words as bindings: the line is named once and left out whole.
+            std::string_view rest;
+            reporter.report(TextInvalidValue, path, cutTo(takeWord(*text, rest), kReportedWordLimit), reader.lineNumber());
+            continue;
+        }
+        parseLine(*text, path, reader.lineNumber(), reporter, screenColumns);
     }
     return true;
 }
@@ -104,6 +114,10 @@ void KeyBindings::parseLine(std::string_view line, const std::string& path, unsi
         binding.title = cutTo(binding.title, size_t(std::max(0, screenColumns - kTitleMargin)));
         commands = skipBlanks(rest.substr(close + 1));
     } else {
+        if (!isKeyWord(word)) {
+            reporter.report(TextUnknownKeyCommand, path, lineNumber, word);
+            return;
+        }
         int kind = 0;
         binding.key = keyFromText(word, kind);
         binding.keyKind = uint8_t(kind);
@@ -137,9 +151,11 @@ bool KeyBindings::parseCommands(std::string_view list, KeyBinding& binding, cons
                 // Parameters are C strings to the commands that read them.
                 std::string text = word.text.substr(0, word.text.find('\0'));
                 if (!text.empty()) step.params.push_back(std::move(text));
-            } else {
+            } else if (isKeyWord(word.text)) {
                 int kind = 0;
                 step.params.push_back(keyParam(keyFromText(word.text, kind)));
+            } else {
+                reporter.report(TextUnknownKeyCommand, path, lineNumber, word.text);  // "@Foo": no key to type
             }
         }
         binding.steps.push_back(std::move(step));

@@ -464,7 +464,7 @@ bool TMessageList::handleReaderKey(int key, int& result) {
                      (setting || command == Cmd::READnewmsg || (selectedOne && h && h->readError == 0));
     if (run) {
         if (selectedOne && h) area().lastRead = h->relNumber;
-        bindings->startBinding(command, 'R');
+        bindings->repeatLastStep();  // the reader runs the pressed binding, all its steps
         const int code = (*reader)(visit, ReaderSingleCommand);
         if (code == VisitQuit) {
             result = VisitQuit;

@@ -13,7 +13,6 @@ class ConfigImportContext : public ImportContext {
 public:
     explicit ConfigImportContext(ConfigReader& reader) : reader_(reader), config_(reader.configuration()) {}
 
-    void addArea(AreaDef area) override { config_.addArea(std::move(area), reader_.reporter()); }
     AreaDef* findArea(const std::string& tag) override { return config_.areas.findArea(tag); }
     void report(int textNumber, const std::vector<std::string>& args) override {
         std::vector<TextArg> list(args.begin(), args.end());
@@ -41,6 +40,9 @@ public:
         return result;
     }
     void countSeparatorEntry() override {}  // the area table counts the separators it is given
+
+protected:
+    void storeArea(AreaDef area) override { config_.addArea(std::move(area), reader_.reporter()); }
 
 private:
     ConfigReader& reader_;

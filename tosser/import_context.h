@@ -24,8 +24,9 @@ enum ImportMessage : int {
 class ImportContext {
 public:
     virtual ~ImportContext() = default;
-    // The area table's add operation (exclusion, duplicates, kind defaults).
-    virtual void addArea(AreaDef area) = 0;
+    // Every importer's way into the area table. An area whose source gives it
+    // no group, or a character no area file can carry, joins the default group.
+    void addArea(AreaDef area);
     // First non-separator area with this tag (without case), or nothing.
     virtual AreaDef* findArea(const std::string& tag) = 0;
     virtual void report(int textNumber, const std::vector<std::string>& args) = 0;
@@ -45,4 +46,8 @@ public:
         (void)addresses;
         (void)userName;
     }
+
+protected:
+    // The area table's add operation (exclusion, duplicates, kind defaults).
+    virtual void storeArea(AreaDef area) = 0;
 };

@@ -2,9 +2,15 @@
 
 #include <cstdio>
 
+#include "config/area_file.h"
 #include "foundation/little_endian.h"
 #include "foundation/paths.h"
 #include "foundation/shared_file.h"
+
+void ImportContext::addArea(AreaDef area) {
+    if (!(area.state & StateNumericGroup) && !isWritableGroupCharacter(area.group)) area.group = kDefaultGroup;
+    storeArea(std::move(area));
+}
 
 uint8_t ByteBlock::u8(size_t offset) const { return offset < bytes_.size() ? bytes_[offset] : 0; }
 

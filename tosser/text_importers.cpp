@@ -1,6 +1,8 @@
 // The text sources of AREAFILE: AREAS.BBS lists, Squish-style configurations
 // and echo description lists.
 
+#include <utility>
+
 #include "foundation/line_reader.h"
 #include "foundation/text_utils.h"
 #include "tosser/area_file.h"
@@ -28,10 +30,10 @@ int squishKind(std::string_view word) {
     return 0;
 }
 
-// The arguments of every line of a list file that is not a comment;
+// Every line of a list file that is not a comment, comments cut off;
 // language text 132 when the file cannot be read.
 template <typename OnLine>
-void forEachListLine(const std::string& file, size_t maxArguments, ImportContext& context, OnLine onLine) {
+void forEachListLine(const std::string& file, ImportContext& context, OnLine onLine) {
     LineReader reader(file, kListLineLimit);
     if (!reader.isOpen()) {
         context.report(MsgCannotRead, {file});
@@ -39,15 +41,41 @@ void forEachListLine(const std::string& file, size_t maxArguments, ImportContext
     }
     std::string line;
     while (reader.next(line)) {
-        if (std::optional<std::string> content = stripComment(line))
-            onLine(splitArguments(*content, maxArguments));
+        if (std::optional<std::string> content = stripComment(line)) {
+            if (!skipBlanks(*content).empty()) onLine(*content);
+        }
     }
+}
+
+// The first line of a classic AREAS.BBS names the system: "origin text ! sysop".
+// Its text before the "!" is the origin of the file's areas.
+std::optional<std::string> systemLineOrigin(const std::string& line) {
+    std::string_view text = line;
+    for (size_t at = 0; at < text.size();) {
+        at = text.find_first_not_of(" \t", at);
+        if (at == std::string_view::npos) break;
+        size_t end = text.find_first_of(" \t", at);
+        if (end == std::string_view::npos) end = text.size();
+        if (text.substr(at, end - at) == "!") return std::string(trimRightView(skipBlanks(text.substr(0, at))));
+        at = end;
+    }
+    return std::nullopt;
 }
 
 }  // namespace
 
 void importAreasBbs(const std::string& file, ImportContext& context) {
-    forEachListLine(file, 6, context, [&](const std::vector<std::string>& args) {
+    const FtnAddress firstAka = firstAkaOrEmpty(context);
+    bool firstLine = true;
+    std::string origin;
+    forEachListLine(file, context, [&](const std::string& line) {
+        if (std::exchange(firstLine, false)) {
+            if (std::optional<std::string> text = systemLineOrigin(line)) {
+                origin = *text;
+                return;
+            }
+        }
+        std::vector<std::string> args = splitArguments(line, 6);
         if (args.size() < 2 || startsWith(args[0], "P")) return;
         AreaDef area;
         const std::string& location = args[0];
@@ -67,16 +95,21 @@ void importAreasBbs(const std::string& file, ImportContext& context) {
         }
         area.setType(format, KindEcho);
         area.tag = args[1];
-        if (args.size() >= 3)
-            area.address = context.matchAka(parseFullAddress(args[2], FtnAddress{}), FtnAddress{});
-        else
-            area.address = firstAkaOrEmpty(context);
+        // A connected node picks the AKA of its zone or net; without a match
+        // the area has the address of a line without a node, never an empty one.
+        area.address = args.size() >= 3 ? context.matchAka(parseFullAddress(args[2], FtnAddress{}), firstAka)
+                                        : firstAka;
+        if (!origin.empty()) {
+            area.originText = origin;
+            area.originKind = 2;
+        }
         context.addArea(std::move(area));
     });
 }
 
 void importSquishConfig(const std::string& file, ImportContext& context) {
-    forEachListLine(file, 10, context, [&](const std::vector<std::string>& args) {
+    forEachListLine(file, context, [&](const std::string& line) {
+        std::vector<std::string> args = splitArguments(line, 10);
         if (args.size() < 3) return;
         int kind = squishKind(args[0]);
         if (kind == 0) return;

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +30,16 @@ int frameType(const uint8_t* sqd, size_t sqdSize, const uint8_t* sqi, size_t sqi
     uint32_t frame = le::get32(sqi + at);
     if (uint64_t(frame) + 28 > sqdSize) return -1;
     return le::get16(sqd + frame + 24);
+}
+
+// Whether a counted index entry has no frame (a message another program is
+// creating): removing and purging then wait a while for it.
+bool hasReservedEntry(const uint8_t* sqd, size_t sqdSize, const uint8_t* sqi, size_t sqiSize) {
+    if (sqdSize < 8) return false;
+    const size_t counted = std::min<size_t>(le::get32(sqd + 4), sqiSize / 12);
+    for (size_t k = 0; k < counted; ++k)
+        if (le::get32(sqi + k * 12) == 0) return true;
+    return false;
 }
 
 void readEverything(SquishBase& base) {
@@ -68,7 +79,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // (another program may have reserved that space); the sparse files that
         // makes would only exhaust the fuzzer's memory in the check below.
         if (sqdSize >= 124 && le::get32(sqd + 120) > sqdSize + 65536) return 0;
-        if (base.count() >= 2 && base.select(2)) base.remove();
+        // Entries without a frame make removals wait a while; those are left
+        // to the unit tests to keep runs fast.
+        const bool reserved = hasReservedEntry(sqd, sqdSize, sqi, sqiSize);
+        if (!reserved && base.count() >= 2 && base.select(2)) base.remove();
         if (base.count() >= 1 && base.select(1) && base.read(ReadText)) {
             base.header.bodyLines.push_back(TextLine{std::string(300, 'x') + "\n"});
             // A frame marked as being replaced makes a replace wait a while;
@@ -82,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         clearHeader(base.header);
         base.header.to = "Fuzz";
         base.header.bodyLines.push_back(TextLine{"new message\n"});
-        base.write(0);
+        if (!reserved) base.write(0);
         base.setLastRead(base.count());
         readEverything(base);
         base.close();

@@ -17,7 +17,7 @@ namespace {
 
 class SinkContext : public ImportContext {
 public:
-    void addArea(AreaDef area) override { last = std::move(area); }
+    void storeArea(AreaDef area) override { last = std::move(area); }
     AreaDef* findArea(const std::string&) override { return nullptr; }
     void report(int, const std::vector<std::string>&) override {}
     void reportBadLine(const std::string&, const std::string&, unsigned) override {}

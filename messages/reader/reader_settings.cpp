@@ -199,10 +199,16 @@ void ReaderView::changeTemplate() {
 
 void ReaderView::changeXlat() {
     AreaSettings& view = model.view();
+    // The read and the write maps name the same sets; each is offered once.
     std::vector<std::string> names;
+    auto offer = [&names](const std::string& name) {
+        for (const std::string& n : names)
+            if (equalsNoCase(n, name)) return;
+        names.push_back(name);
+    };
     if (program.charMaps)
-        for (const std::string& n : mapNames(*program.charMaps)) names.push_back(n.substr(0, 8));
-    names.push_back(kOwnSetName);
+        for (const std::string& n : mapNames(*program.charMaps)) offer(n.substr(0, 8));
+    offer(kOwnSetName);
     int preselect = int(names.size()) - 1;
     for (size_t i = 0; i < names.size(); ++i)
         if (equalsNoCase(names[i], view.xlatExport)) preselect = int(i);

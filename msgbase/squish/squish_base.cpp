@@ -11,8 +11,11 @@
 
 #include "foundation/little_endian.h"
 #include "foundation/paths.h"
+#include "msgbase/squish/squish_test_hooks.h"
 
 using namespace squish;
+
+squish::TestHooks squish::testHooks;
 
 namespace {
 
@@ -81,7 +84,9 @@ int SquishBase::readAt(int fd, uint64_t offset, void* data, size_t size) {
 }
 
 int SquishBase::writeAt(int fd, uint64_t offset, const void* data, size_t size) {
-    return writeFullyAt(fd, off_t(offset), data, size) ? 1 : 0;
+    const bool ok = writeFullyAt(fd, off_t(offset), data, size);
+    if (testHooks.afterWrite) testHooks.afterWrite();
+    return ok ? 1 : 0;
 }
 
 void SquishBase::closeFiles() {
@@ -180,6 +185,16 @@ int SquishBase::open() {
     lockedIndex = 0;
     lockedUid_ = 0;
     isOpen_ = 1;
+    // A writer stopped half-way (ours or another's) is put right now, under the
+    // lock; when the lock is not to be had, the base opens as it is.
+    if (looksInterrupted()) {
+        SquishLock held(*this);
+        if (held.ok()) {
+            repairInterrupted();
+            held.release();
+        }
+    }
+    lastError = ErrNone;
     return 1;
 }
 
@@ -261,15 +276,12 @@ int SquishBase::refreshAfterLock() {
 // entries; the index file is cut only after the header no longer counts them.
 int SquishBase::flushChanges() {
     int ok = writeIndexChanges();
-    uint8_t bytes[kBaseHeaderSize];
-    uint8_t before[kBaseHeaderSize];
-    std::memcpy(before, baseValues_.raw, sizeof before);
-    formatBaseHeader(baseValues_, bytes);
-    if (std::memcmp(before, bytes, sizeof bytes) != 0 && !writeAt(sqdFd_, 0, bytes, sizeof bytes)) ok = 0;
+    if (!writeHeaderIfChanged()) ok = 0;
     struct stat st {};
     if (indexCut_ && ::fstat(sqiFd_, &st) == 0 &&
         uint64_t(st.st_size) > uint64_t(baseValues_.count) * kIndexEntrySize) {
         if (::ftruncate(sqiFd_, off_t(uint64_t(baseValues_.count) * kIndexEntrySize)) != 0) ok = 0;
+        if (testHooks.afterWrite) testHooks.afterWrite();
     }
     indexCut_ = false;
     if (::fstat(sqiFd_, &st) == 0) {
@@ -278,6 +290,56 @@ int SquishBase::flushChanges() {
         sqiStamp_[2] = int64_t(st.st_mtim.tv_nsec);
     }
     return ok ? 1 : fail(ErrWrite);
+}
+
+// The base header as it is in memory, written now: a step of a change whose
+// order matters. flushChanges then finds nothing left to write.
+int SquishBase::writeBaseHeader() {
+    uint8_t bytes[kBaseHeaderSize];
+    formatBaseHeader(baseValues_, bytes);
+    return writeAt(sqdFd_, 0, bytes, sizeof bytes) ? 1 : fail(ErrWrite);
+}
+
+int SquishBase::writeHeaderIfChanged() {
+    uint8_t bytes[kBaseHeaderSize];
+    uint8_t before[kBaseHeaderSize];
+    std::memcpy(before, baseValues_.raw, sizeof before);
+    formatBaseHeader(baseValues_, bytes);
+    if (std::memcmp(before, bytes, sizeof bytes) == 0) return 1;
+    return writeAt(sqdFd_, 0, bytes, sizeof bytes) ? 1 : fail(ErrWrite);
+}
+
+// Writes `slots` index entries from position `from` now; slots past the cached
+// entries repeat the last one (see removeAt).
+int SquishBase::writeIndexEntries(size_t from, size_t slots) {
+    if (slots == 0 || index_.empty()) return 1;
+    std::vector<uint8_t> bytes(slots * kIndexEntrySize);
+    for (size_t i = 0; i < slots; ++i)
+        formatIndexEntry(index_[std::min(from + i, index_.size() - 1)], bytes.data() + i * kIndexEntrySize);
+    return writeAt(sqiFd_, uint64_t(from) * kIndexEntrySize, bytes.data(), bytes.size()) ? 1 : fail(ErrWrite);
+}
+
+// The note of a message being replaced, in the slot behind the counted entries.
+int SquishBase::writeIndexNote(const IndexEntry& note) {
+    uint8_t bytes[kIndexEntrySize];
+    formatIndexEntry(note, bytes);
+    indexCut_ = true;
+    return writeAt(sqiFd_, uint64_t(index_.size()) * kIndexEntrySize, bytes, sizeof bytes) ? 1 : fail(ErrWrite);
+}
+
+// A change failed after some of its writes: the files now hold what a kill at
+// that point would leave, which the next open puts right. Forget what memory
+// holds, so that releasing the lock writes nothing of the unfinished change.
+int SquishBase::abandonChange() {
+    const int32_t error = lastError;
+    uint8_t bytes[kBaseHeaderSize];
+    if (readAt(sqdFd_, 0, bytes, sizeof bytes)) parseBaseHeader(bytes, baseValues_);
+    indexLoaded_ = false;
+    index_.clear();
+    changedLow_ = SIZE_MAX;
+    changedHigh_ = 0;
+    indexCut_ = false;
+    return fail(error);
 }
 
 // ---- index cache --------------------------------------------------------------
@@ -401,6 +463,8 @@ int SquishBase::loadCurrent(OpenFrame& open, bool whole) {
     if (!entry) return 0;
     const uint32_t position = entry->frame;
     open.position = position;
+    // An entry without a frame is a message another program is creating or replacing.
+    if (position == 0) return fail(ErrBusy);
     if (position < kBaseHeaderSize || position < baseValues_.headerLength) return fail(ErrRange);
     if (!checkFrameBounds(position, 0)) return 0;
     const size_t first = size_t(std::min<uint64_t>(whole ? kFirstRead : kFrameHeaderSize + kXmsgSize,

@@ -52,6 +52,18 @@ private:
     int unlock();
     int refreshAfterLock();
     int flushChanges();
+    // Steps of a change, written at once so that their order is the order on
+    // disk (squish_write.cpp); abandonChange drops what memory holds of one that failed.
+    int writeBaseHeader();
+    int writeHeaderIfChanged();
+    int writeIndexEntries(size_t from, size_t slots);
+    int writeIndexNote(const squish::IndexEntry& note);
+    int abandonChange();
+
+    // Putting right what a writer stopped half-way leaves (squish_repair.cpp).
+    bool looksInterrupted();
+    bool readNote(squish::IndexEntry& note);
+    int repairInterrupted();
 
     // Index cache.
     int ensureIndex();
@@ -101,6 +113,7 @@ private:
     int purgeForNew();
     int resolveTarget(uint32_t uid, OpenFrame& open);
     int waitOutReplacer(uint32_t uid, OpenFrame& open);
+    int waitForCreators(uint32_t uid);
     int writeMessageBytes(uint32_t position, const squish::FrameHeader& frame, const uint8_t* xmsg,
                           const std::string& control, const std::string& text);
     int writeNew(const std::string& control, const std::string& text);

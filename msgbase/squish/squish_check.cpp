@@ -5,7 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/little_endian.h"
 #include "foundation/paths.h"
 #include "foundation/shared_file.h"
 #include "msgbase/squish/squish_format.h"
@@ -93,8 +92,7 @@ std::string checkBase(const std::string& basePath) {
         if (e.uid <= previousUid || e.uid >= values.nextUid) return describe("index UMSGID out of order", k + 1);
         previousUid = e.uid;
         const uint8_t* xmsg = reinterpret_cast<const uint8_t*>(sqd.data()) + e.frame + kFrameHeaderSize;
-        std::string to = le::getText(xmsg + 40, 36);
-        if (e.hash != indexHash(to, xmsgAttributes(xmsg))) return describe("index hash differs from the addressee", k + 1);
+        if (e.hash != indexHash(xmsgTo(xmsg), xmsgAttributes(xmsg))) return describe("index hash differs from the addressee", k + 1);
     }
 
     std::sort(walk.extents.begin(), walk.extents.end());

@@ -245,6 +245,10 @@ void headerToXmsg(const MsgHeader& h, uint32_t uid, const uint8_t* previous, uin
 
 uint32_t xmsgAttributes(const uint8_t* x) { return le::get32(x + kAttr); }
 
+uint32_t xmsgUid(const uint8_t* x) { return (xmsgAttributes(x) & kUidValid) ? le::get32(x + kUid) : 0; }
+
+std::string xmsgTo(const uint8_t* x) { return le::getText(x + kTo, kNameLimit + 1); }
+
 void setXmsgAttributes(uint8_t* x, uint32_t squish) { le::put32(x + kAttr, squish); }
 
 }  // namespace squish

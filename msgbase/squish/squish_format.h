@@ -104,6 +104,9 @@ void xmsgToHeader(const uint8_t* xmsg, MsgHeader& h);
 // when an existing message is rewritten.
 void headerToXmsg(const MsgHeader& h, uint32_t uid, const uint8_t* previous, uint8_t* xmsg);
 uint32_t xmsgAttributes(const uint8_t* xmsg);
+// The UMSGID a message header carries, 0 when its bit 17 says it has none.
+uint32_t xmsgUid(const uint8_t* xmsg);
+std::string xmsgTo(const uint8_t* xmsg);
 void setXmsgAttributes(uint8_t* xmsg, uint32_t squish);
 
 }  // namespace squish

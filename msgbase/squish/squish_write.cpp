@@ -10,6 +10,7 @@
 
 #include "foundation/little_endian.h"
 #include "msgbase/squish/squish_base.h"
+#include "msgbase/squish/squish_test_hooks.h"
 
 using namespace squish;
 
@@ -78,27 +79,35 @@ int SquishBase::checkTail(const Chain& chain, FrameHeader& last) {
 
 // Where frame f stands in its chain, its neighbours now point on: the one before
 // it at `after`, the one behind it at `before` (the chain's ends where it has none).
+// A chain end that moves is written to the base header first, then the
+// neighbours' links: an end never names a frame that has left the chain, so a
+// program walking (or appending to) the chain at any moment finds only frames of
+// its kind. Passing f's own neighbours takes f out of the chain.
 int SquishBase::bridge(const FrameHeader& f, uint32_t after, uint32_t before, const Chain& chain) {
+    if (f.prev == 0 || f.next == 0) {
+        if (f.prev == 0) chain.first = after;
+        if (f.next == 0) chain.last = before;
+        if (!writeBaseHeader()) return 0;
+    }
     FrameHeader other;
     if (f.prev != 0) {
         if (!readFrame(f.prev, other)) return 0;
         other.next = after;
         if (!writeFrame(f.prev, other)) return 0;
-    } else {
-        chain.first = after;
     }
     if (f.next != 0) {
         if (!readFrame(f.next, other)) return 0;
         other.prev = before;
         if (!writeFrame(f.next, other)) return 0;
-    } else {
-        chain.last = before;
     }
     return 1;
 }
 
 // Links the frame at `position`, already written as the new end, behind `last`
-// (checked by checkTail, and read unless the chain was empty).
+// (checked by checkTail, and read unless the chain was empty). The old end
+// points on first, then the base header names the new one; in between a walk
+// from the start already reaches the new frame and the header's end is still
+// a frame of the chain. The header write also carries whatever else changed.
 int SquishBase::linkAtEnd(uint32_t position, FrameHeader& last, const Chain& chain) {
     if (chain.last != 0) {
         last.next = position;
@@ -107,7 +116,7 @@ int SquishBase::linkAtEnd(uint32_t position, FrameHeader& last, const Chain& cha
         chain.first = position;
     }
     chain.last = position;
-    return 1;
+    return writeBaseHeader();
 }
 
 int SquishBase::checkMessageLinks(uint32_t position, const FrameHeader& f) {
@@ -198,27 +207,37 @@ int SquishBase::writeMessageBytes(uint32_t position, const FrameHeader& frame, c
 
 // ---- removing -----------------------------------------------------------------------
 
-// Moves the message at index position `at` (0-based) to the free chain.
+// Moves the message at index position `at` (0-based) to the free chain. The
+// writes go in an order that leaves, after any of them, a base that every reader
+// can walk and that opening puts right (squish_repair.cpp):
+//  1. the index without the entry; until the count drops, the last slot repeats
+//     the one before it, so no entry names the frame and the repeat shows the
+//     removal under way;
+//  2. the chain ends in the base header (with the lower count), where the frame
+//     was an end; then its neighbours' links past it;
+//  3. the frame itself as free, behind the last free frame; the old last free
+//     frame's link; the base header with the new end of the free chain.
 int SquishBase::removeAt(size_t at) {
     if (at >= index_.size()) return fail(ErrRange);
-    const uint32_t position = index_[at].frame;
+    const IndexEntry removed = index_[at];
+    if (removed.frame == 0) return fail(ErrBusy);
+    const uint32_t position = removed.frame;
     FrameHeader f;
     if (!readMessageFrame(position, f) || !checkMessageLinks(position, f)) return 0;
     FrameHeader lastFree;
-    if (!checkTail(freeChain(), lastFree)) return 0;
-    if (!bridge(f, f.next, f.prev, messageChain())) return 0;
-    if (!appendFree(position, f)) return 0;
-    const uint32_t uid = index_[at].uid;
+    if (baseValues_.lastFree == position || !checkTail(freeChain(), lastFree)) return fail(ErrOpen);
+
+    const size_t slots = index_.size();
     index_.erase(index_.begin() + long(at));
-    touchIndex(at);
-    touchIndex(index_.size());
-    indexCut_ = true;
+    if (slots >= 2 && !writeIndexEntries(at, slots - at)) return abandonChange();
     --baseValues_.count;
     --baseValues_.highest;
-    if (lockedUid_ == uid) {
+    indexCut_ = true;
+    if (lockedUid_ == removed.uid) {
         lockedUid_ = 0;
         lockedIndex = 0;
     }
+    if (!bridge(f, f.next, f.prev, messageChain()) || !appendFree(position, f)) return abandonChange();
     return 1;
 }
 
@@ -229,6 +248,8 @@ int SquishBase::purgeForNew() {
     bool purged = false;
     while (baseValues_.count >= maximum) {
         uint64_t at = uint64_t(baseValues_.skipCount);  // skip messages stay: purge from skip + 1
+        if (at >= index_.size()) break;
+        if (!waitForCreators(index_[size_t(at)].uid)) return 0;
         if (at >= index_.size()) break;
         if (!removeAt(size_t(at))) return 0;
         purged = true;
@@ -248,23 +269,61 @@ int SquishBase::remove() {
     messageOpen_ = 0;
     SquishLock held(*this);
     if (!held.ok()) return 0;
+    if (!waitForCreators(uid)) return 0;
     OpenFrame open;
     int at = resolveTarget(uid, open);
+    // Another program removed it while we waited for the lock, or it was the
+    // removal a killed writer left half-done, finished just now: it is gone.
+    if (at == 0 && lastError == ErrRange && positionOfUid(uid) == 0) return held.release() ? 1 : 0;
     if (at == 0 || !removeAt(size_t(at - 1))) return 0;
     return held.release() ? 1 : 0;
+}
+
+// ---- other programs at work ---------------------------------------------------------
+
+// An index entry with frame 0 is a message that another program is creating: it
+// took the entry (and the count) under the lock and fills it in by its position
+// under a later lock. Removing an entry in front of it would shift it, and the
+// other program would fill a slot that is no longer its own. So, while such an
+// entry stands at or behind the message with `uid`, give the lock back and look
+// again, for as long as a lock attempt lasts; when it is still there the area is
+// busy (error 9) and nothing has changed.
+int SquishBase::waitForCreators(uint32_t uid) {
+    for (int attempt = 0;; ++attempt) {
+        if (!ensureIndex()) return 0;
+        auto from = std::lower_bound(index_.begin(), index_.end(), uid,
+                                     [](const IndexEntry& e, uint32_t u) { return e.uid < u; });
+        if (std::none_of(from, index_.end(), [](const IndexEntry& e) { return e.frame == 0; })) return 1;
+        if (attempt == kLockAttempts || lockDepth_ != 1) return fail(ErrBusy);
+        if (!unlock()) return 0;
+        if (testHooks.whileWaiting) testHooks.whileWaiting();
+        pause(kLockPauseMs);
+        if (!lock()) return 0;
+    }
 }
 
 // ---- writing ----------------------------------------------------------------------
 
 // The message with `uid` in the index as it is now (after the lock re-read):
 // its 1-based position, with its frame read and checked. 0 when it is gone.
+// An entry that names a freed frame is what a writer killed half-way through a
+// removal leaves where opening does not look; the base is put right once and
+// the message looked up again.
 int SquishBase::resolveTarget(uint32_t uid, OpenFrame& open) {
-    if (!ensureIndex()) return 0;
-    int at = positionOfUid(uid);
-    if (at == 0) return fail(ErrRange);
-    open.position = index_[at - 1].frame;
-    if (!readMessageFrame(open.position, open.frame)) return 0;
-    return at;
+    for (bool repaired = false;; repaired = true) {
+        if (!ensureIndex()) return 0;
+        int at = positionOfUid(uid);
+        if (at == 0) return fail(ErrRange);
+        open.position = index_[at - 1].frame;
+        if (open.position == 0) return fail(ErrBusy);  // being created or replaced elsewhere
+        if (readMessageFrame(open.position, open.frame)) return at;
+        const int32_t error = lastError;
+        FrameHeader f;
+        if (repaired || !readFrame(open.position, f) || f.type != FrameFree) return fail(error);
+        repairInterrupted();
+        if (!ensureIndex() || (positionOfUid(uid) == at && index_[at - 1].frame == open.position))
+            return fail(error);
+    }
 }
 
 // A frame of type 3 is being replaced by a program that writes the new
@@ -290,6 +349,12 @@ int SquishBase::waitOutReplacer(uint32_t uid, OpenFrame& open) {
     return 1;
 }
 
+// A new message: a reused free frame leaves the free chain first, then the
+// frame is written whole, then its index entry behind the counted ones, then
+// the old last frame's link, and last the base header with the count, the new
+// chain end and the next UMSGID. Until that header write the message is not
+// counted: a kill before the link leaves it unreachable (its space lost at
+// worst), one after the link leaves it in the chain, where opening counts it in.
 int SquishBase::writeNew(const std::string& control, const std::string& text) {
     if (!purgeForNew()) return 0;
     const uint32_t needed = uint32_t(kXmsgSize + control.size() + text.size());
@@ -302,7 +367,8 @@ int SquishBase::writeNew(const std::string& control, const std::string& text) {
     if (!checkTail(messages, last)) return 0;
     FrameHeader reusedFrame;
     if (place.reused) {
-        if (!readFrame(place.position, reusedFrame) || !unlinkFree(place.position, reusedFrame)) return 0;
+        if (!readFrame(place.position, reusedFrame) || !unlinkFree(place.position, reusedFrame))
+            return abandonChange();
     }
     FrameHeader frame;
     frame.prev = messages.last;
@@ -313,14 +379,14 @@ int SquishBase::writeNew(const std::string& control, const std::string& text) {
     frame.type = FrameMessage;
     uint8_t xmsg[kXmsgSize];
     headerToXmsg(header, uid, nullptr, xmsg);
-    if (!writeMessageBytes(place.position, frame, xmsg, control, text)) return 0;
-    if (place.atEnd) baseValues_.endOfFile = place.position + kFrameHeaderSize + needed;
-    if (!linkAtEnd(place.position, last, messages)) return 0;
+    if (!writeMessageBytes(place.position, frame, xmsg, control, text)) return abandonChange();
     index_.push_back(IndexEntry{place.position, uid, indexHash(header.to, xmsgAttributes(xmsg))});
-    touchIndex(index_.size() - 1);
+    if (!writeIndexEntries(index_.size() - 1, 1)) return abandonChange();
+    if (place.atEnd) baseValues_.endOfFile = place.position + kFrameHeaderSize + needed;
     ++baseValues_.count;
     ++baseValues_.highest;
     baseValues_.nextUid = uid + 1;
+    if (!linkAtEnd(place.position, last, messages)) return abandonChange();
     header.number = int32_t(uid);
     return 1;
 }
@@ -343,20 +409,27 @@ int SquishBase::writeReplace(const std::string& control, const std::string& text
     uint8_t previous[kXmsgSize];
     if (!readAt(sqdFd_, uint64_t(open.position) + kFrameHeaderSize, previous, kXmsgSize)) return fail(ErrOpen);
 
+    uint8_t xmsg[kXmsgSize];
+    headerToXmsg(header, uid, previous, xmsg);
+    const IndexEntry replaced{place.position, uid, indexHash(header.to, xmsgAttributes(xmsg))};
+    // A note behind the counted index entries names the frame the message is
+    // going to; opening takes it from there when this stops half-way (see
+    // squish_repair.cpp). Readers never look past the count; it is cut away
+    // when the lock is released.
+    if (!writeIndexNote(replaced)) return 0;
     // Mark the frame, so that a crash from here on leaves a readable message
     // that other programs know to be in the middle of a change.
     FrameHeader marked = open.frame;
     marked.type = FrameReplacing;
-    if (!writeFrame(open.position, marked)) return 0;
-    // Until the new frame is linked, a failure puts the old one back as it was.
+    if (!writeFrame(open.position, marked)) return abandonChange();
+    // Until the index names the new frame, a failure puts the old one back as it was.
     auto undo = [&] {
         int32_t error = lastError;
         writeFrame(open.position, open.frame);
-        return fail(error);
+        lastError = error;
+        return abandonChange();
     };
 
-    uint8_t xmsg[kXmsgSize];
-    headerToXmsg(header, uid, previous, xmsg);
     FrameHeader frame;
     frame.prev = open.frame.prev;
     frame.next = open.frame.next;
@@ -366,19 +439,30 @@ int SquishBase::writeReplace(const std::string& control, const std::string& text
     frame.type = FrameMessage;
     if (place.oldFrame) {
         if (!writeMessageBytes(open.position, frame, xmsg, control, text)) return undo();
+        index_[at - 1] = replaced;
+        if (!writeIndexEntries(size_t(at - 1), 1)) return abandonChange();
     } else {
+        // The new frame is written whole and the index names it before the chain
+        // does; only then does the old frame leave the chain for the free one. No
+        // index entry ever names a free frame, and the chain holds one version
+        // of the message or the other at every step.
         FrameHeader reusedFrame;
         if (place.reused) {
             if (!readFrame(place.position, reusedFrame) || !unlinkFree(place.position, reusedFrame))
                 return undo();
         }
         if (!writeMessageBytes(place.position, frame, xmsg, control, text)) return undo();
-        if (place.atEnd) baseValues_.endOfFile = place.position + kFrameHeaderSize + needed;
-        if (!relinkMessage(open.frame, place.position)) return 0;
-        if (!appendFree(open.position, open.frame)) return 0;
+        // A frame at the end is claimed in the header before anything names it,
+        // so no other writer places a frame over it.
+        if (place.atEnd) {
+            baseValues_.endOfFile = place.position + kFrameHeaderSize + needed;
+            if (!writeBaseHeader()) return undo();
+        }
+        index_[at - 1] = replaced;
+        if (!writeIndexEntries(size_t(at - 1), 1)) return abandonChange();
+        if (!relinkMessage(open.frame, place.position) || !appendFree(open.position, open.frame))
+            return abandonChange();
     }
-    index_[at - 1] = IndexEntry{place.position, uid, indexHash(header.to, xmsgAttributes(xmsg))};
-    touchIndex(size_t(at - 1));
     header.number = int32_t(uid);
     return 1;
 }

@@ -1,6 +1,7 @@
 // "areafile.inc": the exact lines written, and reading them back.
 
 #include <algorithm>
+#include <functional>
 
 #include "config/area_file.h"
 #include "tests/config/config_test_support.h"
@@ -68,6 +69,88 @@ TEST(AreaFile, ReadsBackToTheSameTable) {
     EXPECT_EQ(after[1].description, "The \"best\" echoes");
     EXPECT_EQ(after[2].tag, "MY_AREA");
     EXPECT_EQ(after[3].description, "He said \"hello\" twice");
+}
+
+// Imported areas can hold any byte. Each field is written as what reading it
+// back gives, and the line is always read back (or, for an area that cannot be
+// opened, skipped as a comment) without a message.
+TEST(AreaFile, FieldsFromAnySourceAreWrittenSoTheyReadBack) {
+    struct Case {
+        const char* name;
+        std::function<void(AreaDef&)> change;
+        std::function<void(const AreaDef&)> check;  // on the area read back
+    } cases[] = {
+        {"no group", [](AreaDef& a) { a.group = 0; }, [](const AreaDef& a) { EXPECT_EQ(a.group, 'A'); }},
+        {"semicolon group", [](AreaDef& a) { a.group = ';'; }, [](const AreaDef& a) { EXPECT_EQ(a.group, 'A'); }},
+        {"group past a byte", [](AreaDef& a) { a.group = 278; }, [](const AreaDef& a) { EXPECT_EQ(a.group, 'A'); }},
+        {"CP437 letter group", [](AreaDef& a) { a.group = 0x8E; }, [](const AreaDef& a) { EXPECT_EQ(a.group, 0x8E); }},
+        {"long numeric group",
+         [](AreaDef& a) {
+             a.group = -32768;
+             a.state |= StateNumericGroup;
+         },
+         [](const AreaDef& a) { EXPECT_EQ(a.group, -32768); }},
+        {"tag separators", [](AreaDef& a) { a.tag = "\"A,B\tC;D"; },
+         [](const AreaDef& a) { EXPECT_EQ(a.tag, "_A_B_C_D"); }},
+        {"description controls", [](AreaDef& a) { a.description = "one;\ttwo\r\nthree\\"; },
+         [](const AreaDef& a) { EXPECT_EQ(a.description, "one, two  three "); }},
+        {"path with blanks and quotes", [](AreaDef& a) { a.path = "/fido/my \"area\"/"; },
+         [](const AreaDef& a) { EXPECT_EQ(a.path, "/fido/my \"area\""); }},
+        {"empty path", [](AreaDef& a) { a.path.clear(); }, [](const AreaDef& a) { EXPECT_EQ(a.path, ""); }},
+        {"origin with quotes", [](AreaDef& a) { a.originText = "The \"Best\" BBS\\"; },
+         [](const AreaDef& a) { EXPECT_EQ(a.originText, "The \"Best\" BBS\\"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        AreaDef area;
+        area.tag = "TAG";
+        area.description = "Description";
+        area.group = 'E';
+        area.setType(FormatJam, KindEcho);
+        area.path = "/fido/tag";
+        c.change(area);
+        w.config.addArea(area, w.reporter);
+        RecordingReporter r;
+        ASSERT_TRUE(writeAreaFile(w.dir.file("areafile.inc"), w.config.areas, r));
+        World back;
+        back.read(w.dir.read("areafile.inc"));
+        EXPECT_TRUE(back.reporter.reports.empty()) << w.dir.read("areafile.inc");
+        ASSERT_EQ(back.config.areas.size(), 1u) << w.dir.read("areafile.inc");
+        c.check(back.config.areas[0]);
+    }
+}
+
+// A storage or kind without a word, or a path no line can hold, cannot be
+// written as AREADEF: the area stays visible as a comment that reads back silently.
+TEST(AreaFile, AnAreaThatCannotBeWrittenBecomesAComment) {
+    World w;
+    AreaDef base;
+    base.tag = "OK";
+    base.group = 'E';
+    base.setType(FormatJam, KindEcho);
+    base.path = "/fido/ok";
+    w.config.addArea(base, w.reporter);
+    AreaDef noFormat = base;
+    noFormat.tag = "NOFORMAT";
+    noFormat.setType(0, KindEcho);
+    w.config.addArea(noFormat, w.reporter);
+    AreaDef semicolon = base;
+    semicolon.tag = "SEMICOLON";
+    semicolon.path = "/fido/a;b";
+    w.config.addArea(semicolon, w.reporter);
+    RecordingReporter r;
+    ASSERT_TRUE(writeAreaFile(w.dir.file("areafile.inc"), w.config.areas, r));
+    const std::string text = w.dir.read("areafile.inc");
+    EXPECT_NE(text.find("\n; AREADEF NOFORMAT "), std::string::npos) << text;
+    EXPECT_NE(text.find("\n; AREADEF SEMICOLON "), std::string::npos) << text;
+    // The columns are those of the areas that read back.
+    EXPECT_NE(text.find("\nAREADEF OK   \"OK\"     E Echo  JAM     /fido/ok "), std::string::npos) << text;
+    World back;
+    back.read(text);
+    EXPECT_TRUE(back.reporter.reports.empty());
+    ASSERT_EQ(back.config.areas.size(), 1u);
+    EXPECT_EQ(back.config.areas[0].tag, "OK");
 }
 
 TEST(AreaFile, AnAreaWithoutAttributesIsWrittenWithAnEmptyList) {

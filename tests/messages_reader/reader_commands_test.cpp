@@ -147,6 +147,32 @@ TEST_F(ReaderCommands, NextAreaWrapsAndSkipsSeparators) {
     EXPECT_EQ(adjacentArea(config.areas.entries(), b, true), a);
 }
 
+// Read and write maps name the same sets: the picker lists each set once.
+TEST_F(ReaderCommands, TheCharacterSetPickerListsEachSetOnce) {
+    CharMaps maps;
+    for (const char* name : {"LATIN-1", "CP850"}) {
+        CharMap read, written;
+        read.sourceName = written.targetName = name;
+        read.targetName = written.sourceName = "IBMPC";
+        maps.readLevel2.push_back(read);
+        maps.writeLevel2.push_back(written);
+    }
+    program.charMaps = &maps;
+    openReader(areaWith("XLAT", {"A"}));
+    events.key(keys::Up);  // from the present set, IBMPC, to the one above it
+    events.key(keys::Enter);
+    view->dispatch(Cmd::READchangexlat);
+    ASSERT_FALSE(events.snapshots.empty());
+    std::string list;
+    for (const std::string& line : events.snapshots.front()) list += line + "\n";
+    for (const char* name : {"LATIN-1", "CP850", "IBMPC"}) {
+        size_t count = 0;
+        for (size_t at = list.find(name); at != std::string::npos; at = list.find(name, at + 1)) ++count;
+        EXPECT_EQ(count, 1u) << name << "\n" << list;
+    }
+    EXPECT_EQ(view->model.view().xlatExport, "CP850");
+}
+
 TEST_F(ReaderCommands, GotoNumberRelativeAndByMessageNumber) {
     const size_t a = areaWith("NUMBERS", {"A", "B", "C"});  // Fido: #2, #3, #4
     struct Case {

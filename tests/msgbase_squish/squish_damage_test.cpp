@@ -72,8 +72,6 @@ std::vector<Damage> damages() {
          [](std::string&, std::string& i) { put32(i, 12, 100); }, Step::Read, 2, ErrRange},
         {"frame position past the end of the file",
          [](std::string& d, std::string& i) { put32(i, 12, uint32_t(d.size()) + 10); }, Step::Read, 2, ErrOpen},
-        {"index points at a free frame",
-         [](std::string& d, std::string& i) { put32(i, 12, get32(d, 112)); }, Step::Read, 2, ErrOpen},
         {"control length larger than the frame",
          [](std::string& d, std::string& i) { put32(d, frameOf(i, 2) + 20, 0x7FFFFFF0); }, Step::Read, 2, ErrFrame},
         {"message length larger than the frame",

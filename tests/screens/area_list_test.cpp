@@ -317,6 +317,26 @@ TEST_F(AreaListTest, TagSetWrittenAndReadBack) {
     EXPECT_EQ(runList(list), CommandQuit);
 }
 
+// A set that cannot be saved says so: the user must not believe it saved.
+TEST_F(AreaListTest, ATagSetFileThatCannotBeCreatedIsNamed) {
+    addArea("FIDO.SYSOP");
+    config->areas[0].state |= StateTagged;
+    KeyBinding binding;
+    binding.key = altCodeOf('9');
+    binding.keyKind = KindAlt;
+    binding.context = 'A';
+    binding.steps.push_back(BindingStep{Cmd::AREAtagsetwrite, {"/nonexistent/dir/x.tag"}});
+    bindings.addBinding(binding);
+    TAreaList list(*program, whole(), true);
+    press({altCodeOf('9')});
+    then([&] {
+        EXPECT_NE(rows(0, 25).find("Cannot open file /nonexistent/dir/x.tag."), std::string::npos) << rows(0, 25);
+    });
+    press({keys::Enter});
+    then([&] { EXPECT_EQ(rows(0, 25).find("Cannot open file"), std::string::npos) << rows(0, 25); });
+    EXPECT_EQ(runList(list), CommandQuit);
+}
+
 TEST_F(AreaListTest, TagSetLinesTagByTheirFirstWordOnly) {
     addArea("FIDO.SYSOP");
     addArea("LINUX.HELP");

@@ -7,7 +7,9 @@
 #include "screens/browse_commands.h"
 #include "screens/bulk_operations.h"
 #include "screens/message_list.h"
+#include "screens/key_commands.h"
 #include "screens_fixture.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -470,6 +472,56 @@ TEST_F(MessageListTest, TheReadersReplyKeyRunsTheReaderOnTheSelectedMessage) {
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0], (std::pair<int, int>{ReaderSingleCommand, 3}));
     EXPECT_EQ(firstCommand, Cmd::READreplymsg);
+}
+
+// The reader runs the binding that was pressed in the list, every step of it,
+// even when a default binding starts with the same command (^T, ^A, @R).
+TEST_F(MessageListTest, TheReaderRunsEveryStepOfThePressedBinding) {
+    fillArea(area, sampleMessages(), 1);
+    const std::string keyFile = dir + "/lectkeys.cfg";
+    test_support::writeFile(keyFile,
+                            "@7 READchangetemplate READmacro \"other.tpl\" Enter\n"
+                            "@4 READchangeaka READmacro Down Enter\n"
+                            "F5 READreplymsg READmacro \"text\"\n");
+    ASSERT_TRUE(bindings.readKeyFile(keyFile, reporter, 80));
+    auto typed = [](const std::string& text) {
+        std::vector<int> codes;
+        for (unsigned char c : text) codes.push_back(int(typedCodeOf(c)));
+        return codes;
+    };
+    int kind = 0;
+    struct Case {
+        int key;
+        int command;
+        std::vector<int> keys;  // what the binding's macro types
+    } cases[] = {
+        {int(altCodeOf('7')), Cmd::READchangetemplate, typed("other.tpl")},
+        {int(altCodeOf('4')), Cmd::READchangeaka, {keys::Down, keys::Enter}},
+        {int(keyFromText("F5", kind)), Cmd::READreplymsg, typed("text")},
+    };
+    cases[0].keys.push_back(keys::Enter);
+    std::vector<std::vector<int>> seen;
+    ReaderRunner reader = [&](AreaVisit&, ReaderMode) {
+        std::vector<int> events;
+        UiEvent event;
+        nextUiEvent(event, 'R');
+        events.push_back(event.kind == EventCommand ? event.code : -1);
+        while (bindings.stepPending()) {
+            nextUiEvent(event, 'R');  // a macro step: its keys wait to be read
+            for (int key; (key = popKey()) >= 0;) events.push_back(key);
+        }
+        seen.push_back(events);
+        return int(VisitList);
+    };
+    for (const Case& c : cases) press({c.key});
+    press({keys::Esc});
+    EXPECT_EQ(visitArea(*program, area, VisitList, reader), VisitAreaList);
+    ASSERT_EQ(seen.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        std::vector<int> expected{cases[i].command};
+        expected.insert(expected.end(), cases[i].keys.begin(), cases[i].keys.end());
+        EXPECT_EQ(seen[i], expected) << commandName(cases[i].command);
+    }
 }
 
 TEST_F(MessageListTest, AnEmptyAreaShowsTheEmptyBox) {

@@ -22,7 +22,14 @@
 struct Report {
     int number;
     std::vector<std::string> args;  // numbers printed in decimal
+    bool operator==(const Report&) const = default;
 };
+
+inline std::ostream& operator<<(std::ostream& os, const Report& r) {
+    os << "{" << r.number;
+    for (const auto& a : r.args) os << ", \"" << a.substr(0, 60) << "\"";
+    return os << "}";
+}
 
 class RecordingReporter : public Reporter {
 public:

@@ -166,7 +166,7 @@ TEST(Lookup, SequencesRunStepByStepAndParametersRestartPerStep) {
     EXPECT_EQ(b.nextCommand(0, 'R'), -1);
 }
 
-TEST(Lookup, StartBindingAndStartMenuEntryQueueTheirSteps) {
+TEST(Lookup, RepeatingTheLastStepAndStartingAMenuEntryQueueTheirSteps) {
     RecordingReporter r;
     KeyBindings b = bindingsFrom(
         "F8 READreplymsg READmacro \"hello\"\n"
@@ -175,16 +175,27 @@ TEST(Lookup, StartBindingAndStartMenuEntryQueueTheirSteps) {
         "MenuAll \"~T~wo\" AREAjump \"NET\" AREAreader\n",
         r);
     ASSERT_TRUE(r.reports.empty());
-    // The first binding whose first step is the command: F8's two steps.
-    ASSERT_TRUE(b.startBinding(cmd("READreplymsg"), 'R'));
+    // The binding that was pressed comes again, not the first one that starts
+    // with the same command.
+    int kind = 0;
+    EXPECT_EQ(b.nextCommand(keyFromText("F9", kind), 'R'), cmd("READreplymsg"));
+    b.repeatLastStep();
     EXPECT_TRUE(b.stepPending());
     EXPECT_EQ(b.nextCommand(0, 'R'), cmd("READreplymsg"));
-    EXPECT_EQ(b.nextCommand(0, 'R'), READmacro);
     EXPECT_FALSE(b.stepPending());
-    EXPECT_FALSE(b.startBinding(cmd("READreplymsg"), 'E'));
-    EXPECT_FALSE(b.startBinding(cmd("AREAscan"), 'A'));  // only a menu entry has it
+    EXPECT_EQ(b.nextCommand(keyFromText("F8", kind), 'R'), cmd("READreplymsg"));
+    b.repeatLastStep();
+    EXPECT_EQ(b.nextCommand(0, 'R'), cmd("READreplymsg"));
+    EXPECT_EQ(b.nextCommand(0, 'R'), READmacro);
+    ASSERT_NE(b.nextParam(), nullptr);
+    EXPECT_FALSE(b.stepPending());
 
     ASSERT_TRUE(b.startMenuEntry(2));
+    EXPECT_EQ(b.nextCommand(0, 'A'), cmd("AREAjump"));
+    ASSERT_NE(b.nextParam(), nullptr);
+    EXPECT_EQ(b.nextParam(), nullptr);
+    // Repeated from within a sequence: that step with its parameters, then the rest.
+    b.repeatLastStep();
     EXPECT_EQ(b.nextCommand(0, 'A'), cmd("AREAjump"));
     ASSERT_NE(b.nextParam(), nullptr);
     EXPECT_EQ(b.nextCommand(0, 'A'), cmd("AREAreader"));

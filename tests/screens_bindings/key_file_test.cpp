@@ -146,24 +146,31 @@ TEST(KeyFile, StepsParametersAndContext) {
 }
 
 TEST(KeyFile, CommentsBlankLinesAndLongLines) {
-    RecordingReporter r;
     std::string longLine = "F5 READnewmsg";
     longLine.resize(8190, ' ');
-    longLine += "F6 READquotemsg";  // beyond the line buffer: read as the next line
-    KeyBindings b = bindingsFrom(
-        "; a comment\n"
-        "% another\n"
-        "// and another\n"
-        "\n"
-        "   \t\r\n"
-        "F4 READquitnow ; the rest is a comment\r\n" +
-            longLine + "\n",
-        r);
-    EXPECT_TRUE(r.reports.empty());
-    ASSERT_EQ(b.table().size(), 3u);
+    longLine += "F6 READquotemsg";  // beyond the line buffer: not a line of its own
+    TempDir dir;
+    const std::string path = dir.write("keys.cfg",
+                                       "; a comment\n"
+                                       "% another\n"
+                                       "// and another\n"
+                                       "\n"
+                                       "   \t\r\n"
+                                       "F4 READquitnow ; the rest is a comment\r\n" +
+                                           longLine + "\n" +                 // 7
+                                           ";" + std::string(9000, 'c') + "\n"  // 8: a long comment is still one
+                                           "F7 READnosuch READnewmsg\n");      // 9
+    RecordingReporter r;
+    KeyBindings b;
+    ASSERT_TRUE(b.readKeyFile(path, r, 80));
+    // The long line is named once with its own number, and the lines after it
+    // keep theirs.
+    EXPECT_EQ(r.reports, (std::vector<Report>{{24, {path, "F5", "7"}}, {174, {path, "9", "READnosuch"}}}));
+    ASSERT_EQ(b.table().size(), 2u);
     EXPECT_EQ(commandsOf(*bindingOf(b, 'R', "F4")), (std::vector<int>{cmd("READquitnow")}));
-    EXPECT_NE(bindingOf(b, 'R', "F5"), nullptr);
-    EXPECT_NE(bindingOf(b, 'R', "F6"), nullptr);
+    EXPECT_EQ(bindingOf(b, 'R', "F5"), nullptr);
+    EXPECT_EQ(bindingOf(b, 'R', "F6"), nullptr);
+    EXPECT_NE(bindingOf(b, 'R', "F7"), nullptr);
 }
 
 TEST(KeyFile, ErrorsAreReportedWithFileAndLine) {
@@ -175,7 +182,10 @@ TEST(KeyFile, ErrorsAreReportedWithFileAndLine) {
                                  "MenuAll Reply READreplymsg\n"          // 4: no quoted title
                                  "MenuAll \"Reply READreplymsg\n"        // 5: one quote only
                                  "MenuAll \"Title\"\n"                   // 6: no commands
-                                 "F8 READnewmsg junk \"x\"\n");          // 7: junk ends the step
+                                 "F8 READnewmsg junk \"x\"\n"           // 7: junk ends the step
+                                 "F13 READnewmsg\n"                      // 8: no such key
+                                 "#Foo READnewmsg\n"                     // 9: no such key either
+                                 "F9 READmacro @Foo Enter\n");           // 10: no key to type
     RecordingReporter r;
     KeyBindings b;
     EXPECT_TRUE(b.readKeyFile(path, r, 80));
@@ -189,13 +199,22 @@ TEST(KeyFile, ErrorsAreReportedWithFileAndLine) {
         {25, {path, "6"}},
         {174, {path, "7", "junk"}},
         {174, {path, "7", "x"}},
+        {174, {path, "8", "F13"}},
+        {174, {path, "9", "#Foo"}},
+        {174, {path, "10", "@Foo"}},
     };
     ASSERT_EQ(r.reports.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(r.reports[i].number, expected[i].number) << i;
         EXPECT_EQ(r.reports[i].args, expected[i].args) << i;
     }
-    ASSERT_EQ(b.table().size(), 2u);
+    ASSERT_EQ(b.table().size(), 3u);
+    // An unknown key name binds nothing, least of all its first letter.
+    EXPECT_EQ(bindingOf(b, 'R', "f"), nullptr);
+    EXPECT_EQ(bindingOf(b, 'R', "#F"), nullptr);
+    const KeyBinding* f9 = bindingOf(b, 'R', "F9");
+    ASSERT_NE(f9, nullptr);
+    EXPECT_EQ(f9->steps[0].params, (std::vector<std::string>{keyParam(keys::Enter)}));
     const KeyBinding* f6 = bindingOf(b, 'R', "F6");
     ASSERT_NE(f6, nullptr);
     EXPECT_EQ(commandsOf(*f6), (std::vector<int>{cmd("READnewmsg")}));

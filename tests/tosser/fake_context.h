@@ -13,7 +13,7 @@
 
 class FakeContext : public ImportContext {
 public:
-    void addArea(AreaDef area) override {
+    void storeArea(AreaDef area) override {
         for (const AreaDef& a : areas)
             if (!area.isSeparator() && equalsNoCase(a.tag, area.tag)) {
                 messages.push_back(262);

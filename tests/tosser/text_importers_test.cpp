@@ -30,15 +30,71 @@ TEST(AreasBbs, LocationDecidesTheFormat) {
     EXPECT_EQ(ctx.areas[0].format(), FormatJam);
     EXPECT_EQ(ctx.areas[0].path, "/fido/jam/ger");
     EXPECT_EQ(ctx.areas[0].kind(), KindEcho);
-    EXPECT_EQ(formatAddress(ctx.areas[0].address), "2:5020/9999");  // AKA matched by the node
     EXPECT_EQ(ctx.areas[1].format(), FormatSquish);
-    EXPECT_EQ(formatAddress(ctx.areas[1].address), "0/0");         // no match: the empty default
     EXPECT_EQ(ctx.areas[2].format(), FormatHudson);
     EXPECT_EQ(ctx.areas[2].board, 12);
     EXPECT_EQ(ctx.areas[2].path, "/fido/hudson");
-    EXPECT_EQ(formatAddress(ctx.areas[2].address), "2:5020/1");     // no node: first AKA
     EXPECT_EQ(ctx.areas[3].format(), FormatFido);
     EXPECT_EQ(ctx.areas[3].tag, "MSG.ECHO");
+    for (const AreaDef& a : ctx.areas) {
+        EXPECT_EQ(a.group, 'A') << a.tag;  // the list has no groups: the default one
+        EXPECT_TRUE(a.originText.empty()) << a.tag;
+    }
+}
+
+// The area's address: the AKA matched by the connected node, else what a line
+// without a node gets (the first address), never an empty one while any exists.
+TEST(AreasBbs, AddressOfTheConnectedNode) {
+    struct Case {
+        const char* line;
+        std::optional<FtnAddress> firstAka;
+        const char* address;
+    } cases[] = {
+        {"/fido/a A 2:240/1", FtnAddress{2, 5020, 1, 0, ""}, "2:5020/9999"},  // matched by AKAMATCH
+        {"/fido/a A 1:1/1", FtnAddress{2, 5020, 1, 0, ""}, "2:5020/1"},       // no match: first address
+        {"/fido/a A", FtnAddress{2, 5020, 1, 0, ""}, "2:5020/1"},             // no node: first address
+        {"/fido/a A 1:1/1 1:1/2", FtnAddress{2, 5020, 1, 0, ""}, "2:5020/1"},  // only the first node counts
+        {"/fido/a A 1:1/1", std::nullopt, "0/0"},                             // no address configured at all
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        dir.write("areas.bbs", std::string(c.line) + "\n");
+        FakeContext ctx;
+        ctx.aka = c.firstAka;
+        importAreasBbs(dir.file("areas.bbs"), ctx);
+        ASSERT_EQ(ctx.areas.size(), 1u) << c.line;
+        EXPECT_EQ(formatAddress(ctx.areas[0].address), c.address) << c.line;
+    }
+}
+
+// A first line with a lone "!" names the system; its text before the "!" is
+// the origin of the areas. Anywhere else, or without a lone "!", a line is an area.
+TEST(AreasBbs, SystemLine) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> tags;
+        const char* origin;
+    } cases[] = {
+        {"The Best BBS ! John Sysop\n!/fido/jam/a A\n", {"A"}, "The Best BBS"},
+        {"; areas of my point\n\n  Point  Station  !  Me\n/fido/a A\n", {"A"}, "Point  Station"},
+        {"! Sysop only\n/fido/a A\n", {"A"}, ""},
+        {"!/fido/jam/a A\n/fido/b B\n", {"A", "B"}, ""},            // a JAM location is no lone "!"
+        {"/fido/a A\nOther BBS ! Sysop\n", {"A", "BBS"}, ""},       // only the first line names the system
+        {"My BBS !Sysop\n/fido/b B\n", {"BBS", "B"}, ""},           // "!Sysop" is a word, not a lone "!"
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        dir.write("areas.bbs", c.text);
+        FakeContext ctx;
+        importAreasBbs(dir.file("areas.bbs"), ctx);
+        std::vector<std::string> tags;
+        for (const AreaDef& a : ctx.areas) {
+            tags.push_back(a.tag);
+            EXPECT_EQ(a.originText, c.origin) << c.text;
+            EXPECT_EQ(a.originKind, *c.origin ? 2 : 0) << c.text;
+        }
+        EXPECT_EQ(tags, c.tags) << c.text;
+    }
 }
 
 TEST(SquishConfig, OptionsKindsAndSkips) {
