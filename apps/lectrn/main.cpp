@@ -24,8 +24,6 @@
 
 namespace {
 
-constexpr int kExitBadCommandLine = 255;  // -1 as a process exit code
-
 // Out of memory or a broken index: give the terminal back, print the
 // termination notice (TextOutOfMemory) and end with exit code 1.
 [[noreturn]] void terminate(const LanguageTexts* texts) {
@@ -72,7 +70,7 @@ int main(int argc, char** argv) {
     readTerminalSize(state);
     if (parseCommandLine(argc, argv, state) == CommandLineResult::ShowUsage) {
         std::fputs(usageText(state.configPath).c_str(), stdout);
-        return kExitBadCommandLine;
+        return ExitBadCommandLine;
     }
 
     ProgramData data;
@@ -100,5 +98,5 @@ int main(int argc, char** argv) {
     runSession(state, data, makeReaderRunner(readerSession));
 
     shutdown(state, data, screen);
-    return state.exitCode.value();
+    return state.failure != 0 ? state.failure : state.exitCode.value();
 }
