@@ -19,6 +19,8 @@ enum TextId : int {
     // Message base errors: the area's tag and the error's text, which is
     // TextBaseErrorFirst + the base's error code.
     TextAreaError = 9,
+    // Tag, path: the area's base does not exist (yet).
+    TextAreaBaseMissing = 370,
     TextBaseErrorFirst = 10,
 
     // Configuration and key file messages

@@ -34,6 +34,11 @@ bool isPersonal(const std::vector<PersonalName>& names, int format, int32_t toHa
 
 }  // namespace
 
+void setMissingFlag(AreaDef& area, const MsgBase& base) {
+    if (base.missing) area.state |= StateMissing;
+    else area.state &= uint8_t(~StateMissing);
+}
+
 void setScanFlags(AreaDef& area) {
     area.state |= StateScanned;
     if (area.messageCount != 0 && area.lastRead < area.messageCount) area.state |= StateNewMail;
@@ -92,6 +97,7 @@ void scanAreas(int mode, std::vector<AreaDef>& table, const std::vector<size_t>&
         if (!base) continue;
         if (personal) {
             if (base->open() == 1) {
+                setMissingFlag(area, *base);
                 countPersonal(*base, area, userNames);
                 base->close();
             }
@@ -101,6 +107,7 @@ void scanAreas(int mode, std::vector<AreaDef>& table, const std::vector<size_t>&
                 area.lastRead = lastRead;
                 area.messageCount = count;
                 setScanFlags(area);
+                setMissingFlag(area, *base);
             }
         }
     }

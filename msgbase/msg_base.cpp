@@ -1,6 +1,7 @@
 #include "msgbase/msg_base.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "foundation/crc32.h"
 #include "foundation/text_utils.h"
@@ -159,6 +160,12 @@ void markUnsent(MsgHeader& h) {
 }
 
 int MsgBase::lockBase(int) { return 0; }
+
+int MsgBase::failAt(int32_t error, const std::string& path, int errnoValue) {
+    fail(error);
+    errorDetail = path + ": " + std::strerror(errnoValue);
+    return 0;
+}
 
 int MsgBase::scanCounts(int* lastRead, int* messageCount) {
     int opened = open();

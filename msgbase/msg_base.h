@@ -210,6 +210,13 @@ public:
     int32_t lockedIndex = 0;
     int32_t savedLockBits = 0;
     int32_t lastError = 0;
+    // The file and the system's reason behind lastError, when one is known
+    // ("/path/area.jhr: Permission denied"); empty otherwise.
+    std::string errorDetail;
+    // Set by open when none of the base's files (or its directory) exist: the
+    // base reads as empty and nothing is made on disk until the first message
+    // is written, which creates it. A mistyped path never leaves files behind.
+    bool missing = false;
 
 protected:
     // The common start of select: range check (error 6, current unchanged) and
@@ -217,6 +224,9 @@ protected:
     bool checkSelect(int rel);
     int fail(int32_t error) {
         lastError = error;
+        errorDetail.clear();
         return 0;
     }
+    // fail with the path and errno's text as the detail.
+    int failAt(int32_t error, const std::string& path, int errnoValue);
 };

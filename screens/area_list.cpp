@@ -127,7 +127,11 @@ void TAreaList::drawRow(int row) {
     if (area && !area->isSeparator() && row == selected) {
         TDrawBuffer::placeCursor(1, y, CursorNormal);
         const int32_t lastRead = area->messageCount == 0 ? 0 : area->lastRead;
-        program.setStatusText(program.format(TextAreaStatus, area->tag, lastRead, area->messageCount, area->personalCount));
+        if (area->state & StateMissing)
+            program.setStatusText(program.format(TextAreaBaseMissing, area->tag, area->path));
+        else
+            program.setStatusText(
+                program.format(TextAreaStatus, area->tag, lastRead, area->messageCount, area->personalCount));
     }
 }
 

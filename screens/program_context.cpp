@@ -30,5 +30,9 @@ void ProgramContext::showBaseError(const AreaDef& area, int32_t error) const {
 }
 
 void ProgramContext::showBaseError(const MsgBase& base) const {
-    if (base.area) showBaseError(*base.area, base.lastError);
+    if (!base.area) return;
+    std::string message = format(TextAreaError, base.area->tag, text(TextBaseErrorFirst + base.lastError));
+    // Which file failed and why (permission denied ...), when the base knows.
+    if (!base.errorDetail.empty()) message += " (" + base.errorDetail + ")";
+    showMessage(message);
 }

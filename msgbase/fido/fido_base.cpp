@@ -101,9 +101,10 @@ std::string FidoBase::lastReadPath() {
 int FidoBase::open() {
     if (dirPath.empty() || lastReadName.empty()) return fail(ErrNoPath);
     close();
-    if (!directoryExists(dirPath) && !makePath(dirPath)) return fail(ErrMissing);
-    if (!scanDirectory()) return fail(ErrOpen);
     current = 0;
+    missing = !directoryExists(dirPath);
+    if (missing) return 1;
+    if (!scanDirectory()) return failAt(ErrOpen, dirPath, errno);
     return 1;
 }
 
@@ -217,6 +218,11 @@ int FidoBase::read(int flags) {
 }
 
 int FidoBase::write(int replace) {
+    if (missing) {
+        if (replace) return fail(ErrRange);
+        if (!makePath(dirPath)) return failAt(ErrWrite, dirPath, errno);
+        if (open() != 1) return 0;
+    }
     std::string contents(kFidoHeaderSize, '\0');
     encodeFidoHeader(header, reinterpret_cast<uint8_t*>(contents.data()));
     contents += headerText(header);
@@ -349,6 +355,8 @@ int FidoBase::getLastRead() {
 
 int FidoBase::setLastRead(int rel) {
     if (userNumber < 0) return fail(ErrWrite);
+    // Nothing has been read in a directory that does not exist; it stays unmade.
+    if (missing) return 1;
     std::string path = lastReadPath();
     // Opened without truncation even when created, so a file another reader makes
     // at the same moment keeps its entries.

@@ -132,15 +132,24 @@ FILE* JamBase::openExisting(const std::string& name, bool& existed) {
     return found ? openShared(*found, "r+b") : nullptr;
 }
 
-int JamBase::openFiles(bool& anyExisted, bool& allOpened) {
+int JamBase::openFiles(bool& anyExisted, bool& allOpened, std::string& refused, int& refusedErrno) {
     anyExisted = false;
     allOpened = true;
     for (int i = Jdx; i <= Jdt; ++i) {
         bool existed = false;
-        files_[i].reset(openExisting(basePath_ + kExtensions[i], existed));
+        const std::string name = basePath_ + kExtensions[i];
+        files_[i].reset(openExisting(name, existed));
+        const int openErrno = errno;
         anyExisted = anyExisted || existed;
-        if (files_[i]) fds_[i] = fileno(files_[i].get());
-        else allOpened = false;
+        if (files_[i]) {
+            fds_[i] = fileno(files_[i].get());
+        } else {
+            allOpened = false;
+            if (existed && refused.empty()) {
+                refused = name;
+                refusedErrno = openErrno;
+            }
+        }
     }
     return allOpened ? 1 : 0;
 }
@@ -183,16 +192,36 @@ void JamBase::closeFiles() {
     }
 }
 
-int JamBase::open() {
+int JamBase::open() { return openBase(false); }
+
+int JamBase::openBase(bool create) {
     if (basePath_.empty()) return fail(ErrNoPath);
     if (open_) close();
+    missing = false;
     bool anyExisted = false;
     bool allOpened = false;
-    openFiles(anyExisted, allOpened);
+    std::string refused;
+    int refusedErrno = 0;
+    openFiles(anyExisted, allOpened, refused, refusedErrno);
     if (!allOpened) {
+        if (!refused.empty()) {
+            closeFiles();
+            return failAt(ErrOpen, refused, refusedErrno);
+        }
         if (anyExisted) {
             closeFiles();
             return fail(ErrMissing);
+        }
+        if (!create) {
+            closeFiles();
+            missing = true;
+            open_ = true;
+            current = 0;
+            currentUid_ = kNoMessage;
+            lastReadSlotKnown_ = false;
+            lockedUid_ = kNoMessage;
+            lockedIndex = 0;
+            return 1;
         }
         for (int i = Jdx; i <= Jdt; ++i) {
             files_[i].reset();
@@ -545,6 +574,7 @@ int JamBase::findLastRead(LastReadRecord& record, bool& found) {
 
 int JamBase::getLastRead() {
     if (!open_) return fail(ErrOpen);
+    if (missing) return 0;
     LastReadRecord record;
     bool found = false;
     if (!findLastRead(record, found)) return 0;

@@ -53,7 +53,13 @@ private:
     enum FileId { Jdx, Jhr, Jdt, Jlr, FileCount };
 
     FILE* openExisting(const std::string& name, bool& existed);
-    int openFiles(bool& anyExisted, bool& allOpened);
+    // refused: the first file that exists but could not be opened, and why.
+    int openFiles(bool& anyExisted, bool& allOpened, std::string& refused, int& refusedErrno);
+    // open; a base without any file is created only when create is set.
+    int openBase(bool create);
+    // The write into a missing base: creates it, or opens the one another
+    // program has just made.
+    bool createOnFirstWrite();
     int createBase();
     void closeFiles();
     // Reads the base header (error 2 when short or wrong) into `into`.

@@ -51,6 +51,7 @@ const std::map<int, std::string> kCitations = {
     {354, "s"},
     {355, "ss"},
     {367, "s"},    // decode: file name
+    {370, "ss"},   // area list: tag, path of a base that does not exist
 };
 
 // Texts that the program shows without arguments; each must exist.

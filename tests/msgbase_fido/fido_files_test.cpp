@@ -54,12 +54,19 @@ TEST(FidoDirectory, OnlyNumberedFilesOfAHeaderOrMoreAreMessages) {
     EXPECT_EQ(base.header.bodyLines.front().text, "");
 }
 
-TEST(FidoDirectory, OpenCreatesTheDirectoryOrFailsClearly) {
+TEST(FidoDirectory, TheFirstMessageCreatesTheDirectoryOrFailsClearly) {
     TempDir d("lectrn-fido-open");
     FidoBase nested(d / "a/b/c", "lastread", 0);
     ASSERT_EQ(nested.open(), 1);
+    EXPECT_TRUE(nested.missing);
     EXPECT_EQ(nested.count(), 0);
+    EXPECT_EQ(nested.setLastRead(0), 1);
     struct stat st {};
+    EXPECT_NE(::stat((d / "a").c_str(), &st), 0) << "opening made the directory";
+    clearHeader(nested.header);
+    ASSERT_EQ(nested.write(0), 1);
+    EXPECT_FALSE(nested.missing);
+    EXPECT_EQ(nested.count(), 1);
     EXPECT_EQ(::stat((d / "a/b/c").c_str(), &st), 0);
 
     FidoBase noPath("", "lastread", 0);
@@ -71,8 +78,11 @@ TEST(FidoDirectory, OpenCreatesTheDirectoryOrFailsClearly) {
 
     writeFile(d / "plain", "x");
     FidoBase underFile(d / "plain/sub", "lastread", 0);
-    EXPECT_EQ(underFile.open(), 0);
-    EXPECT_EQ(underFile.lastError, ErrMissing);
+    ASSERT_EQ(underFile.open(), 1);
+    clearHeader(underFile.header);
+    EXPECT_EQ(underFile.write(0), 0);
+    EXPECT_EQ(underFile.lastError, ErrWrite);
+    EXPECT_EQ(underFile.errorDetail, d / "plain/sub" + ": Not a directory");
 }
 
 TEST(FidoLastRead, StoredNumberBecomesARelativeNumber) {
@@ -221,7 +231,8 @@ TEST(FidoBadInput, ReadOnlyDirectoryRefusesWritesAndCreatesNothing) {
         if (base.write(1) != 0 || base.lastError != ErrOpen) return false;
         if (base.rewriteHeader() != 0 || base.lastError != ErrWrite) return false;
         FidoBase missing(area + "/sub", "lastread", 0);
-        return missing.open() == 0 && missing.lastError == ErrMissing;
+        clearHeader(missing.header);
+        return missing.open() == 1 && missing.write(0) == 0 && missing.lastError == ErrWrite;
     });
     EXPECT_TRUE(ok);
     ::chmod(area.c_str(), 0755);

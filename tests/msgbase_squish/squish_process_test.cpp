@@ -34,10 +34,7 @@ int appendAll(const std::string& path, char who) {
 TEST(SquishProcesses, TwoWritersAppendFiveHundredEachAndAllThousandAreIntact) {
     ScratchDir dir;
     const std::string path = dir.file("shared");
-    {
-        SquishBase base(path, 0);
-        ASSERT_EQ(base.open(), 1);  // create the base before the writers start
-    }
+    // The base does not exist yet: the writers' first messages make it, both at once.
     // Both writers wait at a closed-pipe barrier so that they really run together.
     int barrier[2];
     ASSERT_EQ(pipe(barrier), 0);

@@ -532,7 +532,9 @@ TEST_F(MessageListTest, AnEmptyAreaShowsTheEmptyBox) {
 }
 
 TEST_F(MessageListTest, ABaseThatDoesNotOpenEndsTheVisitWithZero) {
-    config->areas[area].path = dir + "/no/such/dir/BASE";
+    // Half a JAM base: the header file alone.
+    config->areas[area].path = dir + "/HALF";
+    test_support::writeFile(dir + "/HALF.jhr", std::string("JAM\0", 4) + std::string(1020, '\0'));
     std::string box;
     then([&] { box = rows(10, 5); });
     press({keys::Enter});
