@@ -20,8 +20,9 @@ enum TextId : int {
     // TextBaseErrorFirst + the base's error code.
     TextAreaError = 9,
     // Tag, path: the area's base does not exist (yet).
-    TextAreaBaseMissing = 370,
+    TextAreaBaseMissing = 385,
     TextBaseErrorFirst = 10,
+    TextHudsonIndexLostRecords = 5,  // base directory, headers, index records
 
     // Configuration and key file messages
     TextCannotOpenFile = 23,      // file
@@ -164,4 +165,13 @@ enum TextId : int {
     TextInfoAddress = 353,      // address
     TextInfoDescription = 354,  // description
     TextInfoCharset = 355,      // character set, export translation
+
+    // Saving: the carbon-copy menu (items 89 to 98 in pairs: cancel, keep
+    // the line, one line per copy, one list, kludge lines), the crosspost menu
+    // (items 318 to 323: with notes, keeping the line, none), and its reports
+    TextEmptyMessage = 101,
+    TextCcMenuTitle = 88,
+    TextCrosspostMenuTitle = 317,
+    TextAttachTooLong = 375,  // file name
+    TextTextKeptIn = 376,     // file
 };

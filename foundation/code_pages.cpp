@@ -170,3 +170,25 @@ std::string codePageToUtf8(std::string_view bytes, int codePage) {
     for (unsigned char b : bytes) appendUtf8(out, table[b]);
     return out;
 }
+
+char32_t codePageTextCharacter(unsigned char byte, int codePage) {
+    if (byte < 0x80) return byte;
+    if (normalised(codePage) == 850)
+        for (const auto& [ch, hiddenByte] : kCodePage850Hidden)
+            if (hiddenByte == byte) return ch;
+    return codePageToUnicode(codePage)[byte];
+}
+
+std::string codePageTextToUtf8(std::string_view bytes, int codePage, size_t limit) {
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 4);
+    for (unsigned char b : bytes) {
+        const size_t before = out.size();
+        appendUtf8(out, codePageTextCharacter(b, codePage));
+        if (limit != 0 && out.size() > limit) {
+            out.resize(before);  // only whole characters
+            break;
+        }
+    }
+    return out;
+}

@@ -28,3 +28,11 @@ bool isSupportedCodePage(int codePage);
 void appendUtf8(std::string& out, char32_t ch);
 // Code page bytes as the terminal shows them, in UTF-8.
 std::string codePageToUtf8(std::string_view bytes, int codePage);
+
+// What a byte of message text stands for in the code page: ASCII and the
+// control bytes as themselves (a text keeps its line ends and ^A lines), and
+// under 850 the real letters of the frame block.
+char32_t codePageTextCharacter(unsigned char byte, int codePage);
+// Message text of the code page in UTF-8; with a limit (0: none) the result
+// ends before the first character that would pass it.
+std::string codePageTextToUtf8(std::string_view bytes, int codePage, size_t limit = 0);

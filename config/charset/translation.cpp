@@ -162,6 +162,7 @@ void Translation::apply(std::string& text, size_t limit) const {
     switch (kind_) {
     case Kind::None: return;
     case Kind::Utf8: applyUtf8(text, codePage_); return;
+    case Kind::ToUtf8: text = codePageTextToUtf8(text, codePage_, limit); return;
     case Kind::Map:
         if (map_->level == 1) applyLevel1(*map_, text);
         else applyLevel2(*map_, text, limit);
@@ -205,6 +206,11 @@ bool selectOutgoing(const CharMaps& maps, std::string_view setName, std::string&
         return true;
     }
     if (words.name.empty()) return false;
+    if (equalsNoCase(words.name, "UTF-8")) {
+        chrsOut = "UTF-8 4";
+        result = Translation::toUtf8(maps.codePage);
+        return true;
+    }
     const CharMap* map = findMap(maps.writeLevel2, words.name, false);
     if (!map) map = findMap(maps.writeLevel1, words.name, false);
     if (!map) return false;

@@ -14,22 +14,24 @@ constexpr size_t kTranslateNameLimit = 35;     // sender and recipient
 constexpr size_t kTranslateSubjectLimit = 71;  // subject
 constexpr size_t kNoLimit = 0;
 
-// What one message is translated with: nothing, one map, or the built-in
-// UTF-8 decoding into the code page.
+// What one message is translated with: nothing, one map, the built-in UTF-8
+// decoding into the code page, or encoding the code page as UTF-8.
 class Translation {
 public:
-    enum class Kind { None, Map, Utf8 };
+    enum class Kind { None, Map, Utf8, ToUtf8 };
 
     static Translation none() { return Translation(Kind::None, nullptr, 437); }
     static Translation byMap(const CharMap& map) { return Translation(Kind::Map, &map, 437); }
     static Translation utf8(int codePage) { return Translation(Kind::Utf8, nullptr, codePage); }
+    static Translation toUtf8(int codePage) { return Translation(Kind::ToUtf8, nullptr, codePage); }
 
     Kind kind() const { return kind_; }
     const CharMap* map() const { return map_; }
 
     // Translates text in place. With a limit (kNoLimit for none) a level-2
     // map makes no expansion once the text is that long, and the rest of the
-    // text stays as it is; UTF-8 decoding never makes a text longer.
+    // text stays as it is; UTF-8 decoding never makes a text longer; UTF-8
+    // encoding ends the text before a character that would pass the limit.
     void apply(std::string& text, size_t limit) const;
 
 private:

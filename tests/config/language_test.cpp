@@ -16,6 +16,7 @@ const std::string kBuiltLanguage = std::string(LECTERN_BIN_DIR) + "/lectrn.lng";
 // Every text that a caller fills in, with the kinds of the arguments it passes
 // in order (s text, d number); texts not listed here are shown as they are.
 const std::map<int, std::string> kCitations = {
+    {5, "sdd"},    // Hudson index lost records: base directory, headers, index records
     {9, "ss"},     // message base failure: area tag, error text
     {23, "s"},     // file cannot be opened: name
     {24, "ssd"},   // bad value: file, offending text, line
@@ -51,7 +52,9 @@ const std::map<int, std::string> kCitations = {
     {354, "s"},
     {355, "ss"},
     {367, "s"},    // decode: file name
-    {370, "ss"},   // area list: tag, path of a base that does not exist
+    {375, "s"},    // saving: file name left out of the file list
+    {376, "s"},    // saving: file the unsaved text was kept in
+    {385, "ss"},   // area list: tag, path of a base that does not exist
 };
 
 // Texts that the program shows without arguments; each must exist.
