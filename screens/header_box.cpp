@@ -12,6 +12,15 @@
 
 namespace {
 
+// The person who wrote a message that came through a gateway: the RFC From
+// line, else the REPLYADDR address. REPLYTO names the gateway itself (replies
+// go there), never the person; without either the FTN sender is shown.
+const std::string& gatedSender(const MsgHeader& h) {
+    if (!h.derived.rfcFrom.empty()) return h.derived.rfcFrom;
+    if (!h.derived.rfcReplyTo.empty()) return h.derived.rfcReplyTo;
+    return h.from;
+}
+
 uint8_t attr(int slot) { return uint8_t(colourOf(slot)); }
 
 }  // namespace
@@ -122,10 +131,11 @@ void THeaderBox::draw() {
     // Row 1: sender.
     fill(0, width, ' ', window);
     put(1, program.text(TextHeaderFrom), window);
-    const std::string& sender = h.derived.rfcSender.empty() ? h.from : h.derived.rfcSender;
+    const std::string& sender = gatedSender(h);
+    const bool gated = &sender != &h.from;
     const bool fromYou = isOwnIdentity(settings, std::string_view(h.from), &h.orig);
     put(7, sender.substr(0, 30).c_str(), attr(fromYou ? SlotHeaderFromYou : SlotHeaderFrom));
-    if (h.derived.rfcSender.empty() && h.orig.zone != 0)
+    if (!gated && h.orig.zone != 0)
         put(38, formatAddress(h.orig).c_str(), attr(fromYou ? SlotHeaderFromYou : SlotHeaderOrig));
     if (width > 19) {
         put(width - 19, formatHeaderDate(settings, h.written).c_str(), attr(SlotHeaderWritten));

@@ -174,6 +174,21 @@ TEST_F(ReaderScreen, EmailAreaHidesTheRfcHeaderButCapturesIt) {
     EXPECT_EQ(colourRow(5, 0, 5), "KKKKK");
 }
 
+TEST_F(ReaderScreen, GatedMailShowsThePersonAndKeepsTheGatewayForReplies) {
+    const size_t a = addArea("NETMAIL", KindNet);
+    Message m;
+    m.from = "UUCP";
+    m.orig = FtnAddress{2, 9999, 500, 0, ""};
+    m.body = {"\x01REPLYADDR ben@example.org\n", "\x01REPLYTO 2:9999/500 UUCP\n", "Hello from the Internet.\n"};
+    addMessage(a, m);
+    openReader(a);
+    EXPECT_NE(row(1).find("From  ben@example.org"), std::string::npos) << row(1);
+    EXPECT_EQ(row(1).find("UUCP"), std::string::npos) << row(1);
+    EXPECT_EQ(row(1).find("9999/500"), std::string::npos) << row(1);
+    ASSERT_NE(view->model.current(), nullptr);
+    EXPECT_EQ(view->model.current()->derived.rfcSender, "2:9999/500 UUCP");
+}
+
 TEST_F(ReaderScreen, HeaderOfAReplyWithLinksBothWays) {
     // Squish keeps several replies per message; numbers start at 1.
     const size_t a = addArea("THREAD", KindEcho, false, FormatSquish);
