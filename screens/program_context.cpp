@@ -26,7 +26,7 @@ void ProgramContext::showAreaStatus(const AreaDef& a) const {
 }
 
 void ProgramContext::showBaseError(const AreaDef& area, int32_t error) const {
-    showMessage(format(TextAreaError, area.tag, text(TextBaseErrorFirst + error)));
+    showMessage(baseErrorText(area, error));
 }
 
 void ProgramContext::showBaseError(const MsgBase& base) const {
