@@ -159,6 +159,12 @@ void markUnsent(MsgHeader& h) {
         h.attributes |= AttrUnsent;
 }
 
+int relOfMessage(MsgBase& base, int32_t uid) {
+    if (uid == 0) return 0;
+    const int rel = base.uidToRel(uid);
+    return rel > 0 && base.relToUid(rel) == uid ? rel : 0;
+}
+
 int MsgBase::lockBase(int) { return 0; }
 
 int MsgBase::failAt(int32_t error, const std::string& path, int errnoValue) {

@@ -171,6 +171,10 @@ class MsgBase;
 // write(replace) or rewriteHeader(), and the buffer's line lists are emptied
 // again. Results and lastError are those of the operation.
 int writeMessage(MsgBase& base, const MsgHeader& message, int replace);
+// The relative number of the message with this absolute number, 0 when it no
+// longer exists. (uidToRel gives the message below an absent number, which is
+// right for a last-read pointer and wrong for a reply link or a bookmark.)
+int relOfMessage(MsgBase& base, int32_t uid);
 int rewriteMessageHeader(MsgBase& base, const MsgHeader& message);
 
 class MsgBase {

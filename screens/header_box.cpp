@@ -44,7 +44,7 @@ std::string replyLinkText(MsgBase& base, const MsgHeader& h) {
     std::string text;
     char piece[32];
     if (h.replyTo != 0) {
-        const int rel = base.uidToRel(h.replyTo);
+        const int rel = relOfMessage(base, h.replyTo);
         if (rel > 0) {
             std::snprintf(piece, sizeof piece, "-%lu ", (unsigned long)rel);
             text += piece;
@@ -56,7 +56,7 @@ std::string replyLinkText(MsgBase& base, const MsgHeader& h) {
     bool first = true;
     int marked = 0;
     for (int i = 0; i < kMaxReplies && h.replies[i] != 0; ++i) {
-        const int rel = base.uidToRel(h.replies[i]);
+        const int rel = relOfMessage(base, h.replies[i]);
         if (rel <= 0) continue;
         if (i == next) {
             marked = rel;

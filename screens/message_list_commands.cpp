@@ -220,7 +220,7 @@ void TMessageList::gotoBookmark() {
             return;
         }
     }
-    const int32_t rel = base().uidToRel(a.bookmark);
+    const int32_t rel = relOfMessage(base(), a.bookmark);
     const int position = relToPosition(rel);
     if (rel <= 0 || position == 0) return;
     a.lastRead = rel;
