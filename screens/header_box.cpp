@@ -112,6 +112,14 @@ void THeaderBox::draw() {
     const AreaDef* area = base ? base->area : nullptr;
     const bool netmail = area && area->kind() == KindNet;
     const uint8_t window = attr(SlotHeaderWindow);
+    // An address stands at column 38 when it ends before the date there, else
+    // one blank after the name; on a screen too narrow for either it is left out.
+    const auto putAddress = [&](const std::string& address, int nameEnd, bool dated, uint8_t a) {
+        const int limit = (dated ? width - 19 : width) - 1;
+        const int length = int(address.size());
+        if (38 + length <= limit) put(38, address.c_str(), a);
+        else if (nameEnd + 1 + length <= limit) put(nameEnd + 1, address.c_str(), a);
+    };
 
     // Row 0: number, links, markers, attributes.
     fill(0, width, ' ', window);
@@ -134,9 +142,11 @@ void THeaderBox::draw() {
     const std::string& sender = gatedSender(h);
     const bool gated = &sender != &h.from;
     const bool fromYou = isOwnIdentity(settings, std::string_view(h.from), &h.orig);
-    put(7, sender.substr(0, 30).c_str(), attr(fromYou ? SlotHeaderFromYou : SlotHeaderFrom));
+    const std::string shownSender = sender.substr(0, 30);
+    put(7, shownSender.c_str(), attr(fromYou ? SlotHeaderFromYou : SlotHeaderFrom));
     if (!gated && h.orig.zone != 0)
-        put(38, formatAddress(h.orig).c_str(), attr(fromYou ? SlotHeaderFromYou : SlotHeaderOrig));
+        putAddress(formatAddress(h.orig), 7 + int(shownSender.size()), width > 19,
+                   attr(fromYou ? SlotHeaderFromYou : SlotHeaderOrig));
     if (width > 19) {
         put(width - 19, formatHeaderDate(settings, h.written).c_str(), attr(SlotHeaderWritten));
         put(width - 9, formatHeaderTime(h.written).c_str(), attr(SlotHeaderWritten));
@@ -148,8 +158,11 @@ void THeaderBox::draw() {
     put(1, program.text(TextHeaderTo), window);
     const bool toYou = netmail ? isOwnIdentity(settings, std::string_view(h.to), &h.dest)
                                : isOwnIdentity(settings, std::string_view(h.to), nullptr);
-    put(7, h.to.substr(0, 30).c_str(), attr(toYou ? SlotHeaderToYou : SlotHeaderTo));
-    if (netmail) put(38, formatAddress(h.dest).c_str(), attr(toYou ? SlotHeaderToYou : SlotHeaderDest));
+    const std::string shownTo = h.to.substr(0, 30);
+    put(7, shownTo.c_str(), attr(toYou ? SlotHeaderToYou : SlotHeaderTo));
+    if (netmail)
+        putAddress(formatAddress(h.dest), 7 + int(shownTo.size()), h.arrivedValid && width > 19,
+                   attr(toYou ? SlotHeaderToYou : SlotHeaderDest));
     if (h.arrivedValid && width > 19) {
         put(width - 19, formatHeaderDate(settings, h.arrived).c_str(), attr(SlotHeaderArrived));
         put(width - 9, formatHeaderTime(h.arrived).c_str(), attr(SlotHeaderArrived));

@@ -609,3 +609,36 @@ TEST_F(MessageListTest, AMessageThatCannotBeOpenedIsAnErrorRowAndTheRestStayReac
     EXPECT_NE(last.find("Message 7"), std::string::npos) << last;
     EXPECT_NE(title.find("7/7"), std::string::npos) << title;
 }
+
+namespace {
+
+class NarrowHeaderBoxTest : public ScreensTest {
+protected:
+    NarrowHeaderBoxTest() : ScreensTest(40, 10) {}
+};
+
+}  // namespace
+
+TEST_F(NarrowHeaderBoxTest, TheSenderAddressNeverRunsIntoTheDate) {
+    const size_t area = addArea("NETMAIL");
+    auto base = openBase(area);
+    THeaderBox box(*program, base.get());
+    MsgHeader h;
+    h.to = "All";
+    h.orig = FtnAddress{2, 5020, 1, 0, ""};
+    h.written = DateTime{0, 30, 12, 1, 4, 124};
+    struct Case {
+        const char* from;
+        int addressAt;  // -1: no room for it
+    };
+    for (const Case& c : {Case{"Al", 10}, Case{"Ann Q. Writer", -1}}) {
+        SCOPED_TRACE(c.from);
+        h.from = c.from;
+        box.shown = &h;
+        box.draw();
+        const std::string sender = row(1);
+        EXPECT_EQ(sender.substr(31, 8), "12:30:00") << sender;
+        EXPECT_EQ(sender.substr(21, 9), formatHeaderDate(config->settings, h.written)) << sender;
+        EXPECT_EQ(int(sender.find("2:5020/1")), c.addressAt == -1 ? int(std::string::npos) : c.addressAt) << sender;
+    }
+}
