@@ -18,6 +18,7 @@ enum AreaState : uint8_t {
     StateNewMail = 4,
     StateTagged = 8,
     StateSeparator = 16,
+    StateMissing = 32,  // its message base did not exist when last counted
 };
 
 struct AreaDef {

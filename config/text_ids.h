@@ -19,6 +19,8 @@ enum TextId : int {
     // Message base errors: the area's tag and the error's text, which is
     // TextBaseErrorFirst + the base's error code.
     TextAreaError = 9,
+    // Tag, path: the area's base does not exist (yet).
+    TextAreaBaseMissing = 385,
     TextBaseErrorFirst = 10,
     TextHudsonIndexLostRecords = 5,  // base directory, headers, index records
 
@@ -61,8 +63,20 @@ enum TextId : int {
 
     // Bulk operations
     TextDeleteTitle = 39,
+    TextDeleteMarked = 40,
+    TextDeleteMarkedKey = 41,
+    TextDeleteCurrent = 42,
+    TextDeleteCurrentKey = 43,
+    TextDeleteCancel = 44,
+    TextDeleteCancelKey = 45,
     TextDeleteThisMessage = 46,
     TextCopyTitle = 47,
+    TextCopyCurrent = 48,
+    TextCopyCurrentKey = 49,
+    TextCopyMarked = 50,
+    TextCopyMarkedKey = 51,
+    TextCopyCancel = 52,
+    TextCopyCancelKey = 53,
     TextMoveTitle = 304,
     TextDeletingMessages = 85,
     TextCopyingMessages = 86,

@@ -23,6 +23,11 @@ std::vector<std::string> userNamesOf(const Settings& settings) {
 
 }  // namespace
 
+void setMissingFlag(AreaDef& area, const MsgBase& base) {
+    if (base.missing) area.state |= StateMissing;
+    else area.state &= uint8_t(~StateMissing);
+}
+
 void setScanFlags(AreaDef& area) {
     area.state |= StateScanned;
     if (area.messageCount != 0 && area.lastRead < area.messageCount) area.state |= StateNewMail;
@@ -76,6 +81,7 @@ void scanAreas(int mode, std::vector<AreaDef>& table, const std::vector<size_t>&
         if (!base) continue;
         if (personal) {
             if (base->open() == 1) {
+                setMissingFlag(area, *base);
                 countPersonal(*base, area, userNames);
                 base->close();
             }
@@ -85,6 +91,7 @@ void scanAreas(int mode, std::vector<AreaDef>& table, const std::vector<size_t>&
                 area.lastRead = lastRead;
                 area.messageCount = count;
                 setScanFlags(area);
+                setMissingFlag(area, *base);
             }
         }
     }

@@ -32,3 +32,5 @@ int32_t countPersonal(MsgBase& base, AreaDef& area, const std::vector<std::strin
 
 // Sets the scanned flag and the new-mail flag from the counts.
 void setScanFlags(AreaDef& area);
+// The missing flag from an opened base.
+void setMissingFlag(AreaDef& area, const MsgBase& base);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <cstdio>
+#include <cstring>
 
 #include "foundation/crc32.h"
 #include "foundation/text_utils.h"
@@ -160,7 +161,19 @@ void markUnsent(MsgHeader& h) {
         h.attributes |= AttrUnsent;
 }
 
+int relOfMessage(MsgBase& base, int32_t uid) {
+    if (uid == 0) return 0;
+    const int rel = base.uidToRel(uid);
+    return rel > 0 && base.relToUid(rel) == uid ? rel : 0;
+}
+
 int MsgBase::lockBase(int) { return 0; }
+
+int MsgBase::failAt(int32_t error, const std::string& path, int errnoValue) {
+    fail(error);
+    errorDetail = path + ": " + std::strerror(errnoValue);
+    return 0;
+}
 
 int MsgBase::scanCounts(int* lastRead, int* messageCount) {
     int opened = open();

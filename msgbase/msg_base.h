@@ -168,6 +168,10 @@ class MsgBase;
 // write(replace) or rewriteHeader(), and the buffer's line lists are emptied
 // again. Results and lastError are those of the operation.
 int writeMessage(MsgBase& base, const MsgHeader& message, int replace);
+// The relative number of the message with this absolute number, 0 when it no
+// longer exists. (uidToRel gives the message below an absent number, which is
+// right for a last-read pointer and wrong for a reply link or a bookmark.)
+int relOfMessage(MsgBase& base, int32_t uid);
 int rewriteMessageHeader(MsgBase& base, const MsgHeader& message);
 
 class MsgBase {
@@ -211,6 +215,13 @@ public:
     int32_t lockedIndex = 0;
     int32_t savedLockBits = 0;
     int32_t lastError = 0;
+    // The file and the system's reason behind lastError, when one is known
+    // ("/path/area.jhr: Permission denied"); empty otherwise.
+    std::string errorDetail;
+    // Set by open when none of the base's files (or its directory) exist: the
+    // base reads as empty and nothing is made on disk until the first message
+    // is written, which creates it. A mistyped path never leaves files behind.
+    bool missing = false;
 
 protected:
     // The common start of select: range check (error 6, current unchanged) and
@@ -218,6 +229,9 @@ protected:
     bool checkSelect(int rel);
     int fail(int32_t error) {
         lastError = error;
+        errorDetail.clear();
         return 0;
     }
+    // fail with the path and errno's text as the detail.
+    int failAt(int32_t error, const std::string& path, int errnoValue);
 };

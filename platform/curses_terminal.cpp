@@ -189,6 +189,13 @@ void removeSignalHandlers() {
 
 }  // namespace
 
+MonochromeLook monochromeLook(unsigned char attr) {
+    // Roughly how light each of the 16 colours looks.
+    static const unsigned char kLightness[16] = {0, 1, 4, 5, 2, 3, 5, 8, 4, 6, 9, 10, 7, 8, 11, 12};
+    const int fg = attr & 15, bg = attr >> 4;
+    return MonochromeLook{kLightness[bg] > kLightness[fg], (fg & 8) != 0};
+}
+
 void restoreTerminalNow() {
     if (!gSignal.active) return;
     gSignal.active = 0;
@@ -402,8 +409,9 @@ void CursesTerminal::present() {
                 pair = short((fg & 7) + 8 * (bg & 7));
                 if (fg & 8) attrs |= A_BOLD;
             } else {
-                if (bg != 0) attrs |= A_REVERSE;
-                if (fg & 8) attrs |= A_BOLD;
+                const MonochromeLook look = monochromeLook(attr);
+                if (look.reverse) attrs |= A_REVERSE;
+                if (look.bold) attrs |= A_BOLD;
             }
             setcchar(&line[size_t(x)], wc, attrs, pair, nullptr);
         }

@@ -35,6 +35,16 @@
 // screen is open does it by itself.
 void restoreTerminalNow();
 
+// How a cell's colour attribute shows on a terminal without colours (vt100):
+// reverse video only where the background is brighter than the text, which is
+// where the colour table puts selections; bold for bright text (highlights).
+// Reversing every coloured background would draw every row alike.
+struct MonochromeLook {
+    bool reverse = false;
+    bool bold = false;
+};
+MonochromeLook monochromeLook(unsigned char attr);
+
 struct CursesOptions {
     int inputFd = -1;              // -1: standard input if a terminal, else /dev/tty
     int outputFd = -1;             // -1: standard output if a terminal, else /dev/tty

@@ -16,6 +16,7 @@
 #include "ui/events.h"
 #include "ui/pick_list.h"
 #include "ui/screen.h"
+#include "ui/status_row.h"
 
 namespace {
 
@@ -126,7 +127,11 @@ void TAreaList::drawRow(int row) {
     if (area && !area->isSeparator() && row == selected) {
         TDrawBuffer::placeCursor(1, y, CursorNormal);
         const int32_t lastRead = area->messageCount == 0 ? 0 : area->lastRead;
-        program.setStatusText(program.format(TextAreaStatus, area->tag, lastRead, area->messageCount, area->personalCount));
+        if (area->state & StateMissing)
+            program.setStatusText(program.format(TextAreaBaseMissing, area->tag, area->path));
+        else
+            program.setStatusText(
+                program.format(TextAreaStatus, area->tag, lastRead, area->messageCount, area->personalCount));
     }
 }
 
@@ -531,7 +536,16 @@ int pickArea(ProgramContext& program, int preselect, const TRect& rect) {
     picker.displayMode = DisplayAll;
     if (preselect >= 0) picker.selectArea(size_t(preselect));
     else picker.selected = 0;
+    // The picker shows each area's counts in the status row; the screen that
+    // asked gets its own row back, whatever was picked.
+    const TStatusRow* row = statusRow();
+    const std::string savedText = row ? row->text : std::string();
+    const bool savedLogo = row ? row->showLogo : false;
     const int code = picker.run();
+    if (TStatusRow* after = statusRow()) {
+        after->showLogo = savedLogo;
+        after->setText(savedText.c_str());
+    }
     if (code == CommandQuit) return -1;
     return picker.selectedArea();
 }

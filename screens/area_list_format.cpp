@@ -108,7 +108,9 @@ int32_t unreadCount(const AreaDef& area) {
 }
 
 std::string columnValue(const AreaColumn& column, const AreaDef& area, bool boardNumbers) {
-    const bool scanned = (area.state & StateScanned) != 0;
+    // A base that does not exist has no counts to show, only its mark.
+    const bool missing = (area.state & StateMissing) != 0;
+    const bool scanned = (area.state & StateScanned) != 0 && !missing;
     switch (column.letter) {
         case 'A':
         case 'B': {
@@ -125,7 +127,7 @@ std::string columnValue(const AreaColumn& column, const AreaDef& area, bool boar
         }
         case 'L': return scanned ? numberText(unreadCount(area)) : "-";
         case 'N': return scanned ? numberText(area.messageCount) : "-";
-        case 'M': return std::string(1, (area.state & StateNewMail) ? char(0x10) : ' ');
+        case 'M': return std::string(1, missing ? '?' : (area.state & StateNewMail) ? char(0x10) : ' ');
         case 'P': return area.personalCount != 0 ? "*" : " ";
         case 'T': return std::string(1, (area.state & StateTagged) ? char(0xFE) : ' ');
         default: return std::string(1, column.literal);

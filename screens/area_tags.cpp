@@ -6,6 +6,7 @@
 #include "foundation/text_utils.h"
 #include "platform/key_codes.h"
 #include "screens/area_list.h"
+#include "screens/menus.h"
 #include "ui/choice_menu.h"
 #include "ui/dialogs.h"
 #include "ui/events.h"
@@ -110,31 +111,23 @@ void chooseAndWriteTagSet(ProgramContext& program) {
 
 void runAreaTagMenu(TAreaList& list) {
     ProgramContext& program = list.program;
-    enum { TagAll = 1, UntagAll, TagPattern, ShowAll, ShowTagged, ShowNewMail, ShowTaggedNewMail };
-    TChoiceItem* items = new TChoiceItem(program.text(TextDisplayTaggedNewMail), program.text(TextDisplayTaggedNewMailKey), ShowTaggedNewMail, 0, nullptr);
-    items = new TChoiceItem(program.text(TextDisplayNewMail), program.text(TextDisplayNewMailKey), ShowNewMail, 0, items);
-    items = new TChoiceItem(program.text(TextDisplayTagged), program.text(TextDisplayTaggedKey), ShowTagged, 0, items);
-    items = new TChoiceItem(program.text(TextDisplayAll), program.text(TextDisplayAllKey), ShowAll, 0, items);
-    items = TChoiceItem::separator(items);
-    items = new TChoiceItem(program.text(TextTagByPattern), program.text(TextTagByPatternKey), TagPattern, 0, items);
-    items = new TChoiceItem(program.text(TextAreaUntagAll), program.text(TextAreaUntagAllKey), UntagAll, 0, items);
-    items = new TChoiceItem(program.text(TextAreaTagAll), program.text(TextAreaTagAllKey), TagAll, 0, items);
+    TChoiceItem* items = menuItems(program, kAreaTagMenu);
     int32_t command;
     {
         TChoiceMenu menu(4, 4, nullptr, 0, items);
         command = menu.run();
     }
     switch (command) {
-        case TagAll:
-        case UntagAll:
+        case AreaTagMenuAll:
+        case AreaTagMenuUntagAll:
             for (size_t row = 0; row < list.visible.size(); ++row) {
                 AreaDef& a = program.area(list.visible[row]);
                 if (a.isSeparator()) continue;
-                if (command == TagAll) a.state |= StateTagged;
+                if (command == AreaTagMenuAll) a.state |= StateTagged;
                 else a.state &= uint8_t(~StateTagged);
             }
             break;
-        case TagPattern: {
+        case AreaTagMenuPattern: {
             std::string pattern = "*";
             if (!askString(program.text(TextTagPatternPrompt), pattern, kPatternLimit, nullptr, kHelpTagging)) return;
             for (size_t index : list.visible) {
@@ -143,10 +136,10 @@ void runAreaTagMenu(TAreaList& list) {
             }
             break;
         }
-        case ShowAll: list.setDisplayMode(DisplayAll); return;
-        case ShowTagged: list.setDisplayMode(DisplayTagged); return;
-        case ShowNewMail: list.setDisplayMode(DisplayNewMail); return;
-        case ShowTaggedNewMail: list.setDisplayMode(DisplayTaggedNewMail); return;
+        case AreaTagMenuShowAll: list.setDisplayMode(DisplayAll); return;
+        case AreaTagMenuShowTagged: list.setDisplayMode(DisplayTagged); return;
+        case AreaTagMenuShowNewMail: list.setDisplayMode(DisplayNewMail); return;
+        case AreaTagMenuShowTaggedNewMail: list.setDisplayMode(DisplayTaggedNewMail); return;
         default: return;
     }
     list.rebuildVisible();

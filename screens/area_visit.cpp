@@ -32,6 +32,7 @@ int visitArea(ProgramContext& program, size_t areaIndex, int code, const ReaderR
             visit.base.reset();
             return VisitFailed;
         }
+        setMissingFlag(area, *visit.base);
     }
     program.currentArea = areaIndex;
     auto list = std::make_unique<TMessageList>(visit, &reader);

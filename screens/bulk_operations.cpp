@@ -12,6 +12,7 @@
 #include "screens/area_list.h"
 #include "screens/browse_commands.h"
 #include "screens/key_bindings.h"
+#include "screens/menus.h"
 #include "screens/progress_window.h"
 #include "ui/choice_menu.h"
 #include "ui/dialogs.h"
@@ -21,28 +22,17 @@
 
 namespace {
 
-enum MenuChoice { ChooseCurrent = 1, ChooseMarked, ChooseCancel };
-
-
 const AreaSettings& settingsOf(const AreaDef& area, const ProgramContext& program) {
     return area.settings ? *area.settings : program.settings().defaultSettings;
 }
 
-int askWhich(ProgramContext& program, int title, int markedText, int currentText, int cancelText, bool markedFirst) {
-    TChoiceItem* items = new TChoiceItem(program.text(cancelText), program.text(cancelText + 1), ChooseCancel, 0, nullptr);
-    if (markedFirst) {
-        items = new TChoiceItem(program.text(currentText), program.text(currentText + 1), ChooseCurrent, 0, items);
-        items = new TChoiceItem(program.text(markedText), program.text(markedText + 1), ChooseMarked, 0, items);
-    } else {
-        items = new TChoiceItem(program.text(markedText), program.text(markedText + 1), ChooseMarked, 0, items);
-        items = new TChoiceItem(program.text(currentText), program.text(currentText + 1), ChooseCurrent, 0, items);
-    }
+int askWhich(ProgramContext& program, int title, MenuLines lines) {
     const std::string heading = program.text(title);
     const int x = (screenColumns() - 30) / 2;
     const int y = (screenRows() - 5) / 2;
-    TChoiceMenu menu(x, y, heading.c_str(), 0, items);
+    TChoiceMenu menu(x, y, heading.c_str(), 0, menuItems(program, lines));
     const int32_t command = menu.run();
-    return command == ChooseCurrent || command == ChooseMarked ? command : ChooseCancel;
+    return command == WhichMenuCurrent || command == WhichMenuMarked ? command : WhichMenuCancel;
 }
 
 // A failure during a bulk operation, which the reader starts. The box also
@@ -75,14 +65,14 @@ size_t indexOfArea(const ProgramContext& program, const AreaDef* area) {
 bool deleteMarked(ProgramContext& program, MsgBase& base, MarkedSet& marked, int32_t currentRel) {
     if (!base.area) return false;
     AreaDef& area = program.area(indexOfArea(program, base.area));
-    int choice = ChooseCurrent;
+    int choice = WhichMenuCurrent;
     if (marked.count() != 0) {
-        choice = askWhich(program, 39, 40, 42, 44, true);
-        if (choice == ChooseCancel) return false;
+        choice = askWhich(program, TextDeleteTitle, kDeleteWhichMenu);
+        if (choice == WhichMenuCancel) return false;
     } else if (!askYesNo(program.text(TextDeleteThisMessage))) {
         return false;
     }
-    if (choice == ChooseCurrent) {
+    if (choice == WhichMenuCurrent) {
         if (!base.select(currentRel) || !base.remove()) {
             showFailure(program, base);
             base.closeMessage();
@@ -192,9 +182,9 @@ bool copyMarked(ProgramContext& program, MsgBase& base, MarkedSet& marked, int32
     // Marked messages are copied only when chosen; the current message alone otherwise.
     bool useMarked = false;
     if (marked.count() != 0) {
-        const int choice = askWhich(program, move ? 304 : 47, 50, 48, 52, false);
-        if (choice == ChooseCancel) return false;
-        useMarked = choice == ChooseMarked;
+        const int choice = askWhich(program, move ? TextMoveTitle : TextCopyTitle, kCopyWhichMenu);
+        if (choice == WhichMenuCancel) return false;
+        useMarked = choice == WhichMenuMarked;
     }
     const int32_t currentUid = currentRel > 0 ? base.relToUid(currentRel) : 0;
     if (!useMarked && currentUid <= 0) return false;

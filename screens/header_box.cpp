@@ -12,6 +12,15 @@
 
 namespace {
 
+// The person who wrote a message that came through a gateway: the RFC From
+// line, else the REPLYADDR address. REPLYTO names the gateway itself (replies
+// go there), never the person; without either the FTN sender is shown.
+const std::string& gatedSender(const MsgHeader& h) {
+    if (!h.derived.rfcFrom.empty()) return h.derived.rfcFrom;
+    if (!h.derived.rfcReplyTo.empty()) return h.derived.rfcReplyTo;
+    return h.from;
+}
+
 uint8_t attr(int slot) { return uint8_t(colourOf(slot)); }
 
 }  // namespace
@@ -35,7 +44,7 @@ std::string replyLinkText(MsgBase& base, const MsgHeader& h) {
     std::string text;
     char piece[32];
     if (h.replyTo != 0) {
-        const int rel = base.uidToRel(h.replyTo);
+        const int rel = relOfMessage(base, h.replyTo);
         if (rel > 0) {
             std::snprintf(piece, sizeof piece, "-%lu ", (unsigned long)rel);
             text += piece;
@@ -47,7 +56,7 @@ std::string replyLinkText(MsgBase& base, const MsgHeader& h) {
     bool first = true;
     int marked = 0;
     for (int i = 0; i < kMaxReplies && h.replies[i] != 0; ++i) {
-        const int rel = base.uidToRel(h.replies[i]);
+        const int rel = relOfMessage(base, h.replies[i]);
         if (rel <= 0) continue;
         if (i == next) {
             marked = rel;
@@ -103,6 +112,14 @@ void THeaderBox::draw() {
     const AreaDef* area = base ? base->area : nullptr;
     const bool netmail = area && area->kind() == KindNet;
     const uint8_t window = attr(SlotHeaderWindow);
+    // An address stands at column 38 when it ends before the date there, else
+    // one blank after the name; on a screen too narrow for either it is left out.
+    const auto putAddress = [&](const std::string& address, int nameEnd, bool dated, uint8_t a) {
+        const int limit = (dated ? width - 19 : width) - 1;
+        const int length = int(address.size());
+        if (38 + length <= limit) put(38, address.c_str(), a);
+        else if (nameEnd + 1 + length <= limit) put(nameEnd + 1, address.c_str(), a);
+    };
 
     // Row 0: number, links, markers, attributes.
     fill(0, width, ' ', window);
@@ -128,11 +145,14 @@ void THeaderBox::draw() {
     // Row 1: sender.
     fill(0, width, ' ', window);
     put(1, program.text(TextHeaderFrom), window);
-    const std::string& sender = h.derived.rfcSender.empty() ? h.from : h.derived.rfcSender;
+    const std::string& sender = gatedSender(h);
+    const bool gated = &sender != &h.from;
     const bool fromYou = isOwnIdentity(settings, std::string_view(h.from), &h.orig);
-    put(7, sender.substr(0, 30).c_str(), attr(fromYou ? SlotHeaderFromYou : SlotHeaderFrom));
-    if (h.derived.rfcSender.empty() && h.orig.zone != 0)
-        put(38, formatAddress(h.orig).c_str(), attr(fromYou ? SlotHeaderFromYou : SlotHeaderOrig));
+    const std::string shownSender = sender.substr(0, 30);
+    put(7, shownSender.c_str(), attr(fromYou ? SlotHeaderFromYou : SlotHeaderFrom));
+    if (!gated && h.orig.zone != 0)
+        putAddress(formatAddress(h.orig), 7 + int(shownSender.size()), width > 19,
+                   attr(fromYou ? SlotHeaderFromYou : SlotHeaderOrig));
     if (width > 19) {
         put(width - 19, formatHeaderDate(settings, h.written).c_str(), attr(SlotHeaderWritten));
         put(width - 9, formatHeaderTime(h.written).c_str(), attr(SlotHeaderWritten));
@@ -144,8 +164,11 @@ void THeaderBox::draw() {
     put(1, program.text(TextHeaderTo), window);
     const bool toYou = netmail ? isOwnIdentity(settings, std::string_view(h.to), &h.dest)
                                : isOwnIdentity(settings, std::string_view(h.to), nullptr);
-    put(7, h.to.substr(0, 30).c_str(), attr(toYou ? SlotHeaderToYou : SlotHeaderTo));
-    if (netmail) put(38, formatAddress(h.dest).c_str(), attr(toYou ? SlotHeaderToYou : SlotHeaderDest));
+    const std::string shownTo = h.to.substr(0, 30);
+    put(7, shownTo.c_str(), attr(toYou ? SlotHeaderToYou : SlotHeaderTo));
+    if (netmail)
+        putAddress(formatAddress(h.dest), 7 + int(shownTo.size()), h.arrivedValid && width > 19,
+                   attr(toYou ? SlotHeaderToYou : SlotHeaderDest));
     if (h.arrivedValid && width > 19) {
         put(width - 19, formatHeaderDate(settings, h.arrived).c_str(), attr(SlotHeaderArrived));
         put(width - 9, formatHeaderTime(h.arrived).c_str(), attr(SlotHeaderArrived));

@@ -60,11 +60,7 @@ TMessageList::TMessageList(AreaVisit& visit_, const ReaderRunner* reader_)
     realNumbers = program.realNumbers.count(settings) != 0;
     drawFrame();
     program.resetStatus();
-    const std::string address =
-        (a.kind() == KindEmail || a.kind() == KindNews) && settings->rfcAddress ? *settings->rfcAddress
-                                                                                : formatAddress(a.address);
-    program.showStatusLogo(false);
-    program.setStatusText(program.format(TextListStatus, a.tag, address, a.description));
+    program.showAreaStatus(a);
     rows.resize(size_t(std::max(visibleRows(), 0)));
     if (settings->msgListPageBar && height > 4)
         pageBar = std::make_unique<TPageBar>(TRect(ax + width - 1, ay + 2, ax + width - 1, ay + height - 3),
@@ -141,12 +137,13 @@ bool TMessageList::isUserName(const std::string& name) const {
 
 // ---------------------------------------------------------------- loading
 
-bool TMessageList::readRow(int32_t rel, MsgHeader& row) {
+// A message that cannot be opened or read still takes its row, as an error
+// row: the rows after it keep their numbers and stay reachable.
+void TMessageList::readRow(int32_t rel, MsgHeader& row) {
     MsgBase& b = base();
-    if (!b.select(rel)) return false;
     const AreaSettings* settings = settingsOf(area(), visit.program);
     const bool fast = settings->msgListFast;
-    if (b.read(fast ? ReadHeader : ReadText | ReadReplyChain)) {
+    if (b.select(rel) && b.read(fast ? ReadHeader : ReadText | ReadReplyChain)) {
         if (!fast)
             for (const TextLine& line : b.header.bodyLines)
                 applyControlLine(line.text, b.header, visit.program.settings().primaryAddress);
@@ -157,15 +154,13 @@ bool TMessageList::readRow(int32_t rel, MsgHeader& row) {
         row.rawText.clear();
         row.rawControl.clear();
         row.readError = 0;
-        b.closeMessage();
     } else {
         clearHeader(row);
         row.readError = b.lastError != 0 ? b.lastError : ErrOpen;
         row.relNumber = rel;
-        b.closeMessage();
     }
+    b.closeMessage();
     if (row.relNumber == 0) row.relNumber = rel;
-    return true;
 }
 
 void TMessageList::loadPage(int from) {
@@ -174,7 +169,7 @@ void TMessageList::loadPage(int from) {
     for (int i = 0; i < visibleRows(); ++i) {
         const int32_t rel = positionToRel(top + i);
         if (rel == 0) break;
-        if (!readRow(rel, rows[size_t(i)])) break;
+        readRow(rel, rows[size_t(i)]);
         ++rowCount;
     }
     selectedRow = std::clamp(selectedRow, 0, std::max(0, rowCount - 1));

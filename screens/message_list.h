@@ -98,7 +98,7 @@ public:
     void enter();
 
 private:
-    bool readRow(int32_t rel, MsgHeader& row);
+    void readRow(int32_t rel, MsgHeader& row);
     bool handleCommand(int command, int& result);
     bool handleReaderKey(int key, int& result);
     void toggleTag();

@@ -8,6 +8,7 @@
 #include "msgbase/attributes.h"
 #include "screens/browse_commands.h"
 #include "screens/key_bindings.h"
+#include "screens/menus.h"
 #include "screens/message_list.h"
 #include "screens/user_menu.h"
 #include "screens/writing_commands.h"
@@ -80,7 +81,8 @@ void TMessageList::gotoPrev() {
     if (top <= 1) return;
     MsgHeader h;
     const int32_t rel = positionToRel(top - 1);
-    if (rel == 0 || !readRow(rel, h)) return;
+    if (rel == 0) return;
+    readRow(rel, h);
     const int n = visibleRows();
     if (rowCount < n) ++rowCount;
     std::move_backward(rows.begin(), rows.begin() + rowCount - 1, rows.begin() + rowCount);
@@ -106,7 +108,8 @@ void TMessageList::gotoNext() {
     }
     MsgHeader h;
     const int32_t rel = positionToRel(top + rowCount);
-    if (rel == 0 || !readRow(rel, h)) return;
+    if (rel == 0) return;
+    readRow(rel, h);
     const int n = visibleRows();
     if (rowCount < n) {
         rows[size_t(rowCount)] = std::move(h);
@@ -206,7 +209,7 @@ void TMessageList::gotoBookmark() {
             return;
         }
     }
-    const int32_t rel = base().uidToRel(a.bookmark);
+    const int32_t rel = relOfMessage(base(), a.bookmark);
     const int position = relToPosition(rel);
     if (rel <= 0 || position == 0) return;
     a.lastRead = rel;
@@ -319,15 +322,7 @@ void TMessageList::tagRange() {
 
 void TMessageList::runTagMenu() {
     ProgramContext& program = visit.program;
-    enum { TagAll = 1, UntagAll, TagRange, ShowAll, ShowTagged, Cancel };
-    TChoiceItem* items = new TChoiceItem(program.text(TextCancel), program.text(TextCancelKey), Cancel, 0, nullptr);
-    items = TChoiceItem::separator(items);
-    items = new TChoiceItem(program.text(TextShowTagged), program.text(TextShowTaggedKey), ShowTagged, 0, items);
-    items = new TChoiceItem(program.text(TextShowAll), program.text(TextShowAllKey), ShowAll, 0, items);
-    items = TChoiceItem::separator(items);
-    items = new TChoiceItem(program.text(TextTagRange), program.text(TextTagRangeKey), TagRange, 0, items);
-    items = new TChoiceItem(program.text(TextUntagAll), program.text(TextUntagAllKey), UntagAll, 0, items);
-    items = new TChoiceItem(program.text(TextTagAll), program.text(TextTagAllKey), TagAll, 0, items);
+    TChoiceItem* items = menuItems(program, kListTagMenu);
     int32_t command;
     {
         TChoiceMenu menu(4, 7, program.text(TextTagMenuTitle), 0, items);
@@ -337,7 +332,7 @@ void TMessageList::runTagMenu() {
     const MsgHeader* h = selectedHeader();
     const int32_t selectedRel = h ? h->relNumber : 0;
     switch (command) {
-        case TagAll: {
+        case TagMenuAll: {
             showWaitBox();
             tags.clear();
             const int count = std::max(0, area().messageCount);
@@ -348,16 +343,16 @@ void TMessageList::runTagMenu() {
             closeWaitBox();
             break;
         }
-        case UntagAll: tags.clear(); break;
-        case TagRange: tagRange(); break;
-        case ShowAll:
+        case TagMenuUntagAll: tags.clear(); break;
+        case TagMenuRange: tagRange(); break;
+        case TagMenuShowAll:
             tree.reset();
             hScroll = hScrollMax = 0;
             setMode(ListAll);
             if (selectedRel > 0) area().lastRead = selectedRel;
             centreOn(std::max(1, area().lastRead));
             break;
-        case ShowTagged: {
+        case TagMenuShowTagged: {
             tree.reset();
             hScroll = hScrollMax = 0;
             setMode(ListTagged);
@@ -367,7 +362,7 @@ void TMessageList::runTagMenu() {
         }
         default: return;
     }
-    if (mode() == ListTagged && command != ShowTagged) loadPage(top);
+    if (mode() == ListTagged && command != TagMenuShowTagged) loadPage(top);
     draw();
 }
 
@@ -473,14 +468,7 @@ bool TMessageList::handleReaderKey(int key, int& result) {
         result = VisitList;
         return true;
     }
-    if (setting && (command == Cmd::READchangeaka || command == Cmd::READchangeemail)) {
-        const AreaDef& a = area();
-        const AreaSettings* settings = a.settings ? a.settings : &program.settings().defaultSettings;
-        const std::string address = (a.kind() == KindEmail || a.kind() == KindNews) && settings->rfcAddress
-                                        ? *settings->rfcAddress
-                                        : formatAddress(a.address);
-        program.setStatusText(program.format(TextListStatus, a.tag, address, a.description));
-    }
+    if (setting && (command == Cmd::READchangeaka || command == Cmd::READchangeemail)) program.showAreaStatus(area());
     area().messageCount = std::max(0, base().count());
     if (mode() == ListTree) tree.reset();
     enter();

@@ -17,10 +17,22 @@ void ProgramContext::showStatusLogo(bool on) const {
 
 void ProgramContext::resetStatus() const { ::resetStatus(); }
 
+void ProgramContext::showAreaStatus(const AreaDef& a) const {
+    const AreaSettings* settings = a.settings ? a.settings : &this->settings().defaultSettings;
+    const bool rfc = (a.kind() == KindEmail || a.kind() == KindNews) && settings->rfcAddress;
+    const std::string address = rfc ? *settings->rfcAddress : formatAddress(a.address);
+    showStatusLogo(false);
+    setStatusText(format(TextListStatus, a.tag, address, a.description));
+}
+
 void ProgramContext::showBaseError(const AreaDef& area, int32_t error) const {
     showMessage(baseErrorText(area, error));
 }
 
 void ProgramContext::showBaseError(const MsgBase& base) const {
-    if (base.area) showBaseError(*base.area, base.lastError);
+    if (!base.area) return;
+    std::string message = format(TextAreaError, base.area->tag, text(TextBaseErrorFirst + base.lastError));
+    // Which file failed and why (permission denied ...), when the base knows.
+    if (!base.errorDetail.empty()) message += " (" + base.errorDetail + ")";
+    showMessage(message);
 }

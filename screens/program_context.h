@@ -105,6 +105,9 @@ public:
     void showStatusLogo(bool on) const;
     // STATUSLINECLOCK / STATUSLINELOGO again and an empty text.
     void resetStatus() const;
+    // The status row of the message list and the reader: tag, the address the
+    // area writes from (its RFC address in e-mail and news areas) and description.
+    void showAreaStatus(const AreaDef& area) const;
 
     // A failure of a message base: TextAreaError with the area tag and the
     // text of the error code (TextBaseErrorFirst + code), and that text in a

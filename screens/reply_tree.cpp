@@ -26,7 +26,7 @@ public:
             }
             const int32_t parentUid = base_.header.replyTo;
             base_.closeMessage();
-            const int32_t parent = parentUid != 0 ? base_.uidToRel(parentUid) : 0;
+            const int32_t parent = relOfMessage(base_, parentUid);
             // A missing parent, or a chain that comes back to itself, ends here.
             if (!valid(parent) || seen_[size_t(parent)] == walk_) return rel;
             rel = parent;
@@ -55,7 +55,7 @@ public:
         base_.closeMessage();
         std::vector<int32_t> pending;
         for (int32_t uid : children) {
-            const int32_t child = base_.uidToRel(uid);
+            const int32_t child = relOfMessage(base_, uid);
             if (!valid(child) || inTree_[size_t(child)] || pending_[size_t(child)]) continue;
             pending_[size_t(child)] = 1;
             pending.push_back(child);

@@ -132,6 +132,14 @@ TChoiceItem* TChoiceMenu::itemByLetter(char ch) {
     return nullptr;
 }
 
+TChoiceItem* TChoiceMenu::itemForKey(int32_t code) {
+    if (TChoiceItem* item = itemByKey(code)) return item;
+    const unsigned char ch = code & 0xFF;
+    if (ch == 0) return itemByLetter(altLetterOf(KeyCode(code)));
+    if (ch >= 32) return itemByLetter(upperAscii(char(ch)));
+    return nullptr;
+}
+
 void TChoiceMenu::next() {
     if (!items) return;
     TChoiceItem* start = current ? current : items;
@@ -198,11 +206,7 @@ void TChoiceMenu::onEvent(UiEvent& event) {
         if (current) drawItem(current);
         event.clear();
     } else {
-        TChoiceItem* item = itemByKey(code);
-        const unsigned char ch = code & 0xFF;
-        if (!item && ch == 0) item = itemByLetter(altLetterOf(KeyCode(code)));
-        else if (!item && ch >= 32) item = itemByLetter(upperAscii(char(ch)));
-        if (item) choose(item, event);
+        if (TChoiceItem* item = itemForKey(code)) choose(item, event);
     }
 }
 

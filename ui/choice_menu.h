@@ -53,6 +53,9 @@ public:
 
     virtual TChoiceItem* itemByKey(int32_t code);
     virtual TChoiceItem* itemByLetter(char ch);
+    // The item a key other than the menu's own moving keys chooses: its hot
+    // key, else its hot letter (typed, or with Alt); null when none.
+    TChoiceItem* itemForKey(int32_t code);
     // The next / previous enabled item, wrapping around.
     virtual void next();
     virtual void previous();

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "foundation/text_utils.h"
 #include "platform/key_codes.h"
@@ -40,6 +42,41 @@ void measure(const char* text, int& width, int& lines) {
         }
     }
     width = std::min(width, std::max(screenColumns() - 4, 0));
+}
+
+// The text with every line longer than limit visible characters broken at
+// its last blank within the limit (or at the limit where there is none), so
+// that a box never grows past the screen and no end of a text is lost.
+std::string wrapLines(const char* text, int limit) {
+    limit = std::max(limit, 1);
+    std::string out;
+    std::string_view rest(text);
+    while (true) {
+        const size_t end = rest.find('\n');
+        std::string_view line = rest.substr(0, end);
+        const bool centred = !line.empty() && line[0] == '\x03';
+        while (int(visibleLength(std::string(line).c_str())) > limit) {
+            // The byte where the limit is reached (highlight markers take no column).
+            size_t cut = 0;
+            for (int seen = 0; cut < line.size(); ++cut) {
+                if (line[cut] == '\b' || (cut == 0 && centred)) continue;
+                if (seen == limit) break;
+                ++seen;
+            }
+            const size_t blank = line.substr(0, cut + 1).find_last_of(' ');
+            const size_t piece = blank != std::string_view::npos && blank > 0 ? blank : cut;
+            out.append(line.substr(0, piece));
+            out.push_back('\n');
+            if (centred) out.push_back('\x03');
+            line.remove_prefix(piece);
+            while (!line.empty() && line[0] == ' ') line.remove_prefix(1);
+        }
+        out.append(line);
+        if (end == std::string_view::npos) break;
+        out.push_back('\n');
+        rest.remove_prefix(end + 1);
+    }
+    return out;
 }
 
 class TWaitBox : public TSavedArea {
@@ -92,12 +129,14 @@ int32_t runMessageBox(const char* text, const std::function<bool(int32_t)>* also
         std::fprintf(stderr, "%s\n", text);
         return 0;
     }
+    // The box is seven columns wider than its text.
+    const std::string wrapped = wrapLines(text, screenColumns() - 7);
     int w, lines;
-    measure(text, w, lines);
-    const int x = (screenColumns() - w - 6) / 2;
-    const int y = (screenRows() - 5) / 2;
+    measure(wrapped.c_str(), w, lines);
+    const int x = std::max(0, (screenColumns() - w - 6) / 2);
+    const int y = std::max(0, std::min((screenRows() - 5) / 2, screenRows() - lines - 5));
     TModalBox* box = infoBox(TRect(x, y, x + w + 6, y + lines + 4));
-    box->insert(new TTextBox(TRect(3, 2, w, lines + 2), text, SlotInfoTitle));
+    box->insert(new TTextBox(TRect(3, 2, w, lines + 2), wrapped.c_str(), SlotInfoTitle));
     for (int32_t key : {keys::Space, keys::F10, keys::Enter, keys::Esc})
         box->insert(new TKeyTrigger(key, CommandAccept));
     int32_t closingKey = 0;

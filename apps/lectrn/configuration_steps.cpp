@@ -69,10 +69,13 @@ void readConfiguration(StartupState& state, ProgramData& data, Reporter& reporte
 
     // The built-in bindings when KEYBDEFAULTS is on, then the key file; without
     // any key binding the program cannot be worked and ends after start-up.
-    if (!loadKeyBindings(data.bindings, config.settings, reporter, state.screenColumns)) state.noSession = true;
+    const bool bindingsLoaded = loadKeyBindings(data.bindings, config.settings, reporter, state.screenColumns);
     installProgramEvents(data.bindings);
     loadCharacterMaps(state, data);
-    if (checkConfiguration(config, reporter)) state.noSession = true;
+    if (checkConfiguration(config, reporter) || !bindingsLoaded) {
+        state.noSession = true;
+        state.failure = ExitNoSession;
+    }
     arrangeAreas(config, reporter);
 
     saveLanguageColours(state, data);

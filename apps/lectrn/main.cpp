@@ -27,8 +27,6 @@
 
 namespace {
 
-constexpr int kExitBadCommandLine = 255;  // -1 as a process exit code
-
 // Out of memory or a broken index: give the terminal back, print the
 // termination notice (TextOutOfMemory) and end with exit code 1.
 [[noreturn]] void terminate(const LanguageTexts* texts) {
@@ -86,7 +84,7 @@ int main(int argc, char** argv) {
     const std::string defaultConfig = state.configPath;
     if (parseCommandLine(argc, argv, state) == CommandLineResult::ShowUsage) {
         std::fputs(usageText(state.configPath).c_str(), stdout);
-        return kExitBadCommandLine;
+        return ExitBadCommandLine;
     }
 
     ProgramData data;
@@ -117,5 +115,5 @@ int main(int argc, char** argv) {
     runSession(state, data, makeReaderRunner(readerSession));
 
     shutdown(state, data, screen);
-    return state.exitCode.value();
+    return state.failure != 0 ? state.failure : state.exitCode.value();
 }

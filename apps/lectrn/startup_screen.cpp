@@ -117,6 +117,8 @@ void StartupScreen::open(StartupState& state, ProgramData& data) {
     if (!terminal_->open()) {
         std::fprintf(stderr, "lectrn: %s\n", terminal_->lastError().c_str());
         terminal_.reset();
+        state.noSession = true;
+        state.failure = ExitNoTerminal;
         return;
     }
     // COLOR lines read later change this very table, and the views see it.

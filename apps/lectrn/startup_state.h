@@ -18,6 +18,14 @@ private:
     int value_ = 0;
 };
 
+// Exit codes of a run that failed; they lie above the kinds-of-mail bits
+// (1 to 31) of a session that wrote mail, so a script can tell them apart.
+enum ExitFailure : int {
+    ExitNoSession = 32,      // the configuration lacks areas, an address, a user name or key bindings
+    ExitNoTerminal = 33,     // the terminal cannot be used (unknown TERM)
+    ExitBadCommandLine = 255,  // -1 as a process exit code; also after -h
+};
+
 struct StartupState {
     std::string homeDirectory;  // the program's data directory, no trailing separator
     std::string userDirectory;  // the per-user directory, empty when none is needed
@@ -29,6 +37,7 @@ struct StartupState {
     bool noSession = false;
     bool startupDone = false;
     ExitCode exitCode;
+    int failure = 0;  // an ExitFailure, 0 while nothing has failed
     std::string shellPrompt;
 };
 

@@ -11,7 +11,7 @@ constexpr int kSquishReplySlots = 8;
 // Selects and reads the header of an absolute number; false when it is gone
 // or unreadable.
 bool readHeaderOf(MsgBase& base, int32_t number) {
-    const int rel = base.uidToRel(number);
+    const int rel = relOfMessage(base, number);
     if (rel <= 0 || !base.select(rel)) return false;
     if (!base.read(ReadHeader)) {
         base.closeMessage();

@@ -151,7 +151,7 @@ void ReaderView::gotoBookmark() {
     const int32_t old = area.bookmark;
     area.bookmark = h->number;
     if (old != 0) {
-        const int rel = visit.base->uidToRel(old);
+        const int rel = relOfMessage(*visit.base, old);
         if (rel > 0) loadMessage(rel);
     }
     redraw();
@@ -164,7 +164,7 @@ void ReaderView::gotoUpLink() {
     for (int i = 0; i < kMaxReplies && h->replies[i] != 0; ++i) replies.push_back(h->replies[i]);
     if (replies.empty()) return;
     if (replies.size() == 1) {
-        const int rel = visit.base->uidToRel(replies.front());
+        const int rel = relOfMessage(*visit.base, replies.front());
         if (rel > 0) {
             loadMessage(rel);
             redraw();
@@ -177,7 +177,7 @@ void ReaderView::gotoUpLink() {
     std::vector<std::string> lines;
     std::vector<int> numbers;
     for (int i = int(replies.size()) - 1; i >= 0; --i) {
-        const int rel = visit.base->uidToRel(replies[size_t(i)]);
+        const int rel = relOfMessage(*visit.base, replies[size_t(i)]);
         if (rel <= 0 || !visit.base->select(rel)) continue;
         const bool ok = visit.base->read(ReadHeader) != 0;
         visit.base->closeMessage();
@@ -211,7 +211,7 @@ void ReaderView::gotoUpLink() {
 void ReaderView::gotoDownLink() {
     const MsgHeader* h = model.current();
     if (!h || h->replyTo == 0) return;
-    const int rel = visit.base->uidToRel(h->replyTo);
+    const int rel = relOfMessage(*visit.base, h->replyTo);
     if (rel <= 0) return;
     loadMessage(rel);
     redraw();
@@ -318,6 +318,7 @@ bool ReaderView::switchArea(size_t index) {
     model.setBase(visit.base.get(), &next);
     headerBox->base = visit.base.get();
     headerBox->tags = &visit.tags();
+    program.showAreaStatus(next);
     loadMessage(next.lastRead);
     redraw();
     return true;

@@ -13,6 +13,7 @@
 #include "msgbase/fido/fido_base.h"
 #include "screens/browse_commands.h"
 #include "screens/bulk_operations.h"
+#include "screens/menus.h"
 #include "ui/choice_menu.h"
 #include "ui/colours.h"
 #include "ui/dialogs.h"
@@ -56,20 +57,14 @@ int pickText(const std::vector<std::string>& texts, int x, int y, int x2, int pr
     return pick.popUp();
 }
 
-// A menu of lines (text, key text) with commands 1..n; the chosen line's
-// index or -1.
-int menuChoice(const char* title, const std::vector<std::pair<const char*, const char*>>& lines, int preselect,
+// One of the program's fixed menus; the chosen line's command, or -1.
+int menuChoice(const ProgramContext& program, const char* title, MenuLines lines, int32_t preselect,
                int x = kMenuX, int y = kMenuY) {
-    TChoiceItem* items = nullptr;
-    std::vector<TChoiceItem*> order;
-    for (size_t i = lines.size(); i-- > 0;) {
-        items = new TChoiceItem(lines[i].first, lines[i].second, int32_t(i + 1), 0, items);
-        order.insert(order.begin(), items);
-    }
+    TChoiceItem* items = menuItems(program, lines);
     TChoiceMenu menu(x, y, title, 0, items);
-    if (preselect >= 0 && preselect < int(order.size())) menu.current = order[size_t(preselect)];
+    if (TChoiceItem* start = menuItemOf(items, preselect)) menu.current = start;
     const int32_t chosen = menu.run();
-    return chosen >= 1 && chosen <= int32_t(lines.size()) ? int(chosen - 1) : -1;
+    return menuItemOf(menu.items, chosen) ? int(chosen) : -1;
 }
 
 std::string sourceText(const TextSource& source) {
@@ -100,20 +95,16 @@ void ReaderView::toggleRot13() {
 
 void ReaderView::styleCodeMenu() {
     Settings& settings = program.settings();
-    std::vector<std::pair<const char*, const char*>> lines;
-    for (int i = 0; i < 4; ++i) lines.emplace_back(program.text(TextStyleMenuFirst + i), nullptr);
-    const int chosen = menuChoice(nullptr, lines, settings.styleCodeDisp);
-    if (chosen >= 0) settings.styleCodeDisp = uint8_t(chosen);
+    const int chosen = menuChoice(program, nullptr, kStyleCodeMenu, settings.styleCodeDisp + 1);
+    if (chosen >= 1) settings.styleCodeDisp = uint8_t(chosen - 1);
     redraw();
 }
 
 void ReaderView::twitMenu() {
     AreaSettings& view = model.view();
-    std::vector<std::pair<const char*, const char*>> lines;
-    for (int i = 0; i < 5; ++i) lines.emplace_back(program.text(TextTwitMenuFirst + i), nullptr);
-    const int chosen = menuChoice(nullptr, lines, view.twitMode);
-    if (chosen >= 0) {
-        view.twitMode = uint8_t(chosen);
+    const int chosen = menuChoice(program, nullptr, kTwitMenu, view.twitMode + 1);
+    if (chosen >= 1) {
+        view.twitMode = uint8_t(chosen - 1);
         model.bodyVisible = model.current() && model.twitAction() != TwitBlank;
     }
     redraw();
@@ -250,17 +241,13 @@ void ReaderView::changeUserName() {
 void ReaderView::copyMoveForward() {
     const MsgHeader* h = model.current();
     if (!h) return;
-    const int chosen = menuChoice(program.text(TextMenuMessage),
-                                  {{program.text(TextCopyItem), program.text(TextCopyKey)},
-                                   {program.text(TextMoveItem), program.text(TextMoveKey)},
-                                   {program.text(TextForwardItem), program.text(TextForwardKey)}},
-                                  0);
-    if (chosen == 2) {
+    const int chosen = menuChoice(program, program.text(TextMenuMessage), kMessageMenu, MessageMenuCopy);
+    if (chosen == MessageMenuForward) {
         runService(Cmd::READcopymoveforward);
         return;
     }
     const bool changed =
-        chosen >= 0 && copyMarked(program, *visit.base, visit.tags(), model.currentNumber(), chosen == 1);
+        chosen > 0 && copyMarked(program, *visit.base, visit.tags(), model.currentNumber(), chosen == MessageMenuMove);
     if (changed) refresh();
     else redraw();
 }
@@ -275,14 +262,9 @@ void ReaderView::deleteMessage() {
 void ReaderView::tagMenu() {
     MsgBase& base = *visit.base;
     MarkedSet& tags = visit.tags();
-    const int chosen = menuChoice(program.text(TextTagMenuTitle),
-                                  {{program.text(TextTagAll), program.text(TextTagAllKey)},
-                                   {program.text(TextUntagAll), program.text(TextUntagAllKey)},
-                                   {program.text(TextTagRange), program.text(TextTagRangeKey)},
-                                   {program.text(TextCancel), program.text(TextCancelKey)}},
-                                  0);
+    const int chosen = menuChoice(program, program.text(TextTagMenuTitle), kReaderTagMenu, TagMenuAll);
     const int highest = base.count();
-    if (chosen == 0) {
+    if (chosen == TagMenuAll) {
         tags.clear();
         for (int rel = 1; rel <= highest; ++rel) {
             if (rel % kTagProgressStep == 0) {
@@ -294,10 +276,10 @@ void ReaderView::tagMenu() {
             const int32_t uid = base.relToUid(rel);
             if (uid != 0 && !tags.find(uid).present) tags.add(uid);
         }
-        program.resetStatus();
-    } else if (chosen == 1) {
+        program.showAreaStatus(visit.area());
+    } else if (chosen == TagMenuUntagAll) {
         tags.clear();
-    } else if (chosen == 2) {
+    } else if (chosen == TagMenuRange) {
         std::string first = std::to_string(std::max(model.currentNumber(), 1));
         std::string last = std::to_string(highest);
         if (askString(program.text(TextRangeFirst), first, kRangeLimit, nullptr, 0) &&

@@ -126,9 +126,18 @@ std::string FidoBase::lastReadPath() {
 int FidoBase::open() {
     if (dirPath.empty() || lastReadName.empty()) return fail(ErrNoPath);
     close();
-    if (!directoryExists(dirPath) && !makePath(dirPath)) return fail(ErrMissing);
-    if (!scanDirectory()) return fail(ErrOpen);
     current = 0;
+    // Only a directory that is not there at all is a base still to be made;
+    // a path through a file, or one we may not look into, is an error.
+    struct stat st {};
+    if (::stat(dirPath.c_str(), &st) != 0) {
+        if (errno != ENOENT) return failAt(ErrOpen, dirPath, errno);
+        missing = true;
+        return 1;
+    }
+    if (!S_ISDIR(st.st_mode)) return failAt(ErrOpen, dirPath, ENOTDIR);
+    missing = false;
+    if (!scanDirectory()) return failAt(ErrOpen, dirPath, errno);
     return 1;
 }
 
@@ -255,6 +264,11 @@ int FidoBase::read(int flags) {
 }
 
 int FidoBase::write(int replace) {
+    if (missing) {
+        if (replace) return fail(ErrRange);
+        if (!makePath(dirPath)) return failAt(ErrWrite, dirPath, errno);
+        if (open() != 1) return 0;
+    }
     removeTemporariesOfDeadWriters();
     std::string contents(kFidoHeaderSize, '\0');
     encodeFidoHeader(header, reinterpret_cast<uint8_t*>(contents.data()));
@@ -388,6 +402,8 @@ int FidoBase::getLastRead() {
 
 int FidoBase::setLastRead(int rel) {
     if (userNumber < 0) return fail(ErrWrite);
+    // Nothing has been read in a directory that does not exist; it stays unmade.
+    if (missing) return 1;
     std::string path = lastReadPath();
     // Opened without truncation even when created, so a file another reader makes
     // at the same moment keeps its entries.

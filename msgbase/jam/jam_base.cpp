@@ -132,16 +132,26 @@ FILE* JamBase::openExisting(const std::string& name, bool& existed) {
     return found ? openShared(*found, "r+b") : nullptr;
 }
 
-int JamBase::openFiles(bool& anyExisted, bool& allOpened, bool withTexts) {
+int JamBase::openFiles(bool& anyExisted, bool& allOpened, std::string& refused, int& refusedErrno,
+                       bool withTexts) {
     anyExisted = false;
     allOpened = true;
     for (int i = Jdx; i <= Jdt; ++i) {
         if (i == Jdt && !withTexts) continue;
         bool existed = false;
-        files_[i].reset(openExisting(basePath_ + kExtensions[i], existed));
+        const std::string name = basePath_ + kExtensions[i];
+        files_[i].reset(openExisting(name, existed));
+        const int openErrno = errno;
         anyExisted = anyExisted || existed;
-        if (files_[i]) fds_[i] = fileno(files_[i].get());
-        else allOpened = false;
+        if (files_[i]) {
+            fds_[i] = fileno(files_[i].get());
+        } else {
+            allOpened = false;
+            if (existed && refused.empty()) {
+                refused = name;
+                refusedErrno = openErrno;
+            }
+        }
     }
     return allOpened ? 1 : 0;
 }
@@ -184,12 +194,12 @@ void JamBase::closeFiles() {
     }
 }
 
-int JamBase::open() { return openBase(true); }
+int JamBase::open() { return openBase(false, true); }
 
 // Counting needs the base header, the index and the last-read records; the
 // texts stay closed.
 int JamBase::scanCounts(int* lastRead, int* messageCount) {
-    int opened = openBase(false);
+    int opened = openBase(false, false);
     if (opened == 1) {
         *messageCount = count();
         *lastRead = getLastRead();
@@ -198,16 +208,34 @@ int JamBase::scanCounts(int* lastRead, int* messageCount) {
     return opened;
 }
 
-int JamBase::openBase(bool withTexts) {
+int JamBase::openBase(bool create, bool withTexts) {
     if (basePath_.empty()) return fail(ErrNoPath);
     if (open_) close();
+    missing = false;
     bool anyExisted = false;
     bool allOpened = false;
-    openFiles(anyExisted, allOpened, withTexts);
+    std::string refused;
+    int refusedErrno = 0;
+    openFiles(anyExisted, allOpened, refused, refusedErrno, withTexts);
     if (!allOpened) {
+        if (!refused.empty()) {
+            closeFiles();
+            return failAt(ErrOpen, refused, refusedErrno);
+        }
         if (anyExisted) {
             closeFiles();
             return fail(ErrMissing);
+        }
+        if (!create) {
+            closeFiles();
+            missing = true;
+            open_ = true;
+            current = 0;
+            currentUid_ = kNoMessage;
+            lastReadSlotKnown_ = false;
+            lockedUid_ = kNoMessage;
+            lockedIndex = 0;
+            return 1;
         }
         for (int i = Jdx; i <= Jdt; ++i) {
             files_[i].reset();
@@ -595,6 +623,7 @@ int JamBase::findLastRead(LastReadRecord& record, bool& found) {
 
 int JamBase::getLastRead() {
     if (!open_) return fail(ErrOpen);
+    if (missing) return 0;
     LastReadRecord record;
     bool found = false;
     if (!findLastRead(record, found)) return 0;

@@ -56,9 +56,14 @@ private:
     enum FileId { Jdx, Jhr, Jdt, Jlr, FileCount };
 
     FILE* openExisting(const std::string& name, bool& existed);
-    int openFiles(bool& anyExisted, bool& allOpened, bool withTexts);
-    // Opens the files (without .jdt unless withTexts) and reads the index.
-    int openBase(bool withTexts);
+    // refused: the first file that exists but could not be opened, and why;
+    // .jdt is left closed unless withTexts.
+    int openFiles(bool& anyExisted, bool& allOpened, std::string& refused, int& refusedErrno, bool withTexts);
+    // open; a base without any file is created only when create is set.
+    int openBase(bool create, bool withTexts);
+    // The write into a missing base: creates it, or opens the one another
+    // program has just made.
+    bool createOnFirstWrite();
     int createBase();
     void closeFiles();
     // Reads the base header (error 2 when short or wrong) into `into`.

@@ -79,8 +79,20 @@ void JamBase::fillStoredFields(MessageHeader& stored, uint32_t number, uint32_t 
     stored.passwordCrc = kNone;
 }
 
+bool JamBase::createOnFirstWrite() {
+    // Another program may be making the same base at this moment (its files
+    // appear one after the other): its base is used once it is whole.
+    constexpr int kAttempts = 16;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        if (openBase(true, true) == 1) return true;
+        ::usleep(100 * 1000);
+    }
+    return false;
+}
+
 int JamBase::write(int replace) {
     if (!open_) return fail(ErrOpen);
+    if (missing && (replace || !createOnFirstWrite())) return replace ? fail(ErrRange) : 0;
     if (replace && currentUid_ < 0) return fail(ErrRange);
     JamLock lock(*this);
     if (!lock.ok()) return 0;
@@ -269,6 +281,8 @@ int JamBase::unlockMessage() {
 
 int JamBase::setLastRead(int rel) {
     if (!open_) return fail(ErrOpen);
+    // Nothing has been read in a base that does not exist; it stays unmade.
+    if (missing) return 1;
     // The caller's numbering, taken before the lock may refresh the index.
     const uint32_t uid = uint32_t(relToUid(rel));
     JamLock lock(*this);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -130,9 +131,12 @@ int SquishBase::createBase() {
     return 1;
 }
 
-int SquishBase::open() {
+int SquishBase::open() { return openBase(false); }
+
+int SquishBase::openBase(bool create) {
     if (isOpen_) close();
     lastError = ErrNone;
+    missing = false;
     if (basePath_.empty()) return fail(ErrNoPath);
     const std::string sqdName = basePath_ + ".sqd";
     const std::string sqiName = basePath_ + ".sqi";
@@ -141,6 +145,17 @@ int SquishBase::open() {
     bool haveSqd = findFileNoCase(sqdName).has_value();
     bool haveSqi = findFileNoCase(sqiName).has_value();
     if (!haveSqd && !haveSqi) {
+        if (!create) {
+            missing = true;
+            baseValues_ = BaseValues{};
+            index_.clear();
+            indexLoaded_ = false;
+            current = 0;
+            lockedIndex = 0;
+            lockedUid_ = 0;
+            isOpen_ = 1;
+            return 1;
+        }
         if (!createBase()) return 0;
     } else if (!haveSqd || !haveSqi) {
         // Half a base: creating the missing half would make the other one
@@ -148,10 +163,12 @@ int SquishBase::open() {
         return fail(ErrMissing);
     } else {
         sqd_.reset(openExisting(sqdName));
+        if (!sqd_) return failAt(ErrOpen, sqdName, errno);
         sqi_.reset(openExisting(sqiName));
-        if (!sqd_ || !sqi_) {
+        if (!sqi_) {
+            const int openErrno = errno;
             closeFiles();
-            return fail(ErrOpen);
+            return failAt(ErrOpen, sqiName, openErrno);
         }
         sql_.reset(findFileNoCase(sqlName) ? openExisting(sqlName) : createFile(sqlName, false));
     }
@@ -591,6 +608,8 @@ int SquishBase::getLastRead() {
 }
 
 int SquishBase::setLastRead(int rel) {
+    // Nothing has been read in a base that does not exist; it stays unmade.
+    if (isOpen_ && missing) return 1;
     if (!isOpen_ || sqlFd_ < 0 || userNumber < 0) return fail(ErrWrite);
     const uint64_t offset = uint64_t(userNumber) * 4;
     struct stat st {};

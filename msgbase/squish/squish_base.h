@@ -124,6 +124,11 @@ private:
     int readAt(int fd, uint64_t offset, void* data, size_t size);
     int writeAt(int fd, uint64_t offset, const void* data, size_t size);
     int createBase();
+    // open; a base without its files is created only when create is set.
+    int openBase(bool create);
+    // The write into a missing base: creates it, or opens the one another
+    // program has just made.
+    bool createOnFirstWrite();
     void closeFiles();
 
     std::string basePath_;

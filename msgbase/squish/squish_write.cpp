@@ -4,6 +4,8 @@
 // read and checked before the first byte is written, so a damaged chain gives
 // an error and leaves the base as it was.
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -467,8 +469,20 @@ int SquishBase::writeReplace(const std::string& control, const std::string& text
     return 1;
 }
 
+bool SquishBase::createOnFirstWrite() {
+    // Another program may be making the same base at this moment (its files
+    // appear one after the other): its base is used once it is whole.
+    constexpr int kAttempts = 16;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        if (openBase(true) == 1) return true;
+        ::usleep(100 * 1000);
+    }
+    return false;
+}
+
 int SquishBase::write(int replace) {
     if (!isOpen_) return fail(ErrOpen);
+    if (missing && (replace || !createOnFirstWrite())) return replace ? fail(ErrRange) : 0;
     if (!ensureIndex()) return 0;
     if (replace && (current < 1 || size_t(current) > index_.size())) return fail(ErrRange);
     const std::string control = controlInformation(header.controlLines);

@@ -61,8 +61,9 @@ TEST(Program, ConfigurationMessagesAreLinesOnStandardError) {
     ScratchDir dir;
     dir.write("my.cfg", "AREADEF A A A Echo Fido /a .\nfrobnicate now\n");
     RunResult r = runLectrn(dir, "-c my.cfg");
-    // Without ADDRESS and USERNAME the program ends after start-up, normally.
-    EXPECT_EQ(r.exitCode, 0);
+    // Without ADDRESS and USERNAME the program ends after start-up, with the
+    // code a script can tell from a normal end.
+    EXPECT_EQ(r.exitCode, 32);
     EXPECT_EQ(r.err,
               "my.cfg: unknown keyword frobnicate in line 2.\n"
               "No ADDRESS is defined.\n"

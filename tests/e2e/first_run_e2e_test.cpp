@@ -113,7 +113,7 @@ TEST(FirstRun, WithoutATerminalItSaysWhereItLooked) {
     char buffer[4096];
     for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
     const int status = ::pclose(pipe);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 32) << output;  // no session: a failure a script can see
     EXPECT_NE(output.find("No configuration was found. Looked for:\n  " + home + "/lectrn.cfg\n  " + prefix +
                           "/share/lectern/lectrn.cfg\n  " + home + "/.config/lectern/lectrn.cfg\n"),
               std::string::npos)

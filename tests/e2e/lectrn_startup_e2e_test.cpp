@@ -151,7 +151,7 @@ TEST(LectrnStartupEndToEnd, WithoutATerminalTheMessagesGoToStandardError) {
                                 "/lectrn' -c lectrn.cfg </dev/null >out.txt 2>err.txt";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(WEXITSTATUS(status), 32) << "a configuration that cannot run a session is a failure";
     std::ifstream err(dir.path() + "/err.txt");
     std::stringstream text;
     text << err.rdbuf();
@@ -162,4 +162,21 @@ TEST(LectrnStartupEndToEnd, WithoutATerminalTheMessagesGoToStandardError) {
               "No message area is defined.\n"
               "No ADDRESS is defined.\n"
               "No USERNAME is defined.\n");
+}
+
+TEST(LectrnStartupEndToEnd, AnUnknownTerminalTypeEndsWithAFailureCode) {
+    if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+    Folder dir;
+    ASSERT_FALSE(dir.path().empty());
+    dir.copyIn(kBin + "/lectrn.lng", "lectrn.lng");
+    dir.write("lectrn.cfg", "ADDRESS 2:5020/1\n"
+                            "USERNAME Joe Sysop\n"
+                            "AREADEF A \"Area A\" A Echo Fido " + dir.path() + "/a .\n");
+    TmuxSession tmux;
+    ASSERT_TRUE(tmux.start({"/bin/sh", "-c", "cd '" + dir.path() + "' && exec '" + kBin + "/lectrn' -c lectrn.cfg"},
+                           80, 25, "foobar"))
+        << tmux.lastError();
+    EXPECT_EQ(tmux.waitForExit(), 33) << tmux.capture();
+    const std::string shown = tmux.captureWithHistory();
+    EXPECT_NE(shown.find("unknown terminal type \"foobar\""), std::string::npos) << shown;
 }

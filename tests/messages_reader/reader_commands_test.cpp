@@ -4,6 +4,7 @@
 
 #include "reader_screen_support.h"
 #include "screens/key_bindings.h"
+#include "ui/status_row.h"
 
 using namespace reader_test;
 
@@ -373,3 +374,30 @@ TEST_F(ReaderCommands, KeysThroughTheBindingsMarkTheBaseRead) {
 }
 
 }  // namespace
+
+TEST_F(ReaderCommands, TheStatusRowFollowsTheAreaAndSurvivesTheAreaPicker) {
+    const size_t a = areaWith("ONE", {"A"});
+    const size_t b = areaWith("TWO", {"B", "C"});
+    config.areas[a].description = "First area";
+    config.areas[b].description = "Second area";
+    createStatusRow();
+    auto statusText = [] { return statusRow() ? statusRow()->text : std::string(); };
+    openReader(a, 1);
+    program.showAreaStatus(config.areas[a]);  // as the message list leaves it
+    ASSERT_NE(statusText().find("ONE"), std::string::npos) << statusText();
+
+    view->dispatch(Cmd::READgotonextarea);
+    EXPECT_NE(statusText().find("TWO"), std::string::npos) << statusText();
+    EXPECT_NE(statusText().find("Second area"), std::string::npos) << statusText();
+    const std::string inTwo = statusText();
+
+    // Copy, then leave the area picker without a choice (and once with one).
+    for (int pickerCommand : {int(Cmd::AREAabort), int(Cmd::AREAmsglist)}) {
+        SCOPED_TRACE(pickerCommand);
+        events.key(keys::Enter);
+        events.command(pickerCommand);
+        view->dispatch(Cmd::READcopymoveforward);
+        EXPECT_EQ(statusText(), inTwo);
+    }
+    destroyStatusRow();
+}

@@ -174,6 +174,50 @@ TEST_F(ReaderScreen, EmailAreaHidesTheRfcHeaderButCapturesIt) {
     EXPECT_EQ(colourRow(5, 0, 5), "KKKKK");
 }
 
+TEST_F(ReaderScreen, GatedMailShowsThePersonAndKeepsTheGatewayForReplies) {
+    const size_t a = addArea("NETMAIL", KindNet);
+    Message m;
+    m.from = "UUCP";
+    m.orig = FtnAddress{2, 9999, 500, 0, ""};
+    m.body = {"\x01REPLYADDR ben@example.org\n", "\x01REPLYTO 2:9999/500 UUCP\n", "Hello from the Internet.\n"};
+    addMessage(a, m);
+    openReader(a);
+    EXPECT_NE(row(1).find("From  ben@example.org"), std::string::npos) << row(1);
+    EXPECT_EQ(row(1).find("UUCP"), std::string::npos) << row(1);
+    EXPECT_EQ(row(1).find("9999/500"), std::string::npos) << row(1);
+    ASSERT_NE(view->model.current(), nullptr);
+    EXPECT_EQ(view->model.current()->derived.rfcSender, "2:9999/500 UUCP");
+}
+
+TEST_F(ReaderScreen, ALinkToADeletedMessageIsAbsent) {
+    // JAM: 1 <- 2 <- 3 and 1 -> 2; then 2 goes. Its number now reads as the
+    // message below it, which no link may lead to.
+    const size_t a = addArea("LINKS", KindEcho, false, FormatJam);
+    Message root;
+    root.replies = {2};
+    addMessage(a, root);
+    Message middle;
+    middle.replyTo = 1;
+    addMessage(a, middle);
+    Message last;
+    last.replyTo = 2;
+    addMessage(a, last);
+    {
+        auto base = openBase(config.areas[a], config.settings);
+        ASSERT_TRUE(base && base->select(2) && base->remove());
+        EXPECT_EQ(relOfMessage(*base, 2), 0);
+        EXPECT_EQ(relOfMessage(*base, 3), 2);
+    }
+    openReader(a, 2);
+    EXPECT_EQ(row(0, 0, 40), " Msg   2 of 2 (#3)");
+    view->dispatch(Cmd::READgotodownlink);
+    EXPECT_EQ(view->model.currentNumber(), 2);
+    openReader(a, 1);
+    EXPECT_EQ(row(0, 0, 40), " Msg   1 of 2 (#1)");
+    view->dispatch(Cmd::READgotouplink);
+    EXPECT_EQ(view->model.currentNumber(), 1);
+}
+
 TEST_F(ReaderScreen, HeaderOfAReplyWithLinksBothWays) {
     // Squish keeps several replies per message; numbers start at 1.
     const size_t a = addArea("THREAD", KindEcho, false, FormatSquish);

@@ -56,12 +56,19 @@ TEST(FidoDirectory, OnlyNumberedFilesOfAHeaderOrMoreAreMessages) {
     EXPECT_EQ(base.header.bodyLines.front().text, "");
 }
 
-TEST(FidoDirectory, OpenCreatesTheDirectoryOrFailsClearly) {
+TEST(FidoDirectory, TheFirstMessageCreatesTheDirectoryOrFailsClearly) {
     TempDir d("lectrn-fido-open");
     FidoBase nested(d / "a/b/c", "lastread", 0);
     ASSERT_EQ(nested.open(), 1);
+    EXPECT_TRUE(nested.missing);
     EXPECT_EQ(nested.count(), 0);
+    EXPECT_EQ(nested.setLastRead(0), 1);
     struct stat st {};
+    EXPECT_NE(::stat((d / "a").c_str(), &st), 0) << "opening made the directory";
+    clearHeader(nested.header);
+    ASSERT_EQ(nested.write(0), 1);
+    EXPECT_FALSE(nested.missing);
+    EXPECT_EQ(nested.count(), 1);
     EXPECT_EQ(::stat((d / "a/b/c").c_str(), &st), 0);
 
     FidoBase noPath("", "lastread", 0);
@@ -72,9 +79,15 @@ TEST(FidoDirectory, OpenCreatesTheDirectoryOrFailsClearly) {
     EXPECT_EQ(noLastRead.lastError, ErrNoPath);
 
     writeFile(d / "plain", "x");
+    // A path through a file can never become a base: it is refused at once,
+    // not counted as a base still to be made.
     FidoBase underFile(d / "plain/sub", "lastread", 0);
     EXPECT_EQ(underFile.open(), 0);
-    EXPECT_EQ(underFile.lastError, ErrMissing);
+    EXPECT_EQ(underFile.lastError, ErrOpen);
+    EXPECT_EQ(underFile.errorDetail, d / "plain/sub" + ": Not a directory");
+    FidoBase aFile(d / "plain", "lastread", 0);
+    EXPECT_EQ(aFile.open(), 0);
+    EXPECT_EQ(aFile.errorDetail, d / "plain" + ": Not a directory");
 }
 
 TEST(FidoLastRead, StoredNumberBecomesARelativeNumber) {
@@ -223,7 +236,8 @@ TEST(FidoBadInput, ReadOnlyDirectoryRefusesWritesAndCreatesNothing) {
         if (base.write(1) != 0 || base.lastError != ErrOpen) return false;
         if (base.rewriteHeader() != 0 || base.lastError != ErrWrite) return false;
         FidoBase missing(area + "/sub", "lastread", 0);
-        return missing.open() == 0 && missing.lastError == ErrMissing;
+        clearHeader(missing.header);
+        return missing.open() == 1 && missing.write(0) == 0 && missing.lastError == ErrWrite;
     });
     EXPECT_TRUE(ok);
     ::chmod(area.c_str(), 0755);

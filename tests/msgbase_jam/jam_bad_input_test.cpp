@@ -239,8 +239,10 @@ TEST(JamBadInput, ReadOnlyBaseFilesAreReportedNotRecreated) {
     std::string path = dir / "ro";
     Files files = goodBase(path);
     auto openFails = [&] {
+        // Said as it is, with the file: not as missing files.
         JamBase base(path, kUser);
-        return base.open() == 0 && base.lastError == ErrMissing;
+        return base.open() == 0 && base.lastError == ErrOpen &&
+               base.errorDetail == path + ".jdx: Permission denied";
     };
     if (::geteuid() != 0) {
         std::filesystem::permissions(path + ".jdx", std::filesystem::perms::owner_read);

@@ -42,25 +42,27 @@ protected:
 
 TEST_F(JamBaseTest, NewBaseHasFourFilesBaseNumberOneAndFirstMessageOne) {
     JamBase base(path, kUser);
+    // Opening a base that does not exist makes nothing: it reads as empty.
     ASSERT_EQ(base.open(), 1) << base.lastError;
-    for (const char* ext : {".jhr", ".jdt", ".jdx", ".jlr"}) EXPECT_TRUE(exists(path + ext)) << ext;
-    std::string jhr = fileBytes(path + ".jhr");
-    ASSERT_EQ(jhr.size(), 1024u);
-    EXPECT_EQ(jhr.substr(0, 4), std::string("JAM\0", 4));
-    EXPECT_EQ(u32At(jhr, 8), 0u);            // modification counter
-    EXPECT_EQ(u32At(jhr, 12), 0u);           // active messages
-    EXPECT_EQ(u32At(jhr, 16), 0xFFFFFFFFu);  // password CRC
-    EXPECT_EQ(u32At(jhr, 20), 1u);           // base message number
+    EXPECT_TRUE(base.missing);
+    for (const char* ext : {".jhr", ".jdt", ".jdx", ".jlr"}) EXPECT_FALSE(exists(path + ext)) << ext;
     EXPECT_EQ(base.count(), 0);
+    EXPECT_EQ(base.getLastRead(), 0);
 
+    // The first message creates it.
     base.setAreaKind(KindEcho);
     writeMessages(base, 1);
+    EXPECT_FALSE(base.missing);
+    for (const char* ext : {".jhr", ".jdt", ".jdx", ".jlr"}) EXPECT_TRUE(exists(path + ext)) << ext;
     EXPECT_EQ(base.header.number, 1);
     EXPECT_EQ(base.relToUid(1), 1);
     EXPECT_EQ(base.count(), 1);
-    jhr = fileBytes(path + ".jhr");
-    EXPECT_EQ(u32At(jhr, 8), 1u);
-    EXPECT_EQ(u32At(jhr, 12), 1u);
+    std::string jhr = fileBytes(path + ".jhr");
+    EXPECT_EQ(jhr.substr(0, 4), std::string("JAM\0", 4));
+    EXPECT_EQ(u32At(jhr, 8), 1u);            // modification counter
+    EXPECT_EQ(u32At(jhr, 12), 1u);           // active messages
+    EXPECT_EQ(u32At(jhr, 16), 0xFFFFFFFFu);  // password CRC
+    EXPECT_EQ(u32At(jhr, 20), 1u);           // base message number
     EXPECT_EQ(u32At(jhr, 1024 + 48), 1u);  // message number in the message header
     std::string jdx = fileBytes(path + ".jdx");
     ASSERT_EQ(jdx.size(), 8u);
@@ -81,6 +83,30 @@ TEST_F(JamBaseTest, OnlyHeaderFilePresentIsDamagedAndNothingIsCreated) {
     JamBase noPath("", kUser);
     EXPECT_EQ(noPath.open(), 0);
     EXPECT_EQ(noPath.lastError, ErrNoPath);
+}
+
+TEST_F(JamBaseTest, AFileThatCannotBeOpenedIsNamedWithTheReason) {
+    {
+        JamBase base(path, kUser);
+        ASSERT_EQ(base.open(), 1);
+        writeMessages(base, 1);
+    }
+    // A directory where the text file belongs fails as a file without
+    // permission would; the message says which file and why.
+    std::filesystem::remove(path + ".jdt");
+    std::filesystem::create_directory(path + ".jdt");
+    JamBase base(path, kUser);
+    EXPECT_EQ(base.open(), 0);
+    EXPECT_EQ(base.lastError, ErrOpen);
+    EXPECT_EQ(base.errorDetail, path + ".jdt: Is a directory");
+    if (::geteuid() != 0) {
+        std::filesystem::remove(path + ".jdt");
+        putFile(path + ".jdt", "");
+        ::chmod((path + ".jhr").c_str(), 0);
+        EXPECT_EQ(base.open(), 0);
+        EXPECT_EQ(base.lastError, ErrOpen);
+        EXPECT_EQ(base.errorDetail, path + ".jhr: Permission denied");
+    }
 }
 
 TEST_F(JamBaseTest, MissingLastReadFileAloneIsCreated) {
@@ -529,6 +555,7 @@ TEST_F(JamBaseTest, LockMessageClearsLocalSetsLockedAndUnlockRestores) {
 TEST_F(JamBaseTest, BaseLockIsByteZeroOfTheHeaderFile) {
     JamBase base(path, kUser);
     ASSERT_EQ(base.open(), 1);
+    writeMessages(base, 1);
     ASSERT_EQ(base.lockBase(1), 1);
     EXPECT_EQ(base.baseLocked, 1);
     EXPECT_EQ(base.lockBase(1), 0);  // already held

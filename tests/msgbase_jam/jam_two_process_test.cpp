@@ -42,8 +42,14 @@ TEST(JamTwoProcesses, BothAppendUnderTheBaseLockAndEveryMessageReadsBack) {
     ScratchDir dir;
     std::string path = dir / "shared";
     {
+        // The base exists before the writers start: the first message made
+        // it, and its removal leaves it empty (two changes of the counter).
         JamBase create(path, 7);
         ASSERT_EQ(create.open(), 1);
+        prepareMessage(create.header, "setup", "All", "setup", {"made the base\n"});
+        ASSERT_EQ(create.write(0), 1);
+        ASSERT_EQ(create.select(1), 1);
+        ASSERT_EQ(create.remove(), 1);
     }
     // Both start together, so their writes interleave.
     int ready[2];
@@ -70,7 +76,7 @@ TEST(JamTwoProcesses, BothAppendUnderTheBaseLockAndEveryMessageReadsBack) {
     ASSERT_EQ(base.open(), 1);
     ASSERT_EQ(base.count(), 2 * kEach);
     EXPECT_EQ(base.baseHeader().activeCount, uint32_t(2 * kEach));
-    EXPECT_EQ(base.baseHeader().modCounter, uint32_t(2 * kEach));
+    EXPECT_EQ(base.baseHeader().modCounter, uint32_t(2 * kEach + 2));
     std::set<std::string> subjects;
     int lastOf[2] = {0, 0};
     int switches = 0;
@@ -78,7 +84,7 @@ TEST(JamTwoProcesses, BothAppendUnderTheBaseLockAndEveryMessageReadsBack) {
     for (int rel = 1; rel <= base.count(); ++rel) {
         ASSERT_EQ(base.select(rel), 1);
         ASSERT_EQ(base.read(ReadText), 1) << rel;
-        ASSERT_EQ(base.header.number, rel);
+        ASSERT_EQ(base.header.number, rel + 1);  // number 1 was the setup message
         const std::string& s = base.header.subject;
         int who = s.rfind("child-", 0) == 0 ? 0 : 1;
         if (previous >= 0 && who != previous) ++switches;

@@ -201,8 +201,9 @@ TEST_F(AreaScan, PersonalScanAtLastReadReadsNoMessage) {
 }
 
 TEST_F(AreaScan, UnopenableAreaKeepsItsCountsAndStopEndsTheScan) {
+    // Half a Squish base (the index is gone) cannot be opened.
     AreaDef& gone = addArea("GONE", FormatSquish);
-    gone.path = "/nonexistent/dir/base";
+    test_support::writeFile(gone.path + ".sqd", std::string(256, '\0'));
     gone.messageCount = 5;
     gone.lastRead = 2;
     gone.state = StateNewMail;
@@ -220,6 +221,40 @@ TEST_F(AreaScan, UnopenableAreaKeepsItsCountsAndStopEndsTheScan) {
     scanAreas(ScanCounts, table, all(), context);
     EXPECT_EQ(seen, 1);
     EXPECT_EQ(table[1].messageCount, 0);
+}
+
+TEST_F(AreaScan, AMissingBaseCountsAsEmptyIsMarkedAndOnlyTheFirstWriteCreatesIt) {
+    for (int format : {FormatFido, FormatJam, FormatSquish}) {
+        SCOPED_TRACE(format);
+        table.clear();
+        const std::string parent = dir + "/nonexistent-" + std::to_string(format);
+        AreaDef& typo = addArea("TYPO", format);
+        typo.path = parent + "/dir/foo";
+        typo.messageCount = 3;
+        scanAreas(ScanCounts, table, all(), context);
+        scanAreas(ScanPersonal, table, all(), context);
+        EXPECT_EQ(table[0].messageCount, 0);
+        EXPECT_TRUE(table[0].state & StateMissing);
+        EXPECT_FALSE(directoryExists(parent)) << "counting made " << parent;
+
+        // Reading it is empty, and storing a last-read pointer makes nothing either.
+        auto base = openAreaBase(table[0], msgBaseConfigFor(table[0], settings));
+        ASSERT_EQ(base->open(), 1);
+        EXPECT_TRUE(base->missing);
+        EXPECT_EQ(base->count(), 0);
+        EXPECT_EQ(base->select(1), 0);
+        EXPECT_EQ(base->setLastRead(0), 1);
+        base->close();
+        EXPECT_FALSE(directoryExists(parent));
+
+        // The first message written creates the base (the directory of a *.msg
+        // area too; a JAM or Squish base needs its directory to be there).
+        if (format != FormatFido) makePath(parent + "/dir");
+        fill(0, {"A"}, 1);
+        scanAreas(ScanCounts, table, all(), context);
+        EXPECT_EQ(table[0].messageCount, 1);
+        EXPECT_FALSE(table[0].state & StateMissing);
+    }
 }
 
 }  // namespace

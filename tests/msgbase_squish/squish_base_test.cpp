@@ -37,20 +37,24 @@ protected:
     ScratchDir dir;
 };
 
-TEST_F(SquishBaseTest, MissingBaseIsCreatedEmptyAndValid) {
+TEST_F(SquishBaseTest, MissingBaseReadsEmptyAndTheFirstMessageCreatesIt) {
     SquishBase base(path(), 0);
     ASSERT_EQ(base.open(), 1);
+    EXPECT_TRUE(base.missing);
     EXPECT_EQ(base.count(), 0);
     EXPECT_EQ(base.getLastRead(), 0);
+    EXPECT_EQ(base.setLastRead(0), 1);
+    for (const char* ext : {".sqd", ".sqi", ".sql"})
+        EXPECT_FALSE(std::filesystem::exists(path() + ext)) << "opening made " << ext;
+    ASSERT_EQ(addMessage(base, "A", "x"), 1);
+    EXPECT_FALSE(base.missing);
+    EXPECT_EQ(base.count(), 1);
     base.close();
     std::string data = sqd();
-    ASSERT_EQ(data.size(), 256u);
-    EXPECT_EQ(readFile(path() + ".sqi").size(), 0u);
+    EXPECT_EQ(readFile(path() + ".sqi").size(), 12u);
     EXPECT_TRUE(std::filesystem::exists(path() + ".sql"));
-    EXPECT_EQ(readFile(path() + ".sql").size(), 0u);
     EXPECT_EQ(le::get16(reinterpret_cast<const uint8_t*>(data.data())), 256);
-    EXPECT_EQ(get32(data, 20), 1u);   // next UMSGID
-    EXPECT_EQ(get32(data, 120), 256u);  // end of file
+    EXPECT_EQ(get32(data, 20), 2u);   // next UMSGID
     EXPECT_EQ(le::get16(reinterpret_cast<const uint8_t*>(data.data()) + 130), 28);
     EXPECT_EQ(le::getText(reinterpret_cast<const uint8_t*>(data.data()) + 24, 80), path());
     EXPECT_EQ(squish::checkBase(path()), "");

@@ -35,8 +35,13 @@ TEST(SquishProcesses, TwoWritersAppendFiveHundredEachAndAllThousandAreIntact) {
     ScratchDir dir;
     const std::string path = dir.file("shared");
     {
+        // The base exists before the writers start: the first message made
+        // it, and its removal leaves it empty.
         SquishBase base(path, 0);
-        ASSERT_EQ(base.open(), 1);  // create the base before the writers start
+        ASSERT_EQ(base.open(), 1);
+        ASSERT_EQ(addMessage(base, "setup", "made the base\n"), 1);
+        ASSERT_EQ(base.select(1), 1);
+        ASSERT_EQ(base.remove(), 1);
     }
     // Both writers wait at a closed-pipe barrier so that they really run together.
     int barrier[2];
@@ -69,7 +74,7 @@ TEST(SquishProcesses, TwoWritersAppendFiveHundredEachAndAllThousandAreIntact) {
     int next[2] = {0, 0};
     for (int rel = 1; rel <= base.count(); ++rel) {
         ASSERT_EQ(base.select(rel), 1);
-        EXPECT_EQ(base.relToUid(rel), rel);
+        EXPECT_EQ(base.relToUid(rel), rel + 1);  // number 1 was the setup message
         std::string body = readBody(base);
         const std::string& subject = base.header.subject;
         ASSERT_FALSE(subject.empty());

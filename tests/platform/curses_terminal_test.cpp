@@ -171,6 +171,33 @@ TEST(CursesTerminal, ColoursOnSixteenAndEightColourTerminals) {
     EXPECT_NE(out.find("\x1b[41m"), std::string::npos) << out;
 }
 
+TEST(CursesTerminal, OnAMonochromeTerminalOnlyTheSelectionIsReversed) {
+    // Grey on blue (a window), black on grey (the selector), yellow on blue (a highlight).
+    EXPECT_FALSE(monochromeLook(0x17).reverse);
+    EXPECT_TRUE(monochromeLook(0x70).reverse);
+    EXPECT_FALSE(monochromeLook(0x1E).reverse);
+    EXPECT_TRUE(monochromeLook(0x1E).bold);
+    EXPECT_FALSE(monochromeLook(0x17).bold);
+
+    PseudoTerminal pty;
+    if (!pty.ok()) GTEST_SKIP() << "no pseudo terminals here";
+    CursesOptions options = optionsFor(pty.slave);
+    options.termType = "vt100";
+    CursesTerminal terminal(options);
+    ASSERT_TRUE(terminal.open()) << terminal.lastError();
+    pty.drain();
+    const Cell cells[] = {makeCell('w', 0x17), makeCell('w', 0x17), makeCell('S', 0x70), makeCell('w', 0x17)};
+    terminal.writeCells(0, 0, cells, 4);
+    terminal.present();
+    const std::string out = pty.drain();
+    // Reverse video starts once, right before the selected cell.
+    const size_t reverse = out.find("7m");
+    ASSERT_NE(reverse, std::string::npos) << out;
+    EXPECT_EQ(out.find("7m", reverse + 2), std::string::npos) << out;
+    EXPECT_LT(out.find("ww"), reverse) << out;
+    EXPECT_GT(out.find('S'), reverse) << out;
+}
+
 TEST(CursesTerminal, SuspendHandsTheTerminalOverAndResumeDrawsAgain) {
     PseudoTerminal pty;
     if (!pty.ok()) GTEST_SKIP() << "no pseudo terminals here";

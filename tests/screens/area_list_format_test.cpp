@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "config/language.h"
+#include "config/settings.h"
 #include "screens/area_list_format.h"
 
 namespace {
@@ -119,6 +120,11 @@ TEST(AreaListFormat, ColumnValues) {
     a.state &= uint8_t(~(StateTagged | StateNewMail));
     a.personalCount = 0;
     EXPECT_EQ(rowOf("TMP", a, 3), "   ");
+    // A base that does not exist: no counts, the mark "?" where new mail shows.
+    a.state |= StateScanned | StateMissing;
+    a.messageCount = 0;
+    a.lastRead = 0;
+    EXPECT_EQ(rowOf("ML[3]N[3]", a, 7), "?  -  -");
 }
 
 TEST(AreaListFormat, APieceThatPassesTheWidthIsCutAndEndsTheRow) {
@@ -155,4 +161,17 @@ TEST(AreaListFormat, HeadingsStartLeftAlignedOrEndRightAligned) {
     EXPECT_EQ(h[1].text, "Descriptio");  // cut to the column
     EXPECT_EQ(h[2].position, 17);
     EXPECT_EQ(h[2].text, "Unrea");
+}
+
+TEST(AreaListFormat, TheDefaultHeadingsOfTheLanguageFileFitTheirColumns) {
+    LanguageTexts texts;
+    ColourTable colours;
+    ASSERT_EQ(readLanguageFile(std::string(LECTERN_BIN_DIR) + "/lectrn.lng", texts, colours), LanguageStatus::Ok);
+    const std::vector<AreaColumn> columns = parseAreaListFormat(kDefaultAreaListFormat, 80);
+    for (const ColumnHeading& heading : columnHeadings(columns, texts, 78)) {
+        bool whole = false;
+        for (int n : {55, 56, 57, 58, 59, 60})
+            if (heading.text == texts.text(n)) whole = true;
+        EXPECT_TRUE(whole) << "heading cut to \"" << heading.text << "\"";
+    }
 }

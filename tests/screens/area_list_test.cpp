@@ -88,7 +88,7 @@ TEST_F(AreaListTest, DefaultFormatOn80Columns) {
     EXPECT_EQ(runList(list), CommandQuit);
     EXPECT_EQ(screen,
               " Search:                                                                        \n"
-              "╔═Area══Description═══════════════════════Unrea══Msgs══Tag════════════════Grp══╗\n"
+              "╔═Area══Description═════════════════════════New══Msgs══Tag════════════════Grp══╗\n"
               "║──── Fidonet ─────────────────────────────────────────────────────────────────▲\n"
               "║    1► Sysops' chat                         20   120  FIDO.SYSOP           A  ▓\n"
               "║    2  FidoNews                              0    50  FIDO.NEWS            A  ▓\n"
@@ -148,7 +148,7 @@ TEST_F(WideAreaListTest, DefaultFormatOn132By50) {
     ASSERT_EQ(got.size(), 50u);
     const std::vector<std::string> top = {
         " Search:" + std::string(124, ' '),
-        "╔═Area══Description" + bar(49) + "Unrea══Msgs══Tag" + bar(42) + "Grp══╗",
+        "╔═Area══Description" + bar(51) + "New══Msgs══Tag" + bar(42) + "Grp══╗",
         "║──── Fidonet " + line(117) + "▲",
         "║    1► Sysops' chat" + std::string(51, ' ') + "20   120  FIDO.SYSOP" + std::string(37, ' ') + "A  ▓",
         "║    2  FidoNews" + std::string(56, ' ') + "0    50  FIDO.NEWS" + std::string(38, ' ') + "A  ▓",

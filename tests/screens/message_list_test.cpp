@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <unistd.h>
 
 #include "screens/area_list.h"
 #include "screens/browse_commands.h"
@@ -531,7 +532,9 @@ TEST_F(MessageListTest, AnEmptyAreaShowsTheEmptyBox) {
 }
 
 TEST_F(MessageListTest, ABaseThatDoesNotOpenEndsTheVisitWithZero) {
-    config->areas[area].path = dir + "/no/such/dir/BASE";
+    // Half a JAM base: the header file alone.
+    config->areas[area].path = dir + "/HALF";
+    test_support::writeFile(dir + "/HALF.jhr", std::string("JAM\0", 4) + std::string(1020, '\0'));
     std::string box;
     then([&] { box = rows(10, 5); });
     press({keys::Enter});
@@ -578,4 +581,64 @@ TEST_F(MessageListTest, WithMsgListHeaderTheHeaderBoxShowsTheSelectedMessage) {
     });
     press({keys::Esc});
     EXPECT_EQ(visit(), VisitAreaList);
+}
+
+TEST_F(MessageListTest, AMessageThatCannotBeOpenedIsAnErrorRowAndTheRestStayReachable) {
+    const size_t fido = addArea("NETMAIL", FormatFido);
+    std::vector<TestMessage> seven(7);
+    for (int i = 0; i < 7; ++i) seven[size_t(i)].subject = "Message " + std::to_string(i + 1);
+    fillArea(fido, seven, 1);
+    const std::string thirdFile =
+        config->areas[fido].path + "/" + std::to_string(openBase(fido)->relToUid(3)) + ".msg";
+    std::string third, last, title;
+    then([&] {
+        // Gone between the scan and the read, as a tosser's purge does it.
+        ASSERT_EQ(::unlink(thirdFile.c_str()), 0);
+    });
+    type("ss");  // tag menu, show all: the page is read again
+    press({keys::End});
+    then([&] {
+        third = row(4);
+        last = row(8);
+        title = row(0);
+    });
+    press({keys::Esc});
+    EXPECT_EQ(visitArea(*program, fido, VisitList, ReaderRunner{}), VisitAreaList);
+    EXPECT_NE(third.find("** "), std::string::npos) << third;
+    EXPECT_NE(third.find("(3)"), std::string::npos) << third;
+    EXPECT_NE(last.find("Message 7"), std::string::npos) << last;
+    EXPECT_NE(title.find("7/7"), std::string::npos) << title;
+}
+
+namespace {
+
+class NarrowHeaderBoxTest : public ScreensTest {
+protected:
+    NarrowHeaderBoxTest() : ScreensTest(40, 10) {}
+};
+
+}  // namespace
+
+TEST_F(NarrowHeaderBoxTest, TheSenderAddressNeverRunsIntoTheDate) {
+    const size_t area = addArea("NETMAIL");
+    auto base = openBase(area);
+    THeaderBox box(*program, base.get());
+    MsgHeader h;
+    h.to = "All";
+    h.orig = FtnAddress{2, 5020, 1, 0, ""};
+    h.written = DateTime{0, 30, 12, 1, 4, 124};
+    struct Case {
+        const char* from;
+        int addressAt;  // -1: no room for it
+    };
+    for (const Case& c : {Case{"Al", 10}, Case{"Ann Q. Writer", -1}}) {
+        SCOPED_TRACE(c.from);
+        h.from = c.from;
+        box.shown = &h;
+        box.draw();
+        const std::string sender = row(1);
+        EXPECT_EQ(sender.substr(31, 8), "12:30:00") << sender;
+        EXPECT_EQ(sender.substr(21, 9), formatHeaderDate(config->settings, h.written)) << sender;
+        EXPECT_EQ(int(sender.find("2:5020/1")), c.addressAt == -1 ? int(std::string::npos) : c.addressAt) << sender;
+    }
 }

@@ -35,7 +35,7 @@ const std::string kUsableConfig = "ADDRESS 2:5020/1\nUSERNAME Joe\nAREADEF A A A
 TEST(ProgramKeys, WithoutAnyBindingTheProgramEndsAfterStartUp) {
     TempDir dir;
     RunResult r = runLectrn(dir, kUsableConfig + "KEYBDEFAULTS NO\nLECTRNKEYS " + dir.file("none.cfg") + "\n");
-    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.exitCode, 32);
     EXPECT_EQ(r.err, dir.file("none.cfg") + " defines no key binding.\n");
 }
 

@@ -51,20 +51,33 @@ TEST_F(DialogsTest, MessageBoxClosesOnEachOfItsKeysAndOnNothingElse) {
     for (char c : contexts) EXPECT_EQ(c, '*');  // dialogs read keys untranslated
 }
 
-TEST_F(DialogsTest, MessageBoxWiderThanTheScreenIsClippedAndRestored) {
+TEST_F(DialogsTest, MessageBoxWiderThanTheScreenWrapsInsideIt) {
     fillPattern();
     const std::vector<Cell> before = allCells();
+    // A word longer than the screen is broken at the text width (73 of 80
+    // columns); the box keeps both side edges on the screen.
     const std::string wide(200, 'w');
     then([this] {
-        // The text is cut to 76 columns; the box (columns -1 to 81) loses its
-        // side edges to the screen's edges, and the line runs to the last column.
-        EXPECT_EQ(terminal.charAt(0, 10), 0xCD);
-        EXPECT_EQ(terminal.charAt(79, 10), 0xCD);
-        EXPECT_EQ(terminal.rowText(12, 0, 80), "  " + std::string(78, 'w'));
+        EXPECT_EQ(terminal.charAt(0, 10), 0xC9);
+        EXPECT_EQ(terminal.charAt(79, 10), 0xBB);
+        EXPECT_EQ(terminal.rowText(12, 3, 73), std::string(73, 'w'));
+        EXPECT_EQ(terminal.rowText(13, 3, 73), std::string(73, 'w'));
+        EXPECT_EQ(terminal.rowText(14, 3, 55), std::string(54, 'w') + " ");
+        EXPECT_EQ(terminal.charAt(0, 16), 0xC8);
     });
     press({keys::Esc});
     showMessage(wide.c_str());
     EXPECT_EQ(allCells(), before);
+
+    // Words are kept whole: the end of a long configuration message stays.
+    const std::string message = "/home/sysop/fido/config/lectrn.cfg: unknown keyword FROBNICATEVERYLONGKEYWORD "
+                                "with a value that goes on and on in line 5.";
+    std::string shown;
+    then([&] { shown = terminal.rowText(12, 3, 73) + "|" + terminal.rowText(13, 3, 73); });
+    press({keys::Esc});
+    showMessage(message.c_str());
+    EXPECT_NE(shown.find("on and on in line 5."), std::string::npos) << shown;
+    EXPECT_NE(shown.find("FROBNICATEVERYLONGKEYWORD"), std::string::npos) << shown;
 }
 
 TEST_F(DialogsTest, YesNoBoxLayout) {
