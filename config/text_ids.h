@@ -20,6 +20,7 @@ enum TextId : int {
     // TextBaseErrorFirst + the base's error code.
     TextAreaError = 9,
     TextBaseErrorFirst = 10,
+    TextHudsonIndexLostRecords = 5,  // base directory, headers, index records
 
     // Configuration and key file messages
     TextCannotOpenFile = 23,      // file

@@ -29,6 +29,9 @@ namespace {
 struct SignalState {
     volatile sig_atomic_t active = 0;
     volatile sig_atomic_t resumed = 0;
+    volatile sig_atomic_t stopSignal = 0;  // the signal that asked the program to stop, 0 none
+    volatile sig_atomic_t handlersInstalled = 0;
+    unsigned stopTimeLimit = 10;
     int inFd = -1;
     int outFd = -1;
     termios original{};
@@ -42,8 +45,14 @@ struct SignalState {
 };
 SignalState gSignal;
 
-const int kFatalSignals[] = {SIGTERM, SIGHUP, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
-struct sigaction gPrevious[sizeof kFatalSignals / sizeof kFatalSignals[0] + 2];  // + SIGTSTP, SIGWINCH
+// Signals that end the program at once (crashes, and SIGQUIT, which a user
+// sends when the program must go now); the terminal is given back first.
+const int kFatalSignals[] = {SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+// Signals that ask the program to stop the normal way.
+const int kStopSignals[] = {SIGTERM, SIGHUP};
+constexpr size_t kHandledSignals = sizeof kFatalSignals / sizeof kFatalSignals[0] +
+                                   sizeof kStopSignals / sizeof kStopSignals[0] + 3;  // + SIGALRM, SIGTSTP, SIGWINCH
+struct sigaction gPrevious[kHandledSignals];
 
 void writeAll(int fd, const char* data, size_t length) {
     while (length > 0) {
@@ -70,10 +79,40 @@ void showHeldStandardErrorNow() {
     gSignal.heldStderr = -1;
 }
 
-void onFatalSignal(int sig) {
+// Gives the terminal back and ends the process by sig, as if it had not been
+// caught. Inside the handler of sig the signal stays blocked until the handler
+// returns, and then ends the process.
+void endBySignal(int sig) {
     restoreTerminalNow();
     signal(sig, SIG_DFL);
     raise(sig);
+}
+
+void onFatalSignal(int sig) { endBySignal(sig); }
+
+// The first request to stop starts the clock; the main loop does the rest.
+void beginStop(int sig) {
+    if (gSignal.stopSignal) return;
+    gSignal.stopSignal = sig;
+    if (gSignal.handlersInstalled) alarm(gSignal.stopTimeLimit);
+}
+
+void onStopSignal(int sig) {
+    // SIGTERM once more: whoever sent it does not want to wait. A hang-up
+    // never means that: it comes more than once from one dropped connection
+    // (the shell passes it on, and the kernel sends another to the job when
+    // the shell ends), and after a SIGTERM when the system going down closes
+    // the connection as well. The time limit bounds those.
+    if (gSignal.stopSignal && sig == SIGTERM) {
+        endBySignal(sig);
+        return;
+    }
+    beginStop(sig);
+}
+
+// The normal way out took too long: end as the first signal would have.
+void onStopTimeLimit(int) {
+    if (gSignal.stopSignal) endBySignal(gSignal.stopSignal);
 }
 
 void onStop(int) {
@@ -116,19 +155,33 @@ void onResize(int) { gSignal.resumed = 1; }
 
 void installSignalHandlers() {
     struct sigaction action {};
-    action.sa_handler = onFatalSignal;
     sigemptyset(&action.sa_mask);
     size_t i = 0;
+    action.sa_handler = onFatalSignal;
     for (int sig : kFatalSignals) sigaction(sig, &action, &gPrevious[i++]);
+    // A stop request must not make a blocking call fail half-way (waiting for a
+    // child program, a write); the key wait's poll returns at once all the same.
+    action.sa_flags = SA_RESTART;
+    action.sa_handler = onStopSignal;
+    for (int sig : kStopSignals) sigaction(sig, &action, &gPrevious[i++]);
+    action.sa_handler = onStopTimeLimit;
+    sigaction(SIGALRM, &action, &gPrevious[i++]);
+    action.sa_flags = 0;
     action.sa_handler = onStop;
     sigaction(SIGTSTP, &action, &gPrevious[i++]);
     action.sa_handler = onResize;
     sigaction(SIGWINCH, &action, &gPrevious[i]);
+    gSignal.handlersInstalled = 1;
 }
 
 void removeSignalHandlers() {
+    gSignal.handlersInstalled = 0;
+    // Whatever was left to do after the screen closed is done by now.
+    if (gSignal.stopSignal) alarm(0);
     size_t i = 0;
     for (int sig : kFatalSignals) sigaction(sig, &gPrevious[i++], nullptr);
+    for (int sig : kStopSignals) sigaction(sig, &gPrevious[i++], nullptr);
+    sigaction(SIGALRM, &gPrevious[i++], nullptr);
     sigaction(SIGTSTP, &gPrevious[i++], nullptr);
     sigaction(SIGWINCH, &gPrevious[i], nullptr);
 }
@@ -188,6 +241,8 @@ bool CursesTerminal::open() {
     del_curterm(cur_term);
 
     tcgetattr(inFd_, &gSignal.original);
+    gSignal.stopSignal = 0;
+    gSignal.stopTimeLimit = options_.stopTimeLimitSeconds;
     // Our handlers go in before curses starts: curses then leaves these signals
     // alone (it would otherwise ignore SIGTSTP during every screen update and
     // lose a stop that arrives then). They do nothing until the screen is up.
@@ -368,16 +423,18 @@ bool CursesTerminal::readInput(int timeoutMs) {
     pollfd fd{inFd_, POLLIN, 0};
     int ready = ::poll(&fd, 1, timeoutMs);
     if (ready <= 0) return false;
+    // The terminal went away without a signal reaching us (it was not our
+    // controlling terminal): stop as after a hang-up, without spinning meanwhile.
     if (!(fd.revents & POLLIN)) {
-        // The terminal went away: end the way a hang-up does, not by spinning.
-        if (options_.handleSignals) raise(SIGHUP);
+        beginStop(SIGHUP);
         usleep(useconds_t(timeoutMs) * 1000);
         return false;
     }
     char buffer[512];
     ssize_t n = ::read(inFd_, buffer, sizeof buffer);
-    if (n == 0) {
-        if (options_.handleSignals) raise(SIGHUP);
+    // End of input, or EIO from a pseudo terminal whose other side closed.
+    if (n == 0 || (n < 0 && errno == EIO)) {
+        beginStop(SIGHUP);
         usleep(useconds_t(timeoutMs) * 1000);
         return false;
     }
@@ -416,6 +473,8 @@ bool CursesTerminal::waitKey(int timeoutMs) {
     if (readInput(timeoutMs)) decodeAvailable(false);
     return !keys_.empty();
 }
+
+bool CursesTerminal::stopRequested() const { return gSignal.stopSignal != 0; }
 
 bool CursesTerminal::readKey(KeyInput& key) {
     if (keys_.empty() && !waitKey(0)) return false;

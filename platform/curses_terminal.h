@@ -9,10 +9,18 @@
 //
 // While the screen is up: raw mode with flow control off (Ctrl-C, Ctrl-S,
 // Ctrl-Q, Ctrl-Z are keys), standard error held back in a temporary file and
-// shown after close; the terminal is given back on close, on SIGTERM, SIGHUP,
-// SIGSEGV and SIGABRT; SIGTSTP stops the program with the terminal restored,
-// and the screen is drawn again when it continues. When standard input (or
-// output) is not a terminal the screen opens on /dev/tty.
+// shown after close; the terminal is given back on close and on SIGSEGV,
+// SIGABRT, SIGQUIT and the other crash signals, which then end the program at
+// once; SIGTSTP stops the program with the terminal restored, and the screen
+// is drawn again when it continues. When standard input (or output) is not a
+// terminal the screen opens on /dev/tty.
+//
+// SIGTERM, SIGHUP and a terminal that went away (an SSH connection dropped)
+// only ask the program to stop: stopRequested() turns true, and the program
+// leaves from its main loop through its normal shutdown, so that what the user
+// read is remembered. A SIGTERM after that, or the time limit running out,
+// ends it at once by the signal, with the terminal given back; further
+// hang-ups (one dropped connection brings several) change nothing.
 
 #include <deque>
 #include <string>
@@ -35,6 +43,10 @@ struct CursesOptions {
     int escapeDelayMs = 25;        // how long ESC waits for the rest of a key
     bool holdStandardError = true;
     bool handleSignals = true;
+    // How long the program may take to stop after being asked before it is
+    // ended by the signal anyway (writing the last-read pointers of a few open
+    // bases takes far less, even with a lock to wait for).
+    unsigned stopTimeLimitSeconds = 10;
 };
 
 class CursesTerminal : public Terminal {
@@ -51,6 +63,7 @@ public:
     bool readKey(KeyInput& key) override;
     void suspend() override;
     void resume() override;
+    bool stopRequested() const override;
 
     void setCodePage(int codePage);
     // Number of colours the terminal shows (0 monochrome, 8, or 16 and more).

@@ -72,6 +72,10 @@ public:
     virtual void suspend() {}
     virtual void resume() {}
 
+    // Set once the program has been asked to end the normal way (SIGTERM,
+    // SIGHUP, the terminal gone): it then leaves through its shutdown.
+    virtual bool stopRequested() const { return false; }
+
 protected:
     // Allocates the virtual screen (blank cells on light grey on black).
     void resize(int columns, int rows);

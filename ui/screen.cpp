@@ -285,6 +285,7 @@ void keyboardOpen() {
 bool keyReady() {
     Terminal* t = term();
     if (!t) return false;
+    if (t->stopRequested()) return true;
     if (t->needsPresent()) updateScreen();
     return t->waitKey(0);
 }
@@ -292,6 +293,9 @@ bool keyReady() {
 KeyCode readKey() {
     Terminal* t = term();
     if (!t) return 0;
+    // Asked to stop, the keyboard says nothing but Esc: every dialog backs out
+    // and every long operation ends at its next check.
+    if (t->stopRequested()) return keys::Esc;
     if (t->needsPresent()) updateScreen();
     if (!t->waitKey(kKeyWaitMs)) return 0;
     KeyInput key;

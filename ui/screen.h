@@ -104,7 +104,8 @@ void keyboardOpen();
 bool keyReady();
 // The next key code, or 0 after waiting up to 10 ms without one. Raw keys
 // go through the E0 rules of the PC keyboard (the separate cursor block is
-// reported like its keypad twin).
+// reported like its keypad twin). Once the terminal reports a stop request,
+// a key is always ready and it is Esc.
 KeyCode readKey();
 // Keys delivered before the keyboard's, last pushed first.
 void pushKey(int code);

@@ -1,5 +1,6 @@
 #include "apps/lectrn/configuration_steps.h"
 
+#include "apps/lectrn/stop_request.h"
 #include "config/area_file.h"
 #include "config/config_reader.h"
 #include "config/last_read_store.h"
@@ -36,7 +37,7 @@ void readConfiguration(StartupState& state, ProgramData& data, Reporter& reporte
     // The built-in bindings when KEYBDEFAULTS is on, then the key file; without
     // any key binding the program cannot be worked and ends after start-up.
     if (!loadKeyBindings(data.bindings, config.settings, reporter, state.screenColumns)) state.noSession = true;
-    data.bindings.install();
+    installProgramEvents(data.bindings);
     loadCharacterMaps(state, data);
     if (checkConfiguration(config, reporter)) state.noSession = true;
     arrangeAreas(config, reporter);

@@ -18,6 +18,7 @@
 #include "foundation/memory.h"
 #include "foundation/paths.h"
 #include "messages/reader/reader_session.h"
+#include "msgbase/base_notices.h"
 #include "platform/curses_terminal.h"
 #include "ui/dialogs.h"
 #include "msgbase/control_lines.h"
@@ -58,9 +59,13 @@ void installFatalPaths(const LanguageTexts& texts) {
     });
 }
 
+// The bases of the session are closed by now, their last-read pointers
+// written. The store is written while the screen is still up, so that a stop
+// signal arriving meanwhile only asks for what is being done already.
 void shutdown(const StartupState& state, const ProgramData& data, StartupScreen& screen) {
-    screen.close();
     writeLastReadStoreAtShutdown(state, data);
+    setBaseNoticeReporter(nullptr);
+    screen.close();
     std::fputs(bannerText().c_str(), stdout);
 }
 
@@ -88,6 +93,8 @@ int main(int argc, char** argv) {
     // start-up window; otherwise lines on standard error.
     StartupScreen screen(&data.texts);
     screen.open(state, data);
+    // A base found damaged is reported the same way, once per base.
+    setBaseNoticeReporter(&screen.reporter());
     screen.showStartupWindow(data.texts);
     readConfiguration(state, data, screen.reporter());
     screen.applySettings(data.config->settings);

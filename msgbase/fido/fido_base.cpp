@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <climits>
 #include <cstdio>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "foundation/little_endian.h"
@@ -38,6 +40,29 @@ std::optional<ParsedName> parseMessageName(const char* name) {
     std::string_view rest(name + digits);
     if (!equalsNoCase(rest, ".msg")) return std::nullopt;
     return ParsedName{int32_t(value), rest == ".msg" && name[0] != '0'};
+}
+
+// Temporary files of writers: ".lectrn-PID-N.tmp". The process id of a name of
+// that form, 0 for any other name.
+constexpr std::string_view kTemporaryStart = ".lectrn-";
+constexpr std::string_view kTemporaryEnd = ".tmp";
+
+pid_t temporaryWriterOf(std::string_view name) {
+    if (!name.starts_with(kTemporaryStart) || !name.ends_with(kTemporaryEnd)) return 0;
+    name.remove_prefix(kTemporaryStart.size());
+    int64_t pid = 0;
+    size_t digits = 0;
+    while (digits < name.size() && name[digits] >= '0' && name[digits] <= '9' && pid <= INT32_MAX)
+        pid = pid * 10 + (name[digits++] - '0');
+    if (digits == 0 || digits >= name.size() || name[digits] != '-' || pid <= 0 || pid > INT32_MAX) return 0;
+    return pid_t(pid);
+}
+
+bool processGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
+
+std::string temporaryName(unsigned sequence) {
+    return std::string(kTemporaryStart) + std::to_string(::getpid()) + "-" + std::to_string(sequence) +
+           std::string(kTemporaryEnd);
 }
 
 bool isWritableMode(mode_t mode) { return (mode & S_IWUSR) != 0; }
@@ -114,6 +139,10 @@ bool FidoBase::scanDirectory() {
     std::vector<int32_t> found;
     while (dirent* entry = ::readdir(dir)) {
         if (entry->d_type == DT_DIR) continue;
+        if (pid_t writer = temporaryWriterOf(entry->d_name); writer != 0) {
+            if (writer != ::getpid()) foreignTemporaries.emplace_back(entry->d_name, writer);
+            continue;
+        }
         std::optional<ParsedName> parsed = parseMessageName(entry->d_name);
         if (!parsed) continue;
         if (!parsed->canonical) oddTaken.insert(parsed->number);
@@ -143,8 +172,17 @@ bool FidoBase::scanDirectory() {
     return true;
 }
 
+// A writer killed between creating its temporary file and giving it the
+// message's name leaves the file behind; nobody else ever removes it.
+void FidoBase::removeTemporariesOfDeadWriters() {
+    for (const auto& [name, writer] : foreignTemporaries)
+        if (processGone(writer)) ::unlink((dirPath + "/" + name).c_str());
+    foreignTemporaries.clear();
+}
+
 void FidoBase::close() {
     messageFile.reset();
+    foreignTemporaries.clear();
     lastReadFile.clear();
     numbers.clear();
     oddNames.clear();
@@ -217,6 +255,7 @@ int FidoBase::read(int flags) {
 }
 
 int FidoBase::write(int replace) {
+    removeTemporariesOfDeadWriters();
     std::string contents(kFidoHeaderSize, '\0');
     encodeFidoHeader(header, reinterpret_cast<uint8_t*>(contents.data()));
     contents += headerText(header);
@@ -230,7 +269,7 @@ bool FidoBase::writeTemporary(const std::string& contents, std::string& tempPath
     static unsigned sequence = 0;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        tempPath = dirPath + "/.lectrn-" + std::to_string(::getpid()) + "-" + std::to_string(++sequence) + ".tmp";
+        tempPath = dirPath + "/" + temporaryName(++sequence);
         fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd < 0 && errno != EEXIST) return false;
     }

@@ -3,12 +3,18 @@
 // 190-byte stored-message header followed by carriage-return separated text
 // ended by a NUL, plus a last-read file of 16-bit message numbers per user.
 // There is no base lock; a message being edited is protected by taking away
-// its file's write permission.
+// its file's write permission. A message is written to a hidden temporary file
+// first and then given its name; temporary files that a writer killed on the
+// way left behind are removed when the directory is next written.
+
+#include <sys/types.h>
 
 #include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "foundation/shared_file.h"
 #include "msgbase/fido/number_table.h"
@@ -61,6 +67,7 @@ private:
     int writeReplace(const std::string& contents);
     bool writeTemporary(const std::string& contents, std::string& tempPath, mode_t mode);
     bool openMessageFile(int32_t uid);
+    void removeTemporariesOfDeadWriters();
 
     std::string dirPath;
     std::string lastReadName;
@@ -71,6 +78,9 @@ private:
     std::unordered_map<int32_t, std::string> oddNames;
     // Every number that has a file of another spelling, message or not.
     std::unordered_set<int32_t> oddTaken;
+    // Temporary files of other processes found by the last scan, with their
+    // writer's process id.
+    std::vector<std::pair<std::string, pid_t>> foreignTemporaries;
     FilePtr messageFile;
     // lockMessage took the write permission itself (unlockMessage gives it back
     // only then, so a message someone else protected stays protected).

@@ -40,21 +40,26 @@ int HudsonBase::open() {
     headerFile_ = std::move(hdr);
     textFile_ = std::move(txt);
     toIndexFile_ = std::move(toIdx);
+    boardCorrection_ = 0;
     if (!loadIndex()) {
         close();
         return 0;
     }
-    // The count in msginfo.bbs may be wrong (a crashed tosser); what the index
-    // holds is the truth, and it reaches the file with the next change.
+    checkRecordFiles();
+    // The count in msginfo.bbs may still be wrong (the repair found the base
+    // locked); what the index holds is the truth, and it reaches the file with
+    // the next change.
     boardCorrection_ = int32_t(index_.size()) - int32_t(info_.active[size_t(boardSlot())]);
     info_.active[size_t(boardSlot())] = uint16_t(std::min<size_t>(index_.size(), 0xFFFF));
     current = 0;
     return 1;
 }
 
-// One pass over msgidx.bbs, read in large pieces.
+// One pass over msgidx.bbs, read in large pieces: the entries of this board,
+// and the live messages of every board for checking msginfo.bbs.
 int HudsonBase::loadIndex() {
     index_.clear();
+    tally_ = IndexTally{};
     ascending_ = true;
     highestSeen_ = 0;
     off_t size = sizeOf(indexFile_.get());
@@ -70,7 +75,13 @@ int HudsonBase::loadIndex() {
         for (size_t i = 0; i < n; ++i) {
             const uint8_t* p = chunk.data() + i * kIndexRecordSize;
             uint16_t number = le::get16(p);
-            if (p[2] != board_ || number == kDeletedNumber) continue;
+            if (number == kDeletedNumber) continue;
+            if (p[2] >= 1 && p[2] <= kBoards) {
+                ++tally_.live[size_t(p[2] - 1)];
+                ++tally_.total;
+                tally_.highest = std::max(tally_.highest, number);
+            }
+            if (p[2] != board_) continue;
             if (!index_.empty() && number <= index_.back().number) ascending_ = false;
             index_.push_back(Entry{number, uint32_t(first + i)});
             highestSeen_ = std::max(highestSeen_, number);

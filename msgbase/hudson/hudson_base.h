@@ -3,6 +3,7 @@
 // one directory with the tosser and other readers; every change is made while
 // holding the region lock on the 406 bytes of msginfo.bbs.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -54,17 +55,35 @@ private:
         uint32_t record;
     };
     class Lock;
+    // What the last pass over msgidx.bbs counted, for every board.
+    struct IndexTally {
+        std::array<uint32_t, hudson::kBoards> live{};  // board 1 first
+        uint32_t total = 0;
+        uint16_t highest = 0;  // highest number of a live message
+    };
+    // Whole records in msgidx.bbs and msghdr.bbs, and the blocks of msgtxt.bbs.
+    struct RecordCounts {
+        uint32_t indexes = 0;
+        uint32_t headers = 0;
+        uint64_t textBlocks = 0;
+    };
 
     bool valid() const { return board_ >= 1 && board_ <= hudson::kBoards && !basePath_.empty() && userNumber >= 0; }
     bool currentInRange() const { return current >= 1 && current <= int(index_.size()); }
     int boardSlot() const { return board_ - 1; }
 
     int loadIndex();
+    // The checks and repairs of open (hudson_repair.cpp).
+    void checkRecordFiles();
+    int repairUnderLock();
+    int completeUnindexedMessage(uint32_t record);
+    bool countsAgree() const;
+    RecordCounts recordCounts() const;
     int refreshInfo();
     int writeInfo();
     int readHeaderRecord(uint32_t record, hudson::HeaderRecord& out);
     int writeHeaderRecord(uint32_t record, const hudson::HeaderRecord& record_);
-    int writeIndexRecords(uint32_t record, uint16_t number, const std::string& toName);
+    int writeIndexRecords(uint32_t record, uint16_t number, uint8_t board, const std::string& toName);
     int readText(const hudson::HeaderRecord& record);
     int setLockBits(int rel, bool locking);
     std::string lastReadFile() const;
@@ -82,6 +101,7 @@ private:
     // correction that reaches the file with the next change of the counts.
     int32_t boardCorrection_ = 0;
     std::vector<Entry> index_;
+    IndexTally tally_;
     bool ascending_ = true;      // numbers in file order ascend (binary search is safe)
     uint16_t highestSeen_ = 0;   // highest number of this board's messages
 };

@@ -1,9 +1,10 @@
 // The changing operations of a Hudson board. Each runs under the base lock and
 // writes in an order that keeps the base consistent if it stops half-way: the
 // text blocks first, then the header record, then the two index records that
-// make the message visible, and the counts last. A failure part-way leaves at
-// most unreferenced blocks or an unindexed header record, which the next new
-// record overwrites.
+// make the message visible, and the counts last. A failure or a kill part-way
+// leaves at most unreferenced blocks, an unindexed header record (which the
+// next open or new message completes from the header) or counts one off (which
+// the next open counts again).
 
 #include <algorithm>
 
@@ -11,31 +12,9 @@
 #include "foundation/text_utils.h"
 #include "msgbase/hudson/hudson_base.h"
 #include "msgbase/hudson/hudson_io.h"
+#include "msgbase/hudson/hudson_lock.h"
 
 using namespace hudson;
-
-// Takes the base lock for one operation unless this object holds it already
-// (a caller that locked around several changes keeps its lock).
-class HudsonBase::Lock {
-public:
-    explicit Lock(HudsonBase& base) : base_(base) {
-        if (base_.baseLocked) {
-            held_ = true;
-        } else {
-            held_ = base_.lockBase(1) == 1;
-            took_ = held_;
-        }
-    }
-    ~Lock() {
-        if (took_) base_.lockBase(0);
-    }
-    bool held() const { return held_; }
-
-private:
-    HudsonBase& base_;
-    bool held_ = false;
-    bool took_ = false;
-};
 
 int HudsonBase::lockBase(int on) {
     if (on) {
@@ -77,14 +56,14 @@ int HudsonBase::writeHeaderRecord(uint32_t record, const HeaderRecord& r) {
     return 1;
 }
 
-int HudsonBase::writeIndexRecords(uint32_t record, uint16_t number, const std::string& toName) {
+int HudsonBase::writeIndexRecords(uint32_t record, uint16_t number, uint8_t board, const std::string& toName) {
     uint8_t to[kToIndexRecordSize];
     le::putLengthPrefixed(to, kToIndexRecordSize, toName);
     if (!writeAt(toIndexFile_.get(), off_t(record) * off_t(kToIndexRecordSize), to, kToIndexRecordSize))
         return fail(ErrWrite);
     uint8_t idx[kIndexRecordSize];
     le::put16(idx, number);
-    idx[2] = uint8_t(board_);
+    idx[2] = board;
     if (!writeAt(indexFile_.get(), off_t(record) * off_t(kIndexRecordSize), idx, kIndexRecordSize))
         return fail(ErrWrite);
     return 1;
@@ -127,9 +106,19 @@ int HudsonBase::write(int replace) {
         record = index_[size_t(current - 1)].record;
         number = index_[size_t(current - 1)].number;
     } else {
-        off_t indexSize = sizeOf(indexFile_.get());
-        if (indexSize < 0) return fail(ErrOpen);
-        record = uint32_t(indexSize / off_t(kIndexRecordSize));
+        if (sizeOf(indexFile_.get()) < 0) return fail(ErrOpen);
+        RecordCounts files = recordCounts();
+        // A writer killed since this board was opened left a message unindexed:
+        // it is completed first, so that the new one does not take its record.
+        if (files.headers == files.indexes + 1 && completeUnindexedMessage(files.indexes)) {
+            if (!writeInfo()) return 0;
+            files = recordCounts();
+        }
+        // Headers that msgidx.bbs lost would be overwritten by the new record:
+        // nothing is added until the base is repaired. (One header left that
+        // is no message is taken over, as any torn record is.)
+        if (files.headers > files.indexes + 1) return fail(ErrWrite);
+        record = files.indexes;
         uint16_t highest = std::max(info_.highest, highestSeen_);
         // One more would be the deleted marker (or wrap to 0): the base is full.
         if (highest >= kHighestNumber) return fail(ErrWrite);
@@ -159,7 +148,7 @@ int HudsonBase::write(int replace) {
         !writeAt(textFile_.get(), off_t(firstBlock) * off_t(kBlockSize), blocks.data(), blocks.size()))
         return fail(ErrWrite);
     if (!writeHeaderRecord(record, r)) return 0;
-    if (!writeIndexRecords(record, number, addresseeEntry(header))) return 0;
+    if (!writeIndexRecords(record, number, uint8_t(board_), addresseeEntry(header))) return 0;
     header.number = number;
     header.toHash = int32_t(record);
     if (!replace) {
@@ -192,7 +181,7 @@ int HudsonBase::rewriteHeader() {
     r.blockCount = old.blockCount;
     r.attributeWord = uint16_t((r.attributeWord & ~kExportMarkers) | (old.attributeWord & kExportMarkers));
     if (!writeHeaderRecord(entry.record, r)) return 0;
-    return writeIndexRecords(entry.record, entry.number, addresseeEntry(header));
+    return writeIndexRecords(entry.record, entry.number, uint8_t(board_), addresseeEntry(header));
 }
 
 int HudsonBase::remove() {
@@ -207,7 +196,7 @@ int HudsonBase::remove() {
     if (!readHeaderRecord(entry.record, r)) return 0;
     r.attributeWord = uint16_t(r.attributeWord | kWordDeleted);
     if (!writeHeaderRecord(entry.record, r)) return 0;
-    if (!writeIndexRecords(entry.record, kDeletedNumber, kDeletedName)) return 0;
+    if (!writeIndexRecords(entry.record, kDeletedNumber, uint8_t(board_), kDeletedName)) return 0;
     index_.erase(index_.begin() + (current - 1));
     // The locked message went away, or moved down by one with the others.
     if (lockedIndex == current) lockedIndex = 0;

@@ -16,6 +16,7 @@ const std::string kBuiltLanguage = std::string(LECTERN_BIN_DIR) + "/lectrn.lng";
 // Every text that a caller fills in, with the kinds of the arguments it passes
 // in order (s text, d number); texts not listed here are shown as they are.
 const std::map<int, std::string> kCitations = {
+    {5, "sdd"},    // Hudson index lost records: base directory, headers, index records
     {9, "ss"},     // message base failure: area tag, error text
     {23, "s"},     // file cannot be opened: name
     {24, "ssd"},   // bad value: file, offending text, line

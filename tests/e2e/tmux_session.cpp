@@ -184,3 +184,15 @@ int TmuxSession::waitForExit(int timeoutMs) {
     } while (std::chrono::steady_clock::now() < end);
     return -1;
 }
+
+int TmuxSession::panePid() {
+    std::string out;
+    if (!tmux({"display-message", "-p", "-t", target_, "#{pane_pid}"}, &out)) return -1;
+    const int pid = std::atoi(out.c_str());
+    return pid > 0 ? pid : -1;
+}
+
+void TmuxSession::hangUp() {
+    if (started_) tmux({"kill-server"});
+    started_ = false;
+}

@@ -40,6 +40,13 @@ public:
     // Waits until the program has ended; its exit status, or -1 on time-out.
     int waitForExit(int timeoutMs = 5000);
 
+    // The process id of what the pane runs (the program itself when it was
+    // started without a shell or by one that execs it), -1 when there is none.
+    int panePid();
+    // Ends the tmux server, which closes the pane's terminal under the program
+    // as a dropped connection does.
+    void hangUp();
+
     const std::string& lastError() const { return error_; }
 
 private:

@@ -1,5 +1,6 @@
 // The directory and the last-read file: what counts as a message, last-read
-// rules, damaged and hostile files, permissions and two writers at once.
+// rules, damaged and hostile files, permissions, two writers at once and
+// writers killed half-way.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 #include "msgbase/fido/fido_base.h"
 #include "tests/interop/support/temp_dir.h"
 #include "tests/msgbase_fido/fido_test_support.h"
+#include "tests/support/kill_points.h"
 
 namespace {
 
@@ -268,6 +270,69 @@ TEST(FidoConcurrency, TwoWritersNeverShareANumber) {
     }
     EXPECT_EQ(subjects.size(), size_t(2 * kEach));
     EXPECT_EQ(directoryNames(d.path()).size(), size_t(2 * kEach));  // no temporary file left
+}
+
+// A writer killed at each change of a new message (the temporary file written,
+// then given its name) leaves its temporary file behind; the next write into
+// the directory removes it, and only the files of processes that are gone.
+TEST(FidoConcurrency, TemporaryFilesOfKilledWritersGoWithTheNextWrite) {
+    TempDir d("lectrn-fido-killed");
+    writeRawMsg(d.path(), "2.msg", RawMsg{});
+    auto writeOne = [&] {
+        FidoBase base(d.path(), "lastread", 0);
+        if (base.open() != 1) return;
+        clearHeader(base.header);
+        base.header.subject = "never published";
+        base.header.bodyLines = {TextLine{"text\n"}};
+        base.write(0);
+    };
+    auto temporaries = [&] {
+        size_t n = 0;
+        for (const std::string& name : directoryNames(d.path())) n += name.starts_with(".lectrn-") ? 1 : 0;
+        return n;
+    };
+    int killed = 0;
+    for (int n = 1;; ++n) {
+        const KillOutcome outcome = runKilledAt(n, writeOne);
+        ASSERT_NE(outcome, KillOutcome::Failed);
+        if (outcome == KillOutcome::Finished) break;
+        ++killed;
+        // Its own file stays; the one of the writer killed before went with its write.
+        EXPECT_EQ(temporaries(), 1u) << "killed at change " << n;
+        EXPECT_EQ(directoryNames(d.path()).size(), 2u);
+    }
+    ASSERT_GT(killed, 0);
+    EXPECT_EQ(temporaries(), 0u);
+    const std::vector<std::string> names = directoryNames(d.path());
+    EXPECT_EQ(names, (std::vector<std::string>{"2.msg", "3.msg"}));
+
+    // A writer that is alive, and files that only look alike, keep their files.
+    int hold[2];
+    ASSERT_EQ(::pipe(hold), 0);
+    const pid_t alive = ::fork();
+    ASSERT_GE(alive, 0);
+    if (alive == 0) {
+        ::close(hold[1]);
+        char c;
+        while (::read(hold[0], &c, 1) < 0) {}
+        ::_exit(0);
+    }
+    ::close(hold[0]);
+    const std::string living = ".lectrn-" + std::to_string(alive) + "-1.tmp";
+    for (const std::string& name : {living, std::string(".lectrn-notes.tmp"), std::string(".lectrn--1-1.tmp")})
+        writeFile(d / name, "partial");
+
+    FidoBase base(d.path(), "lastread", 0);
+    ASSERT_EQ(base.open(), 1);
+    ASSERT_EQ(base.count(), 2);
+    EXPECT_EQ(directoryNames(d.path()).size(), names.size() + 3) << "opening removes nothing";
+    clearHeader(base.header);
+    base.header.subject = "later";
+    ASSERT_EQ(base.write(0), 1);
+    EXPECT_EQ(directoryNames(d.path()),
+              (std::vector<std::string>{".lectrn--1-1.tmp", living, ".lectrn-notes.tmp", "2.msg", "3.msg", "4.msg"}));
+    ::close(hold[1]);
+    ::waitpid(alive, nullptr, 0);
 }
 
 }  // namespace

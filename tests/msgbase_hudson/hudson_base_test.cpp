@@ -126,8 +126,12 @@ TEST_F(HudsonBaseTest, OnlyLiveRecordsOfTheBoardInFileOrder) {
     EXPECT_EQ(base.select(4), 0);
     EXPECT_EQ(base.current, 3);
 
-    // The corrected count reaches the file with the next change.
-    EXPECT_EQ(readInfo(dir.path()).active[6], 17);
+    // Opening counted every board again and wrote the counts back.
+    Info opened = readInfo(dir.path());
+    EXPECT_EQ(opened.active[6], 3);
+    EXPECT_EQ(opened.active[0], 2);
+    EXPECT_EQ(opened.total, 5);
+    EXPECT_EQ(opened.highest, 9);
     prepareMessage(base, "x", "y", "z\n");
     ASSERT_EQ(base.write(0), 1);
     Info after = readInfo(dir.path());

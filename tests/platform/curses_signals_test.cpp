@@ -1,6 +1,7 @@
 // The terminal is given back when the program is killed, and taken back after
-// a stop: each case runs the curses backend in a child process on a pseudo
-// terminal and watches the terminal from outside.
+// a stop; SIGTERM, SIGHUP and a terminal gone away ask the program to leave,
+// and a second signal or the time limit end it: each case runs the curses
+// backend in a child process on a pseudo terminal and watches from outside.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -74,10 +75,16 @@ struct Child {
     }
 };
 
+// How the child answers a request to stop.
+enum class OnStop {
+    Leave,   // closes the screen and ends normally, as the program does
+    Ignore,  // shows "STOPPING" and goes on, as a program stuck somewhere would
+};
+
 // Starts a child that opens the screen on the pseudo terminal, writes a note
 // to standard error and "HELLO" to the screen, and reads keys: Esc closes the
 // screen and ends, q calls exit(4) with the screen still open.
-bool startChild(Child& child) {
+bool startChild(Child& child, OnStop onStop = OnStop::Leave, unsigned stopTimeLimit = 10) {
     child.master = posix_openpt(O_RDWR | O_NOCTTY);
     if (child.master < 0 || grantpt(child.master) != 0 || unlockpt(child.master) != 0) return false;
     child.slave = ::open(ptsname(child.master), O_RDWR | O_NOCTTY);
@@ -95,10 +102,12 @@ bool startChild(Child& child) {
         const rlimit noCore{0, 0};
         setrlimit(RLIMIT_CORE, &noCore);  // the crash cases leave no core file behind
         dup2(pipeFds[1], 2);
+        ::close(child.master);  // the terminal goes away when the test closes its side
         CursesOptions options;
         options.inputFd = child.slave;
         options.outputFd = child.slave;
         options.termType = "xterm-256color";
+        options.stopTimeLimitSeconds = stopTimeLimit;
         CursesTerminal terminal(options);
         if (!terminal.open()) _exit(3);
         const Cell hello[] = {makeCell('H', 0x1F), makeCell('E', 0x1F), makeCell('L', 0x1F),
@@ -106,7 +115,18 @@ bool startChild(Child& child) {
         terminal.writeCells(2, 2, hello, 5);
         terminal.present();
         ::write(2, "held note\n", 10);
+        bool stopShown = false;
         for (;;) {
+            if (terminal.stopRequested()) {
+                if (onStop == OnStop::Leave) break;
+                if (!stopShown) {
+                    const Cell note[] = {makeCell('S', 7), makeCell('T', 7), makeCell('O', 7), makeCell('P', 7),
+                                         makeCell('P', 7), makeCell('I', 7), makeCell('N', 7), makeCell('G', 7)};
+                    terminal.writeCells(2, 4, note, 8);
+                    terminal.present();
+                    stopShown = true;
+                }
+            }
             KeyInput key;
             if (!terminal.waitKey(10) || !terminal.readKey(key)) continue;
             if (key.code == 0x011B) break;
@@ -130,10 +150,10 @@ std::string readAll(int fd) {
 
 }  // namespace
 
-TEST(CursesSignals, TerminationGivesTheTerminalBackAndShowsHeldErrors) {
-    // A kill, a closed terminal window, a crash and an abort: each one ends the
-    // process by its own signal, with the terminal given back first.
-    for (int sig : {SIGTERM, SIGHUP, SIGSEGV, SIGABRT}) {
+TEST(CursesSignals, CrashesAndQuitGiveTheTerminalBackAndEndAtOnce) {
+    // A crash, an abort and SIGQUIT: each one ends the process by its own
+    // signal, with the terminal given back first.
+    for (int sig : {SIGSEGV, SIGABRT, SIGQUIT}) {
         SCOPED_TRACE(strsignal(sig));
         Child child;
         if (!startChild(child)) GTEST_SKIP() << "no pseudo terminals here";
@@ -151,6 +171,71 @@ TEST(CursesSignals, TerminationGivesTheTerminalBackAndShowsHeldErrors) {
         EXPECT_EQ(readAll(child.errorPipe), "held note\n");
         child.pid = -1;
     }
+}
+
+TEST(CursesSignals, TermAndHangUpAskTheProgramToLeaveTheNormalWay) {
+    for (int sig : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(sig));
+        Child child;
+        if (!startChild(child)) GTEST_SKIP() << "no pseudo terminals here";
+        ASSERT_TRUE(child.waitFor("HELLO"));
+        size_t mark = child.output.size();
+        kill(child.pid, sig);
+        int status = child.waitStatus(0);
+        ASSERT_NE(status, -1);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_TRUE(child.waitFor(kLeaveAlternate, mark, 500));
+        EXPECT_TRUE(child.canonical());
+        EXPECT_EQ(readAll(child.errorPipe), "held note\n");
+        child.pid = -1;
+    }
+}
+
+TEST(CursesSignals, ASecondTermOrTheTimeLimitEndsAProgramThatDoesNotLeave) {
+    // The time limit is 1 s here; it ends the program by the first signal.
+    struct Case {
+        const char* name;
+        int first;
+        int second;  // 0: none
+        int endingSignal;
+    };
+    const Case cases[] = {
+        {"SIGTERM twice", SIGTERM, SIGTERM, SIGTERM},
+        {"SIGTERM after SIGHUP", SIGHUP, SIGTERM, SIGTERM},
+        {"SIGHUP after SIGTERM: the time limit", SIGTERM, SIGHUP, SIGTERM},
+        {"no second signal: the time limit", SIGTERM, 0, SIGTERM},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Child child;
+        if (!startChild(child, OnStop::Ignore, 1)) GTEST_SKIP() << "no pseudo terminals here";
+        ASSERT_TRUE(child.waitFor("HELLO"));
+        size_t mark = child.output.size();
+        kill(child.pid, c.first);
+        ASSERT_TRUE(child.waitFor("STOPPING", mark));
+        mark = child.output.size();
+        if (c.second) kill(child.pid, c.second);
+        int status = child.waitStatus(0, 5000);
+        ASSERT_NE(status, -1);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.endingSignal) << status;
+        EXPECT_TRUE(child.waitFor(kLeaveAlternate, mark, 500));
+        EXPECT_TRUE(child.canonical());
+        child.pid = -1;
+    }
+}
+
+TEST(CursesSignals, ATerminalThatWentAwayAsksTheProgramToLeave) {
+    // Not the controlling terminal, so no SIGHUP comes: only the terminal closes.
+    Child child;
+    if (!startChild(child)) GTEST_SKIP() << "no pseudo terminals here";
+    ASSERT_TRUE(child.waitFor("HELLO"));
+    ::close(child.slave);
+    ::close(child.master);
+    child.slave = child.master = -1;
+    int status = child.waitStatus(0);
+    ASSERT_NE(status, -1);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    child.pid = -1;
 }
 
 TEST(CursesSignals, StopRestoresTheTerminalAndContinueRedraws) {
