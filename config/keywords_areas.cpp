@@ -193,6 +193,7 @@ void mapPath(KeywordCall& c) {
 constexpr cfg::Choice kSemaphoreKinds[] = {
     {"IDLETIME", SemaphoreIdleTime}, {"SCAN", SemaphoreScan},         {"PMSCAN", SemaphorePmScan},
     {"NETSCAN", SemaphoreNetScan},   {"ECHOSCAN", SemaphoreEchoScan}, {"EXITNOW", SemaphoreExitNow},
+    {"BUSY", SemaphoreBusy},
 };
 
 void semaphore(KeywordCall& c) {

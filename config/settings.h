@@ -39,6 +39,7 @@ enum SemaphoreKind : uint8_t {
     SemaphoreNetScan = 3,
     SemaphoreEchoScan = 4,
     SemaphoreExitNow = 5,
+    SemaphoreBusy = 6,  // a tosser is working on the message bases while the file exists
 };
 
 struct Semaphore {

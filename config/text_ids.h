@@ -66,6 +66,9 @@ enum TextId : int {
     TextMoveTitle = 304,
     TextDeletingMessages = 85,
     TextCopyingMessages = 86,
+    TextWaitingForTosser = 370,  // name of the busy flag
+    TextCopyLost = 371,          // target area tag
+    TextMoveCopyLost = 372,      // target area tag
     TextCopyItem = 77,
     TextCopyKey = 78,
     TextMoveItem = 79,

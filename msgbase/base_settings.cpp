@@ -22,6 +22,7 @@ TosserNoteConfig tosserNoteConfigOf(const Settings& settings) {
     for (const Semaphore& s : settings.semaphores) {
         if (s.kind == SemaphoreNetScan) config.netScanSemaphores.push_back(s.file);
         if (s.kind == SemaphoreEchoScan) config.echoScanSemaphores.push_back(s.file);
+        if (s.kind == SemaphoreBusy) config.busyFlags.push_back(s.file);
     }
     config.hudsonSysPath = settings.hudsonSysPath.value_or("");
     config.hudsonPath = settings.hudsonPath.value_or("");

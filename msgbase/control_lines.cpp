@@ -1,6 +1,7 @@
 #include "msgbase/control_lines.h"
 
 #include <ctime>
+#include <iterator>
 
 #include "foundation/text_utils.h"
 #include "msgbase/attributes.h"
@@ -61,7 +62,35 @@ void applyKludge(std::string_view line, MsgHeader& header, const FtnAddress& ref
     }
 }
 
+bool isControl(const TextLine& line) { return !line.text.empty() && line.text[0] == '\x01'; }
+
+bool isSeenBy(const TextLine& line) { return startsWithNoCase(line.text, "SEEN-BY: "); }
+
+// The trailer lines that the formats without subfields keep in the text.
+bool staysInText(const TextLine& line) {
+    return isSeenBy(line) || startsWithNoCase(line.text, "\x01PATH: ") || startsWithNoCase(line.text, "\x01Via ");
+}
+
 }  // namespace
+
+void separateControlLines(MsgHeader& header, int format) {
+    TextLines& body = header.bodyLines;
+    TextLines& control = header.controlLines;
+    while (!body.empty() && isControl(body.front())) control.splice(control.end(), body, body.begin());
+    // The trailer: the run of control and SEEN-BY lines that ends the text. An
+    // empty line without a line end stands for no text and writes nothing.
+    auto trailer = body.end();
+    while (trailer != body.begin()) {
+        auto before = std::prev(trailer);
+        if (before->text.empty() || isControl(*before) || isSeenBy(*before)) trailer = before;
+        else break;
+    }
+    for (auto it = trailer; it != body.end();) {
+        auto line = it++;
+        if (line->text.empty()) continue;
+        if (format == FormatJam || !staysInText(*line)) control.splice(control.end(), body, line);
+    }
+}
 
 void applyControlLine(std::string_view line, MsgHeader& header, const FtnAddress& reference) {
     line = line.substr(0, kLineLimit);

@@ -21,6 +21,15 @@
 void applyControlLine(std::string_view line, MsgHeader& header,
                       const FtnAddress& reference = FtnAddress{});
 
+// A message as a read gives it holds its control lines inside the text, in
+// the order a *.msg file keeps them: kludges at the top, SEEN-BY, PATH and Via
+// lines at the bottom. For writing it into a base of `format` this moves them
+// to controlLines as that format keeps control lines apart: the kludges at
+// the top always, those of the trailer too except SEEN-BY, PATH and Via, which
+// stay at the end of the text unless the format is JAM (subfields for all of
+// them). Control lines inside the text proper stay where they are.
+void separateControlLines(MsgHeader& header, int format);
+
 // "Re: " or "Re^n: " for n > 1.
 std::string replyPrefix(unsigned n);
 // Removes one "Re:"/"Re^n:" prefix (case-insensitive); count is 1 for "Re:",

@@ -109,3 +109,9 @@ bool noteForTosser(const MsgBase& base, const TosserNoteConfig& config, uint32_t
             return true;
     }
 }
+
+std::string runningTosserFlag(const TosserNoteConfig& config) {
+    for (const std::string& flag : config.busyFlags)
+        if (fileExists(flag)) return flag;
+    return "";
+}

@@ -11,6 +11,7 @@
 struct TosserNoteConfig {
     std::vector<std::string> netScanSemaphores;   // SEMAPHORE NETSCAN
     std::vector<std::string> echoScanSemaphores;  // SEMAPHORE ECHOSCAN
+    std::vector<std::string> busyFlags;           // SEMAPHORE BUSY
     std::string hudsonSysPath;                    // HUDSONSYSPATH
     std::string hudsonPath;                       // HUDSONPATH
     std::string jamPath;                          // JAMPATH (default: the Hudson directory)
@@ -26,6 +27,12 @@ uint32_t kindBit(int kind);
 // appends to the side file of the format. False when a side file could not be
 // written.
 bool noteForTosser(const MsgBase& base, const TosserNoteConfig& config, uint32_t& kindsWritten);
+
+// The first busy flag (SEMAPHORE BUSY) that exists, "" when none does: a
+// tosser that is running writes into its bases as it pleases (crashmail
+// creates its *.msg files over names it listed before they were taken), so
+// bulk writes wait while it runs.
+std::string runningTosserFlag(const TosserNoteConfig& config);
 
 // Appends one record to a side file in a single write while holding a lock on
 // the file, so two programs noting mail at once never interleave half records.

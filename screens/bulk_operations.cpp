@@ -3,20 +3,26 @@
 #include <memory>
 
 #include "config/area_settings.h"
+#include "foundation/paths.h"
 #include "foundation/text_utils.h"
 #include "msgbase/base_settings.h"
+#include "msgbase/message_copy.h"
 #include "msgbase/open_area_base.h"
 #include "msgbase/tosser_notes.h"
 #include "screens/area_list.h"
+#include "screens/browse_commands.h"
+#include "screens/key_bindings.h"
 #include "screens/progress_window.h"
 #include "ui/choice_menu.h"
 #include "ui/dialogs.h"
 #include "ui/events.h"
 #include "ui/screen.h"
+#include "ui/status_row.h"
 
 namespace {
 
 enum MenuChoice { ChooseCurrent = 1, ChooseMarked, ChooseCancel };
+
 
 const AreaSettings& settingsOf(const AreaDef& area, const ProgramContext& program) {
     return area.settings ? *area.settings : program.settings().defaultSettings;
@@ -39,6 +45,25 @@ int askWhich(ProgramContext& program, int title, int markedText, int currentText
     return command == ChooseCurrent || command == ChooseMarked ? command : ChooseCancel;
 }
 
+// A failure during a bulk operation, which the reader starts. The box also
+// closes on the reader's quit-now key, and then the reader quits as that key
+// asks: a failure never holds up leaving the program.
+void showFailure(const ProgramContext& program, const std::string& message) {
+    KeyBindings* bindings = program.bindings;
+    const auto quitsNow = [bindings](int32_t key) {
+        return bindings && bindings->commandOfKey(key, 'R') == Cmd::READquitnow;
+    };
+    const int32_t key = showMessage(message, quitsNow);
+    if (key == 0) return;
+    // The binding of that key runs in the reader as if pressed there.
+    bindings->nextCommand(key, 'R');
+    bindings->repeatLastStep();
+}
+
+void showFailure(const ProgramContext& program, const MsgBase& base) {
+    if (base.area) showFailure(program, program.baseErrorText(*base.area, base.lastError));
+}
+
 size_t indexOfArea(const ProgramContext& program, const AreaDef* area) {
     const std::vector<AreaDef>& areas = program.config.areas.entries();
     if (area && area >= areas.data() && area < areas.data() + areas.size()) return size_t(area - areas.data());
@@ -59,7 +84,7 @@ bool deleteMarked(ProgramContext& program, MsgBase& base, MarkedSet& marked, int
     }
     if (choice == ChooseCurrent) {
         if (!base.select(currentRel) || !base.remove()) {
-            program.showBaseError(base);
+            showFailure(program, base);
             base.closeMessage();
             return false;
         }
@@ -84,7 +109,7 @@ bool deleteMarked(ProgramContext& program, MsgBase& base, MarkedSet& marked, int
         if (rel <= 0) continue;
         if (!base.select(rel) || !base.remove()) {
             closeProgressWindow();
-            program.showBaseError(base);
+            showFailure(program, base);
             base.closeMessage();
             window = nullptr;
             break;
@@ -121,6 +146,45 @@ int chooseCopyTarget(ProgramContext& program, size_t areaIndex) {
     return pickArea(program, preselect, rect);
 }
 
+namespace {
+
+// The status row as it was before the target picker drew its own lines over
+// it; put back when the copy ends, whichever way.
+class StatusKeeper {
+public:
+    explicit StatusKeeper(const ProgramContext& program) : program_(program) {
+        if (TStatusRow* row = statusRow()) {
+            text_ = row->text;
+            logo_ = row->showLogo;
+        }
+    }
+    ~StatusKeeper() {
+        if (!statusRow()) return;
+        program_.showStatusLogo(logo_);
+        program_.setStatusText(text_);
+    }
+
+private:
+    const ProgramContext& program_;
+    std::string text_;
+    bool logo_ = true;
+};
+
+// While a busy flag says the tosser is running, nothing is written into its
+// bases: the progress line says what is waited for, and Esc gives up.
+// True when the copy may go on.
+bool waitForTosser(ProgramContext& program, TProgressWindow* window, const TosserNoteConfig& notes) {
+    for (std::string flag = runningTosserFlag(notes); !flag.empty(); flag = runningTosserFlag(notes)) {
+        window->setLine(program.format(TextWaitingForTosser, baseName(flag)));
+        UiEvent event;
+        event.poll();  // the keyboard wait is the pause between two looks
+        if (event.isKey(keys::Esc)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool copyMarked(ProgramContext& program, MsgBase& base, MarkedSet& marked, int32_t currentRel, bool move) {
     if (!base.area) return false;
     const size_t sourceIndex = indexOfArea(program, base.area);
@@ -135,6 +199,7 @@ bool copyMarked(ProgramContext& program, MsgBase& base, MarkedSet& marked, int32
     const int32_t currentUid = currentRel > 0 ? base.relToUid(currentRel) : 0;
     if (!useMarked && currentUid <= 0) return false;
 
+    StatusKeeper status(program);
     const int targetIndex = chooseCopyTarget(program, sourceIndex);
     if (targetIndex < 0) return false;
     AreaDef& targetArea = program.area(size_t(targetIndex));
@@ -145,65 +210,56 @@ bool copyMarked(ProgramContext& program, MsgBase& base, MarkedSet& marked, int32
     if (!equalsNoCase(targetArea.tag, source.tag)) {
         separate = openAreaBase(targetArea, msgBaseConfigFor(targetArea, program.settings()));
         if (!separate) {
-            program.showBaseError(targetArea, ErrNoPath);
+            showFailure(program, program.baseErrorText(targetArea, ErrNoPath));
             return false;
         }
         if (separate->open() != 1) {
-            program.showBaseError(*separate);
+            showFailure(program, *separate);
             return false;
         }
         target = separate.get();
     }
 
     std::vector<int32_t> numbers = useMarked ? marked.items() : std::vector<int32_t>{currentUid};
-    const bool addArea = settingsOf(targetArea, program).addOrigId;
     const TosserNoteConfig notes = tosserNoteConfigOf(program.settings());
+    CopyRequest request;
+    request.move = move;
+    if (settingsOf(targetArea, program).addOrigId) request.areaLine = source.tag;
+    request.written = [&](MsgBase& written) {
+        if (written.header.attributes & AttrLocal) noteForTosser(written, notes, program.kindsWritten);
+    };
     TProgressWindow* window = openProgressWindow(program.text(move ? TextMoveTitle : TextCopyTitle));
     bool copied = false;
-    auto fail = [&](MsgBase& failed) {
+    auto fail = [&](const std::string& message) {
         closeProgressWindow();
         window = nullptr;
-        program.showBaseError(failed);
+        showFailure(program, message);
     };
     for (size_t i = 0; i < numbers.size(); ++i) {
         const int32_t uid = numbers[i];
-        const int rel = base.uidToRel(uid);
         if (escPressed()) break;
         window->setLine(program.text(TextCopyingMessages));
         window->setProgress(long(i), long(numbers.size()));
-        if (rel <= 0) continue;
-        if (!base.select(rel) || !base.read(ReadText)) {
-            base.closeMessage();
-            fail(base);
+        if (!waitForTosser(program, window, notes)) break;
+        window->setLine(program.text(TextCopyingMessages));
+        const CopyResult result = copyMessage(base, uid, *target, request);
+        if (result.outcome == CopyOutcome::Gone) continue;
+        if (result.outcome == CopyOutcome::ReadFailed || result.outcome == CopyOutcome::RemoveFailed) {
+            if (result.outcome == CopyOutcome::RemoveFailed) copied = true;
+            fail(program.baseErrorText(source, base.lastError));
             break;
         }
-        MsgHeader copy = base.header;
-        base.closeMessage();
-        if (addArea) copy.controlLines.push_front(TextLine{"\x01" "AREA:" + source.tag + "\n"});
-        target->header = std::move(copy);
-        if (!target->write(0)) {
-            target->closeMessage();
-            target->header.bodyLines.clear();
-            target->header.controlLines.clear();
-            fail(*target);
+        if (result.outcome == CopyOutcome::WriteFailed) {
+            fail(program.baseErrorText(targetArea, target->lastError));
             break;
         }
-        if (target->header.attributes & AttrLocal) noteForTosser(*target, notes, program.kindsWritten);
-        target->closeMessage();
-        target->header.bodyLines.clear();
-        target->header.controlLines.clear();
+        if (result.outcome == CopyOutcome::CopyLost) {
+            fail(program.format(move ? TextMoveCopyLost : TextCopyLost, targetArea.tag));
+            break;
+        }
         copied = true;
-        if (move) {
-            const int again = base.uidToRel(uid);
-            if (again <= 0 || !base.select(again) || !base.remove()) {
-                base.closeMessage();
-                fail(base);
-                break;
-            }
-            base.closeMessage();
-            // A moved message is gone; its number must not stay marked.
-            marked.drop(uid);
-        }
+        // A moved message is gone; its number must not stay marked.
+        if (move) marked.drop(uid);
     }
     if (window) closeProgressWindow();
     source.messageCount = std::max(0, base.count());

@@ -144,6 +144,14 @@ int KeyBindings::nextCommand(int key, char context) {
     return -1;
 }
 
+int KeyBindings::commandOfKey(int key, char context) const {
+    if (key == 0) return -1;
+    for (const KeyBinding& entry : table_)
+        if (!entry.isMenuEntry() && entry.context == context && !entry.steps.empty() && answers(entry, key))
+            return entry.steps[0].command;
+    return -1;
+}
+
 const std::string* KeyBindings::nextParam() {
     if (activePos_ < 0 || activePos_ >= int(activeSteps_.size())) return nullptr;
     const std::vector<std::string>& params = activeSteps_[size_t(activePos_)].params;

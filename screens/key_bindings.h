@@ -87,6 +87,9 @@ public:
     // Makes the menu entry with that number the running sequence, so that the
     // following events return its commands. False when there is none.
     bool startMenuEntry(int number);
+    // The first command that key starts in context, as nextCommand would
+    // find it; -1 when none. Starts nothing.
+    int commandOfKey(int key, char context) const;
     // Steps back so that the step last returned by nextCommand comes again,
     // parameters from the first, followed by the rest of its binding. A screen
     // that hands a command over to another screen lets that one run the

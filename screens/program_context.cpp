@@ -18,7 +18,7 @@ void ProgramContext::showStatusLogo(bool on) const {
 void ProgramContext::resetStatus() const { ::resetStatus(); }
 
 void ProgramContext::showBaseError(const AreaDef& area, int32_t error) const {
-    showMessage(format(TextAreaError, area.tag, text(TextBaseErrorFirst + error)));
+    showMessage(baseErrorText(area, error));
 }
 
 void ProgramContext::showBaseError(const MsgBase& base) const {

@@ -107,7 +107,11 @@ public:
     void resetStatus() const;
 
     // A failure of a message base: TextAreaError with the area tag and the
-    // text of the error code (TextBaseErrorFirst + code) in a message box.
+    // text of the error code (TextBaseErrorFirst + code), and that text in a
+    // message box.
+    std::string baseErrorText(const AreaDef& area, int32_t error) const {
+        return format(TextAreaError, area.tag, text(TextBaseErrorFirst + error));
+    }
     void showBaseError(const AreaDef& area, int32_t error) const;
     void showBaseError(const MsgBase& base) const;
 

@@ -65,12 +65,32 @@ DialogState& dialogs() { return uiState().dialogs; }
 
 }  // namespace
 
-void showMessage(const char* text) {
+namespace {
+
+// Turns a key that the caller lets close the box into the command that ends it.
+class TClosingKeys : public TView {
+public:
+    TClosingKeys(const std::function<bool(int32_t)>& accepts, int32_t& taken)
+        : TView(TRect(0, 0, 0, 0)), accepts_(accepts), taken_(taken) {
+        eventMask = EventKey;
+    }
+    void onEvent(UiEvent& event) override {
+        if (event.kind != EventKey || !accepts_(event.code)) return;
+        taken_ = event.code;
+        event.setCommand(CommandQuit);
+    }
+
+private:
+    const std::function<bool(int32_t)>& accepts_;
+    int32_t& taken_;
+};
+
+int32_t runMessageBox(const char* text, const std::function<bool(int32_t)>* alsoCloses) {
     if (!text) text = "";
     if (!screenIsOpen()) {
         // Nobody could answer a box: the text goes where a script sees it.
         std::fprintf(stderr, "%s\n", text);
-        return;
+        return 0;
     }
     int w, lines;
     measure(text, w, lines);
@@ -80,10 +100,21 @@ void showMessage(const char* text) {
     box->insert(new TTextBox(TRect(3, 2, w, lines + 2), text, SlotInfoTitle));
     for (int32_t key : {keys::Space, keys::F10, keys::Enter, keys::Esc})
         box->insert(new TKeyTrigger(key, CommandAccept));
+    int32_t closingKey = 0;
+    if (alsoCloses && *alsoCloses) box->insert(new TClosingKeys(*alsoCloses, closingKey));
     box->insert(new TKeyTrigger(0, 0));  // the focus anchor
     box->draw();
     box->run();
     delete box;
+    return closingKey;
+}
+
+}  // namespace
+
+void showMessage(const char* text) { runMessageBox(text, nullptr); }
+
+int32_t showMessage(const std::string& text, const std::function<bool(int32_t key)>& alsoCloses) {
+    return runMessageBox(text.c_str(), &alsoCloses);
 }
 
 bool askYesNo(const char* text) {

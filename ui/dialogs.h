@@ -4,6 +4,7 @@
 // destroyed and the screen under it restored. Without an open screen nothing
 // waits for a key: a message goes to standard error, questions get "no".
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -14,6 +15,10 @@ class TStringList;
 // separated by line feeds; a line starting with 03 is centred.
 void showMessage(const char* text);
 inline void showMessage(const std::string& text) { showMessage(text.c_str()); }
+// The same box, which also closes on the keys alsoCloses accepts (a key that
+// quits the program must not wait until a failure was acknowledged); returns
+// such a key when it closed the box, else 0.
+int32_t showMessage(const std::string& text, const std::function<bool(int32_t key)>& alsoCloses);
 
 // A yes/no box with the language's yes/no hint; true only for yes.
 bool askYesNo(const char* text);

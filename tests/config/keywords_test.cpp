@@ -43,7 +43,7 @@ TEST(Keywords, EveryKeywordLoadsWithoutMessages) {
         "MAPPATH C:\\MAIL /var/mail\n"
         "SEMAPHORE IDLETIME 30\nSEMAPHORE SCAN ALL /tmp/scan.sem\nSEMAPHORE PMSCAN " + d +
         "/scan.lst /tmp/pm.sem\nSEMAPHORE NETSCAN /tmp/net.sem\nSEMAPHORE ECHOSCAN /tmp/echo.sem\n"
-        "SEMAPHORE EXITNOW /tmp/exit.sem\n"
+        "SEMAPHORE EXITNOW /tmp/exit.sem\nSEMAPHORE busy /tmp/crashmail.prefs.busy\n"
         "AREADEF NETMAIL \"Net mail\" N Net Fido /msg/net/ . (PVT)\n"
         "AREADEF BAD.ONE Bad A Echo Fido /msg/bad .\n"
         "AREADEF FIDO.ONE \"Fido one\" A Echo Squish /msg/one 2:5020/1 () \"Our origin\"\n"
@@ -152,7 +152,8 @@ TEST(Keywords, EveryKeywordLoadsWithoutMessages) {
                                                      {SemaphorePmScan, d + "/scan.lst", "/tmp/pm.sem"},
                                                      {SemaphoreNetScan, "", "/tmp/net.sem"},
                                                      {SemaphoreEchoScan, "", "/tmp/echo.sem"},
-                                                     {SemaphoreExitNow, "", "/tmp/exit.sem"}}));
+                                                     {SemaphoreExitNow, "", "/tmp/exit.sem"},
+                                                     {SemaphoreBusy, "", "/tmp/crashmail.prefs.busy"}}));
 
     // The areas: BAD.ONE was excluded; the separator and the included one follow.
     const auto& areas = w.config.areas.entries();

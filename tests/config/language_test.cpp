@@ -52,6 +52,9 @@ const std::map<int, std::string> kCitations = {
     {354, "s"},
     {355, "ss"},
     {367, "s"},    // decode: file name
+    {370, "s"},    // copying waits for the tosser: busy flag
+    {371, "s"},    // a copy read back is not the one written: target area tag
+    {372, "s"},    // the same for a move
     {375, "s"},    // saving: file name left out of the file list
     {376, "s"},    // saving: file the unsaved text was kept in
 };

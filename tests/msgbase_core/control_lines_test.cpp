@@ -93,3 +93,49 @@ TEST(ApplyControlLine, MissingPartsComeFromTheReference) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string joined(const TextLines& lines) {
+    std::string out;
+    for (const TextLine& l : lines) out += l.text;
+    return out;
+}
+
+}  // namespace
+
+// A message as read (control lines inside the text, as a *.msg file holds
+// them) split for the write into a base of each format.
+TEST(SeparateControlLines, KludgesGoApartTheTrailerByFormat) {
+    struct Case {
+        const char* name;
+        int format;
+        std::vector<std::string> read;
+        std::string control;
+        std::string text;
+    };
+    const std::vector<std::string> echo = {"\x01MSGID: 2:5020/1 1\n", "\x01PID: x\n", "Hi.\n",
+                                           "\x01" "FWD: quoted kludge\n", " * Origin: o (2:5020/1)\n",
+                                           "SEEN-BY: 5020/1\n", "\x01PATH: 5020/1\n", "\x01" "FLAGS DIR\n"};
+    const Case cases[] = {
+        {"Squish keeps SEEN-BY and PATH in the text, FLAGS goes up", FormatSquish, echo,
+         "\x01MSGID: 2:5020/1 1\n\x01PID: x\n\x01" "FLAGS DIR\n",
+         "Hi.\n\x01" "FWD: quoted kludge\n * Origin: o (2:5020/1)\nSEEN-BY: 5020/1\n\x01PATH: 5020/1\n"},
+        {"*.msg the same", FormatFido, echo, "\x01MSGID: 2:5020/1 1\n\x01PID: x\n\x01" "FLAGS DIR\n",
+         "Hi.\n\x01" "FWD: quoted kludge\n * Origin: o (2:5020/1)\nSEEN-BY: 5020/1\n\x01PATH: 5020/1\n"},
+        {"JAM takes the whole trailer", FormatJam, echo,
+         "\x01MSGID: 2:5020/1 1\n\x01PID: x\n" "SEEN-BY: 5020/1\n\x01PATH: 5020/1\n\x01" "FLAGS DIR\n",
+         "Hi.\n\x01" "FWD: quoted kludge\n * Origin: o (2:5020/1)\n"},
+        {"nothing but control lines", FormatJam, {"\x01MSGID: 2:5020/1 1\n", ""}, "\x01MSGID: 2:5020/1 1\n", ""},
+        {"no control lines", FormatSquish, {"Just text\n", "SEEN-BY lookalike in the text\n", "end\n"}, "",
+         "Just text\nSEEN-BY lookalike in the text\nend\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MsgHeader h;
+        for (const std::string& line : c.read) h.bodyLines.push_back(TextLine{line});
+        separateControlLines(h, c.format);
+        EXPECT_EQ(joined(h.controlLines), c.control);
+        EXPECT_EQ(joined(h.bodyLines), c.text);
+    }
+}

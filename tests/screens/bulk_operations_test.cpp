@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "screens/area_scans.h"
+#include "screens/browse_commands.h"
 #include "screens/bulk_operations.h"
 #include "screens/message_info.h"
 #include "screens/progress_window.h"
@@ -91,9 +92,15 @@ TEST_F(BulkTest, DeletingTheCurrentMessageAsksFirst) {
 
 TEST_F(BulkTest, CopyingIntoTheSameAreaAppendsACopy) {
     MarkedSet& marked = program->tagsOf(area);
+    program->setStatusText("FIDO.TEST  2:5020/1  A test area");
     // No default target: the picker opens on the area itself; Enter takes it.
+    std::string pickerStatus;
+    then([&] { pickerStatus = statusText(); });
     press({keys::Enter});
     EXPECT_TRUE(copyMarked(*program, *base, marked, 4, false));
+    // The picker showed its own line; the screen's line is back afterwards.
+    EXPECT_NE(pickerStatus.find("FIDO.TEST: last read"), std::string::npos) << pickerStatus;
+    EXPECT_EQ(statusText(), "FIDO.TEST  2:5020/1  A test area");
     EXPECT_EQ(base->count(), 11);
     EXPECT_EQ(subjectOf(11), "Subject 4");
     EXPECT_EQ(subjectOf(4), "Subject 4");
@@ -135,6 +142,69 @@ TEST_F(BulkTest, MovingMarkedMessagesDirectlyToTheDefaultTarget) {
     other->close();
     config->areas[area].settings = nullptr;
     config->areas[target].settings = nullptr;
+}
+
+TEST_F(BulkTest, CopiesWaitWhileTheTosserIsBusy) {
+    const size_t target = addArea("FIDO.OTHER");
+    fillArea(target, {}, 0);
+    AreaSettings copyRules = config->settings.defaultSettings;
+    copyRules.copyTo = "FIDO.OTHER";
+    copyRules.copyDirect = true;
+    config->areas[area].settings = &copyRules;
+    const std::string busy = dir + "/crashmail.prefs.busy";
+    config->settings.semaphores = {Semaphore{SemaphoreBusy, "", busy}};
+    touch(busy);
+    auto targetCount = [&] { return openBase(target)->count(); };
+
+    // Esc while waiting gives up; nothing was written.
+    then([&] {
+        const std::string window = rows(10, 4);
+        EXPECT_NE(window.find("Waiting for the tosser (crashmail.prefs.busy)..."), std::string::npos) << window;
+        EXPECT_EQ(targetCount(), 0);
+    });
+    press({keys::Esc});
+    EXPECT_FALSE(copyMarked(*program, *base, program->tagsOf(area), 4, true));
+    EXPECT_EQ(targetCount(), 0);
+    EXPECT_EQ(base->count(), 10);
+
+    // The flag goes away while the move waits: then the message moves.
+    then([&] {
+        EXPECT_EQ(targetCount(), 0);
+        ASSERT_EQ(std::remove(busy.c_str()), 0);
+    });
+    EXPECT_TRUE(copyMarked(*program, *base, program->tagsOf(area), 4, true));
+    EXPECT_EQ(targetCount(), 1);
+    EXPECT_EQ(base->count(), 9);
+    config->areas[area].settings = nullptr;
+}
+
+TEST_F(BulkTest, AFailureBoxGivesWayToTheQuitKey) {
+    // A Hudson area whose base files are missing cannot take the copy.
+    const size_t target = addArea("HUDSON.ONE", FormatHudson);
+    config->areas[target].board = 1;
+    makePath(config->areas[target].path);
+    AreaSettings copyRules = config->settings.defaultSettings;
+    copyRules.copyTo = "HUDSON.ONE";
+    copyRules.copyDirect = true;
+    config->areas[area].settings = &copyRules;
+    std::string box;
+    then([&] { box = rows(9, 7); });
+    press({int(ctrlCodeOf('Q'))});
+    EXPECT_FALSE(copyMarked(*program, *base, program->tagsOf(area), 4, true));
+    EXPECT_NE(box.find("Error in area HUDSON.ONE"), std::string::npos) << box;
+    EXPECT_EQ(base->count(), 10);
+    // The reader that started the move gets its quit-now command next.
+    UiEvent next;
+    nextUiEvent(next, 'R');
+    EXPECT_EQ(next.kind, EventCommand);
+    EXPECT_EQ(next.code, Cmd::READquitnow);
+    // Other keys still leave the box to its own closing keys, and nothing follows.
+    then([&] { EXPECT_NE(rows(9, 7).find("Error in area HUDSON.ONE"), std::string::npos); });
+    type("x");
+    press({keys::Enter});
+    EXPECT_FALSE(copyMarked(*program, *base, program->tagsOf(area), 4, false));
+    EXPECT_FALSE(bindings.stepPending());
+    config->areas[area].settings = nullptr;
 }
 
 TEST_F(BulkTest, EscWaitingBetweenMessagesStopsDeletingAndCopying) {
