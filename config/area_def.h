@@ -28,7 +28,8 @@ struct AreaDef {
     int16_t board = 0;   // Hudson board
     int16_t group = 0;   // character code, or number when StateNumericGroup
     uint8_t state = 0;
-    uint8_t type = 0;    // low nibble AreaFormat, high nibble AreaKind
+    uint8_t baseFormat = 0;  // AreaFormat; 0 until set
+    uint8_t mailKind = 0;    // AreaKind; 0 until set
 
     // Run-time counters, carried across runs by the last-read store.
     int32_t lastRead = 0;
@@ -54,8 +55,12 @@ struct AreaDef {
 
     const AreaSettings* settings = nullptr;
 
-    int format() const { return type & 0x0F; }
-    int kind() const { return type >> 4; }
+    int format() const { return baseFormat; }
+    int kind() const { return mailKind; }
     bool isSeparator() const { return (state & StateSeparator) != 0; }
-    void setType(int format, int kind) { type = uint8_t((kind << 4) | (format & 0x0F)); }
+    // Values as the tosser configurations carry them: four bits each.
+    void setType(int format, int kind) {
+        baseFormat = uint8_t(format & 0x0F);
+        mailKind = uint8_t(kind & 0x0F);
+    }
 };

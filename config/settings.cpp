@@ -34,3 +34,8 @@ Settings Settings::defaults(const std::string& homeDirectory, int screenColumns)
 std::string Settings::effectiveAreaListFormat() const {
     return areaListFormat ? *areaListFormat : std::string(kDefaultAreaListFormat);
 }
+
+AreaSettings& mutableAreaSettings(const AreaDef& area, Settings& settings) {
+    if (!area.settings) return settings.defaultSettings;
+    return const_cast<AreaSettings&>(*area.settings);
+}

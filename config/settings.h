@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "config/area_def.h"
 #include "config/area_settings.h"
 #include "foundation/ftn_address.h"
 
@@ -170,5 +171,12 @@ struct Settings {
     // AREALISTFORMAT as in effect (its default when not configured).
     std::string effectiveAreaListFormat() const;
 };
+
+// The settings record an area displays with (defaultSettings outside
+// groups). The display toggles of the message list and the reader change it
+// in place, so they stay changed for every area of the same group. The
+// records are the configuration's own objects, which it keeps for the whole
+// run; this is the one place that takes away the const of AreaDef::settings.
+AreaSettings& mutableAreaSettings(const AreaDef& area, Settings& settings);
 
 inline constexpr const char* kDefaultAreaListFormat = "TA[4]M D[-*]L[5]N[6]P E[-*] G[3]";

@@ -177,8 +177,6 @@ int MsgBase::setAreaKind(int kind) {
 
 int MsgBase::readRaw(int) { return 0; }
 
-int MsgBase::reserved() { return 0; }
-
 bool MsgBase::checkSelect(int rel) {
     if (rel < 1 || rel > count()) {
         lastError = ErrRange;

@@ -21,9 +21,9 @@ constexpr int kMaxReplies = 64;       // replies[], ended by the first 0
 // One line of message text; the text includes its trailing '\n'.
 struct TextLine {
     std::string text;
-    int32_t mark1 = 0;  // display markers of the reader
-    int32_t mark2 = 0;
-    int32_t extra = 0;
+    // Set by the reader on a line it shows as a kludge (a control line, or a
+    // line of the RFC header block of an e-mail or news area).
+    bool kludge = false;
 };
 using TextLines = std::list<TextLine>;
 
@@ -34,9 +34,6 @@ struct DateTime {
     int32_t day = 0;    // 1..31
     int32_t month = 0;  // 0..11
     int32_t year = 0;   // since 1900
-    int32_t unused1 = 0;
-    int32_t unused2 = 0;
-    int32_t unused3 = 0;
     bool operator==(const DateTime&) const = default;
 };
 
@@ -178,28 +175,27 @@ public:
     MsgBase() = default;
     MsgBase(const MsgBase&) = delete;
     MsgBase& operator=(const MsgBase&) = delete;
-    virtual ~MsgBase() = default;                    // 0
+    virtual ~MsgBase() = default;
 
-    virtual int lockBase(int on);                    // 1  default: 0
-    virtual int scanCounts(int* lastRead, int* count);  // 2
-    virtual int open() = 0;                          // 3
-    virtual void close() = 0;                        // 4
-    virtual int setAreaKind(int kind);               // 5
-    virtual int uidToRel(int uid) = 0;               // 6
-    virtual int relToUid(int rel) = 0;               // 7
-    virtual int select(int rel) = 0;                 // 8
-    virtual int closeMessage() = 0;                  // 9
-    virtual int readRaw(int mode);                   // 10 default: 0
-    virtual int reserved();                          // 11 always 0
-    virtual int read(int flags) = 0;                 // 12
-    virtual int write(int replace) = 0;              // 13
-    virtual int lockMessage() = 0;                   // 14
-    virtual int unlockMessage() = 0;                 // 15
-    virtual int rewriteHeader() = 0;                 // 16
-    virtual int remove() = 0;                        // 17
-    virtual int count() = 0;                         // 18
-    virtual int getLastRead() = 0;                   // 19
-    virtual int setLastRead(int rel) = 0;            // 20
+    virtual int lockBase(int on);  // default: 0
+    virtual int scanCounts(int* lastRead, int* count);
+    virtual int open() = 0;
+    virtual void close() = 0;
+    virtual int setAreaKind(int kind);
+    virtual int uidToRel(int uid) = 0;
+    virtual int relToUid(int rel) = 0;
+    virtual int select(int rel) = 0;
+    virtual int closeMessage() = 0;
+    virtual int readRaw(int mode);  // default: 0
+    virtual int read(int flags) = 0;
+    virtual int write(int replace) = 0;
+    virtual int lockMessage() = 0;
+    virtual int unlockMessage() = 0;
+    virtual int rewriteHeader() = 0;
+    virtual int remove() = 0;
+    virtual int count() = 0;
+    virtual int getLastRead() = 0;
+    virtual int setLastRead(int rel) = 0;
 
     const AreaDef* area = nullptr;
     MsgHeader header;

@@ -10,6 +10,7 @@
 #include "screens/key_bindings.h"
 #include "screens/message_list.h"
 #include "screens/user_menu.h"
+#include "screens/writing_commands.h"
 #include "ui/choice_menu.h"
 #include "ui/control_group.h"
 #include "ui/controls.h"
@@ -23,30 +24,18 @@ namespace {
 
 constexpr int kHelpMessageList = 1002;
 
-AreaSettings& writableSettings(AreaDef& area, ProgramContext& program) {
-    // The settings records belong to the configuration, which the program
-    // owns for the whole run; the list's toggles change them in place for
-    // every area that shares the record.
-    return area.settings ? const_cast<AreaSettings&>(*area.settings) : program.settings().defaultSettings;
+// The reader commands the list runs on its selected message: the writing
+// ones that need a message, and the nodelist lookups of its addresses.
+bool actsOnSelected(int command) {
+    if (command == Cmd::READlookuporig || command == Cmd::READlookupdest) return true;
+    const WritingCommand* writing = writingCommand(command);
+    return writing && writing->needsMessage;
 }
 
-bool actsOnSelected(int command) {
-    switch (command) {
-        case Cmd::READchangeheader:
-        case Cmd::READchangemsg:
-        case Cmd::READcommentmsg:
-        case Cmd::READcopymoveforward:
-        case Cmd::READdeletemsg:
-        case Cmd::READfilerequest:
-        case Cmd::READlookupdest:
-        case Cmd::READlookuporig:
-        case Cmd::READmovecommentmsg:
-        case Cmd::READmovequotemsg:
-        case Cmd::READquotemsg:
-        case Cmd::READreplymsg:
-        case Cmd::READwritemsg: return true;
-        default: return false;
-    }
+// The writing commands that run without a message (a new one).
+bool writesWithoutMessage(int command) {
+    const WritingCommand* writing = writingCommand(command);
+    return writing && !writing->needsMessage;
 }
 
 bool changesSetting(int command) {
@@ -410,14 +399,14 @@ bool TMessageList::handleCommand(int command, int& result) {
         }
         case Cmd::LISTtoggleunread: toggleUnread(); return false;
         case Cmd::LISTtogglerealmsgno: {
-            const AreaSettings* record = &writableSettings(area(), program);
+            const AreaSettings* record = &mutableAreaSettings(area(), program.settings());
             if (program.realNumbers.erase(record) == 0) program.realNumbers.insert(record);
             realNumbers = program.realNumbers.count(record) != 0;
             drawRows();
             return false;
         }
         case Cmd::LISTtogglewidesubj: {
-            AreaSettings& record = writableSettings(area(), program);
+            AreaSettings& record = mutableAreaSettings(area(), program.settings());
             record.msgListWideSubj = !record.msgListWideSubj;
             drawRows();
             return false;
@@ -466,7 +455,7 @@ bool TMessageList::handleReaderKey(int key, int& result) {
     const bool setting = changesSetting(command);
     const MsgHeader* h = selectedHeader();
     const bool run = reader && *reader &&
-                     (setting || command == Cmd::READnewmsg || (selectedOne && h && h->readError == 0));
+                     (setting || writesWithoutMessage(command) || (selectedOne && h && h->readError == 0));
     if (run) {
         if (selectedOne && h) area().lastRead = h->relNumber;
         bindings->repeatLastStep();  // the reader runs the pressed binding, all its steps

@@ -23,6 +23,14 @@ public:
     // Appends a child given in coordinates relative to the group; the group
     // owns it from now on and it becomes the focused one.
     virtual void insert(TView* child);
+    // insert, handing the control back with its own type, so that a dialog
+    // keeps its controls and reads them through their typed accessors
+    // (TEditField::text, TToggleBox::isChecked, TPickList::selection).
+    template <class Control>
+    Control* add(Control* child) {
+        insert(child);
+        return child;
+    }
     // The values of the children, concatenated in insertion order.
     virtual void readValue(void* dest);
     virtual void writeValue(const void* src);

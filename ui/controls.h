@@ -63,6 +63,10 @@ public:
     void readValue(void* dest) override;
     void writeValue(const void* src) override;
     int valueSize() override { return 2; }
+    // The value without the flat record (what a dialog that keeps its
+    // controls reads and fills).
+    bool isChecked() const { return checked != 0; }
+    void setChecked(bool on) { checked = on ? 1 : 0; }
 
     uint16_t checked;
     std::string text;

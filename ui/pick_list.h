@@ -52,6 +52,7 @@ public:
     int32_t count() const;
     // selected clamped to the list, with top following it.
     void select(int32_t index);
+    int32_t selection() const { return selected; }
 
     TPtrList* itemList;
     TPageBar* pageBar = nullptr;

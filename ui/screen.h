@@ -10,14 +10,14 @@
 // The layout size (screenColumns x screenRows) starts as the terminal's size;
 // limitScreenSize (the -sw/-sh options) confines it to a smaller top-left part.
 //
-// The program opens it like this:
+// The program opens it through a UiSession (ui/ui_session.h), which also
+// binds the texts, the colour table and the input histories:
 //     CursesTerminal terminal({.codePage = codePage});
 //     if (!terminal.open()) { report terminal.lastError(); }
-//     screenOpen(terminal);
+//     UiSession ui(terminal, &texts, colourTable.slots.data(), &histories);
 //     limitScreenSize(columnsOption, rowsOption);             // 0: not given
-//     screenColours().bindWritable(colourTable.slots.data()); // the 129 slots
 //     ...
-//     screenClose();
+//     (the session's end closes the screen)
 //     terminal.close();
 
 #include <cstdint>

@@ -4,11 +4,6 @@
 #include "messages/reader/twit_rules.h"
 #include "msgbase/control_lines.h"
 
-AreaSettings& mutableAreaSettings(const AreaDef& area, Settings& settings) {
-    if (!area.settings) return settings.defaultSettings;
-    return const_cast<AreaSettings&>(*area.settings);
-}
-
 int markMessageRead(MsgBase& base, MsgHeader stored, const Settings& settings, MsgHeader& shown) {
     ++stored.timesRead;
     if (!hasAttribute(stored, AttrReceived)) {

@@ -16,12 +16,6 @@
 #include "messages/text/message_body.h"
 #include "msgbase/msg_base.h"
 
-// The settings record an area displays with. The toggle commands change it in
-// place, so they stay changed for every area of the same group; the records
-// are the configuration's own (mutable) objects, so this is the one place
-// that takes away the const of AreaDef::settings.
-AreaSettings& mutableAreaSettings(const AreaDef& area, Settings& settings);
-
 // Marking the selected message of base read, as loading does. `stored` is
 // the header as the base read it: preparing the body translates names and
 // subject and completes addresses and attributes from control lines, and

@@ -12,6 +12,7 @@
 #include "screens/key_bindings.h"
 #include "screens/message_info.h"
 #include "screens/user_menu.h"
+#include "screens/writing_commands.h"
 #include "ui/colours.h"
 #include "ui/dialogs.h"
 #include "ui/events.h"
@@ -299,22 +300,13 @@ bool ReaderView::dispatch(int command) {
             redraw();
             return true;
 
-        // Composing, printing and writing, attachments, file requests,
-        // external programs, search and nodelist lookup: other parts of the
-        // program provide them as services.
-        case Cmd::READnewmsg:
+        // Attachments, printing parts of a message, external programs,
+        // search and nodelist lookup: other parts of the program provide
+        // them as services (and composing too, below the switch).
         case Cmd::READdosshell:
         case Cmd::READrunexternal:
         case Cmd::READfiledelete: runService(command); return true;
-        case Cmd::READchangeheader:
-        case Cmd::READchangemsg:
-        case Cmd::READreplymsg:
-        case Cmd::READquotemsg:
-        case Cmd::READcommentmsg:
-        case Cmd::READmovecommentmsg:
-        case Cmd::READmovequotemsg:
         case Cmd::READdecode:
-        case Cmd::READfilerequest:
         case Cmd::READsearchmanager:
         case Cmd::READlookuporig:
         case Cmd::READlookupdest:
@@ -325,14 +317,20 @@ bool ReaderView::dispatch(int command) {
         case Cmd::READwritebody:
         case Cmd::READwriterealbody:
         case Cmd::READwriteheader:
-        case Cmd::READwritemsg:
             if (have) runService(command);
             return true;
         case Cmd::READtogglequote:
         case Cmd::READmakeuserlist:
         case Cmd::READmacro: return true;
-        default: return false;
+        default: break;
     }
+    // Deleting and forwarding have their cases above; the other writing
+    // commands compose, print or export through the services.
+    if (const WritingCommand* writing = writingCommand(command)) {
+        if (!writing->needsMessage || have) runService(command);
+        return true;
+    }
+    return false;
 }
 
 void ReaderView::scrollLines(int delta) {

@@ -88,7 +88,7 @@ void expandTabs(std::string& text) {
 
 int lineKind(const TextLine& line, const Settings& settings) {
     if (isKludgePrefix(settings, line.text)) return LineHidden;
-    if (line.mark1 == kMarkKludge || (!line.text.empty() && line.text[0] == '\x01')) return LineKludge;
+    if (line.kludge || (!line.text.empty() && line.text[0] == '\x01')) return LineKludge;
     if (isQuoteLine(line.text)) return LineQuote;
     return LineNormal;
 }
@@ -109,7 +109,7 @@ void prepareBody(MsgHeader& header, const BodyContext& context, std::string& sho
         std::string_view text(line.text);
         if (inRfcHeader && !text.empty() && text[0] == '\n') inRfcHeader = false;
         const bool kludge = (!text.empty() && text[0] == '\x01') || inRfcHeader;
-        line.mark1 = kludge ? kMarkKludge : 0;
+        line.kludge = kludge;
 
         if (inRfcHeader) captureRfcHeader(text, header);
         else if (!gateway && text.starts_with("\x01" "RFC-From:")) header.derived.rfcFrom = valueAfter(text, 10, kIdLimit);

@@ -15,10 +15,6 @@
 
 constexpr size_t kShownAreaLimit = 49;
 
-// TextLine::mark1 of a line that prepareBody found to be a kludge line (a
-// control line, or a line of the RFC header block of an e-mail or news area).
-constexpr int32_t kMarkKludge = 1;
-
 struct BodyContext {
     const Settings& settings;    // KLUDGE prefixes, primary address
     const AreaSettings& view;    // VIEWKLUDGE, VIEWHIDDEN, VIEWQUOTE

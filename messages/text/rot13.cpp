@@ -31,7 +31,7 @@ void rot13Line(std::string& line) {
 
 void applyRot13(TextLines& lines) {
     for (TextLine& line : lines) {
-        if (line.mark1 != 0 || (!line.text.empty() && line.text[0] == '\x01')) continue;
+        if (line.kludge || (!line.text.empty() && line.text[0] == '\x01')) continue;
         rot13Line(line.text);
     }
 }

@@ -10,5 +10,5 @@
 // One line in place (control lines included: the caller skips those).
 void rot13Line(std::string& line);
 // Every line of the list that is not a kludge line (starting with ^A or
-// marked as kludge by the reader, TextLine::mark1).
+// marked as kludge by the reader, TextLine::kludge).
 void applyRot13(TextLines& lines);

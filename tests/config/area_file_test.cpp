@@ -58,7 +58,8 @@ TEST(AreaFile, ReadsBackToTheSameTable) {
         EXPECT_EQ(after[i].board, before[i].board);
         EXPECT_EQ(after[i].group, before[i].group);
         EXPECT_EQ(after[i].state, before[i].state);
-        EXPECT_EQ(after[i].type, before[i].type);
+        EXPECT_EQ(after[i].format(), before[i].format());
+        EXPECT_EQ(after[i].kind(), before[i].kind());
         EXPECT_EQ(after[i].attributes, before[i].attributes);
         EXPECT_EQ(after[i].originText, before[i].originText);
         // The area file writes addresses without their domain.

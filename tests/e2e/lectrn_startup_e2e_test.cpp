@@ -11,32 +11,22 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch_dir.h"
 #include "tmux_session.h"
 
 namespace {
 
 const std::string kBin = LECTERN_BIN_DIR;
 
-class Folder {
+// The program's home directory of one test, removed with everything in it.
+class Folder : public test_support::ScratchDir {
 public:
-    Folder() {
-        char pattern[] = "/tmp/lectrn-startup-XXXXXX";
-        if (mkdtemp(pattern)) path_ = pattern;
-    }
-    ~Folder() {
-        if (!path_.empty()) std::system(("rm -rf '" + path_ + "'").c_str());
-    }
-    const std::string& path() const { return path_; }
-    void write(const std::string& name, const std::string& text) const {
-        std::ofstream(path_ + "/" + name, std::ios::binary) << text;
-    }
+    Folder() : ScratchDir("lectrn-startup") {}
+    void write(const std::string& name, const std::string& text) const { test_support::writeFile(file(name), text); }
     void copyIn(const std::string& from, const std::string& name) const {
         std::ifstream in(from, std::ios::binary);
-        std::ofstream(path_ + "/" + name, std::ios::binary) << in.rdbuf();
+        std::ofstream(file(name), std::ios::binary) << in.rdbuf();
     }
-
-private:
-    std::string path_;
 };
 
 std::vector<std::string> lines(const std::string& screen) {

@@ -130,8 +130,8 @@ TEST(PrepareBody, EmailAreaHidesAndCapturesTheRfcHeaderBlock) {
     view.viewKludge = true;
     p = prepare(body, settings, view, KindNews);
     EXPECT_EQ(p.header.bodyLines.size(), body.size());
-    EXPECT_EQ(p.header.bodyLines.front().mark1, kMarkKludge);
-    EXPECT_EQ(std::next(p.header.bodyLines.begin(), 5)->mark1, 0);  // the empty line ends the block
+    EXPECT_TRUE(p.header.bodyLines.front().kludge);
+    EXPECT_FALSE(std::next(p.header.bodyLines.begin(), 5)->kludge);  // the empty line ends the block
 
     // In an echomail area the same lines are text.
     view.viewKludge = false;
@@ -183,7 +183,7 @@ TEST(PrepareBody, TranslatesByTheCharacterSet) {
 TEST(DisplayLines, KindsTabsAndQuotePercentage) {
     Settings settings = userSettings();
     TextLines body = lines({"\x01MSGID: x\n", "SEEN-BY: 1/2\n", "JD> quoted\n", "a\tb\n", "SEEN-BY> q\n", "plain\n"});
-    body.front().mark1 = kMarkKludge;
+    body.front().kludge = true;
     DisplayLayout layout = buildDisplayLines(body, settings, 80, 4);
     ASSERT_EQ(layout.lines.size(), 6u);
     const int kinds[] = {LineKludge, LineHidden, LineQuote, LineNormal, LineHidden, LineNormal};

@@ -41,6 +41,28 @@ TEST_F(ReaderCommands, ContinuePagesThenMovesOn) {
     EXPECT_EQ(view->model.topLine, 0);
 }
 
+// The writing commands go to the services with the message on screen; those
+// that need a message do nothing without one.
+TEST_F(ReaderCommands, WritingCommandsGoToTheServices) {
+    std::vector<std::pair<int, bool>> calls;  // command, with a message
+    session.services.command = [&](AreaVisit&, int command, const MsgHeader* current) {
+        calls.emplace_back(command, current != nullptr);
+        return false;
+    };
+    const int commands[] = {Cmd::READreplymsg, Cmd::READmovequotemsg, Cmd::READchangeheader,
+                            Cmd::READfilerequest, Cmd::READwritemsg, Cmd::READnewmsg};
+    openReader(addArea("EMPTY"));
+    for (int command : commands) EXPECT_TRUE(view->dispatch(command));
+    EXPECT_EQ(calls, (std::vector<std::pair<int, bool>>{{Cmd::READnewmsg, false}}));
+
+    calls.clear();
+    openReader(areaWith("FULL", {"Ann"}));
+    for (int command : commands) EXPECT_TRUE(view->dispatch(command));
+    std::vector<std::pair<int, bool>> expected;
+    for (int command : commands) expected.emplace_back(command, true);
+    EXPECT_EQ(calls, expected);
+}
+
 TEST_F(ReaderCommands, WalksPassTwitsAndEndTheArea) {
     config.settings.defaultSettings.twits = {{1, "Twit", "*", TwitIgnore}, {1, "Skipper", "*", TwitSkip}};
     const size_t a = areaWith("WALK", {"Friend", "Twit", "Skipper", "Friend", "Twit", "Twit"});

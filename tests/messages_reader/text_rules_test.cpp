@@ -169,7 +169,7 @@ TEST(Rot13, LinesAndTwice) {
         rot13Line(line);
         EXPECT_EQ(line, c.in);
     }
-    TextLines lines = {TextLine{"\x01MSGID: 2:5020/1 abc\n"}, TextLine{"From: a@b\n", kMarkKludge},
+    TextLines lines = {TextLine{"\x01MSGID: 2:5020/1 abc\n"}, TextLine{"From: a@b\n", true},
                        TextLine{"abc\n"}};
     applyRot13(lines);
     EXPECT_EQ(lines.front().text, "\x01MSGID: 2:5020/1 abc\n");

@@ -123,6 +123,30 @@ TEST_F(ControlsDialogTest, CheckBoxesAndCaptions) {
     delete box;
 }
 
+// A dialog that keeps its controls fills and reads them through their own
+// types; the flat record of the group still sees the same values.
+TEST_F(ControlsDialogTest, TypedAccessorsAndTheFlatRecordAgree) {
+    TModalBox* box = dialogBox();
+    auto* subject = box->add(new TEditField(TRect(2, 1, 21, 1), 8));
+    auto* crash = box->add(new TToggleBox(TRect(2, 3, 20, 3), "Crash"));
+    subject->setText("Hello, world");
+    crash->setChecked(true);
+    char record[10];
+    box->readValue(record);
+    EXPECT_EQ(std::string(record, 8), "Hello, w");
+    uint16_t value = 0;
+    std::memcpy(&value, record + 8, sizeof value);
+    EXPECT_EQ(value, 1);
+
+    const uint16_t off = 0;
+    std::memcpy(record + 8, &off, sizeof off);
+    std::memcpy(record, "Re\0", 3);
+    box->writeValue(record);
+    EXPECT_EQ(subject->text(), "Re");
+    EXPECT_FALSE(crash->isChecked());
+    delete box;
+}
+
 TEST_F(ControlsDialogTest, PressableReactsToEnterAndSpaceOnlyWithTheFocus) {
     int presses = 0;
     TModalBox* box = dialogBox();
