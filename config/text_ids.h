@@ -110,6 +110,7 @@ enum TextId : int {
     TextHeaderTo = 68,
     TextHeaderSubject = 69,
     TextListStatus = 70,  // tag, address, description
+    TextHeaderWriting = 102,  // number, highest (one more for a new message), area tag
     TextNoReplyLinks = 296,
 
     // Help and the file picker
@@ -138,6 +139,17 @@ enum TextId : int {
     TextRandomChoice = 287,
     TextStyleMenuFirst = 292,  // four items
     TextTwitMenuFirst = 324,   // five items
+
+    // The editor and its save menu
+    TextInsertMode = 73,
+    TextOverwriteMode = 74,
+    TextAbortMessage = 135,
+    TextMenuInternalEditor = 142,
+    TextMenuExternalEditor = 144,
+    TextMenuSave = 154,
+    TextMenuCancel = 156,
+    TextMenuHeader = 285,
+    TextMenuOrigin = 315,
 
     // The message information window
     TextInfoTitle = 342,

@@ -7,6 +7,7 @@
 #include <ncursesw/term.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -460,6 +461,13 @@ void CursesTerminal::decodeAvailable(bool idle) {
 
 void CursesTerminal::redrawAfterStop() {
     gSignal.resumed = 0;
+    // The window may have a new size now (SIGWINCH, or resized while stopped).
+    struct winsize size {};
+    if (::ioctl(outFd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0 &&
+        (size.ws_col != columns() || size.ws_row != rows())) {
+        resizeterm(size.ws_row, size.ws_col);
+        resize(COLS, LINES);
+    }
     clearok(curscr, TRUE);
     markAllDirty();
     present();

@@ -36,6 +36,10 @@ constexpr KeyCode Ins = 0x5200;
 constexpr KeyCode Del = 0x5300;
 constexpr KeyCode CtrlPgUp = 0x8400;
 constexpr KeyCode CtrlPgDn = 0x7600;
+// Not a key: the keyboard hands it out once after the terminal changed its
+// size, so that a window waiting for keys can lay itself out again. No PC
+// key has the scan code FF (hex) and no binding names it.
+constexpr KeyCode Resized = 0xFF00;
 }  // namespace keys
 
 // Modifier of a named key, the "key kind" of the key file: 0 none, 1 Alt,

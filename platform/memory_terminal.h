@@ -31,6 +31,8 @@ public:
     // Queues each character as typed on a US keyboard.
     void typeText(std::string_view text);
     size_t pendingKeys() const { return keys_.size(); }
+    // The terminal window changes its size.
+    void setSize(int columns, int rows) { resize(columns, rows); }
 
     // A test that waits for more keys than it queued would spin for ever; after
     // this many empty polls in a row the terminal ends the process with a

@@ -3,9 +3,17 @@
 #include <algorithm>
 
 void Terminal::resize(int columns, int rows) {
-    columns_ = std::max(columns, 1);
-    rows_ = std::max(rows, 1);
-    cells_.assign(size_t(columns_) * size_t(rows_), makeCell(' ', 0x07));
+    columns = std::max(columns, 1);
+    rows = std::max(rows, 1);
+    // What the old screen and the new one share stays, so that a window that
+    // is not drawn again after a size change still shows.
+    std::vector<Cell> cells(size_t(columns) * size_t(rows), makeCell(' ', 0x07));
+    for (int y = 0; y < std::min(rows, rows_); ++y)
+        for (int x = 0; x < std::min(columns, columns_); ++x)
+            cells[size_t(y) * size_t(columns) + size_t(x)] = cells_[size_t(y) * size_t(columns_) + size_t(x)];
+    columns_ = columns;
+    rows_ = rows;
+    cells_.swap(cells);
     dirty_.assign(size_t(rows_), 1);
     changed_ = true;
 }

@@ -77,7 +77,8 @@ public:
     virtual bool stopRequested() const { return false; }
 
 protected:
-    // Allocates the virtual screen (blank cells on light grey on black).
+    // Sizes the virtual screen; cells that were there keep their contents,
+    // new ones are blank (light grey on black).
     void resize(int columns, int rows);
     bool rowDirty(int y) const { return dirty_[size_t(y)] != 0; }
     void clearDirty();

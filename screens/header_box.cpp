@@ -93,9 +93,15 @@ void THeaderBox::draw() {
     fill(0, width, ' ', window);
     put(1, program.text(TextHeaderMsg), window);
     const int highest = base ? base->count() : 0;
-    const std::string links = base ? replyLinkText(*base, h) : std::string();
-    const std::string numbers = program.format(TextHeaderNumbers, h.relNumber, highest, h.number, links);
-    put(7, numbers.c_str(), attr(h.timesRead == 0 ? SlotHeaderUnread : SlotHeaderMsgNo));
+    if (writing) {
+        const std::string numbers = program.format(TextHeaderWriting, h.relNumber, highest + (writingNew ? 1 : 0),
+                                                   area ? area->tag : std::string());
+        put(7, numbers.c_str(), attr(SlotHeaderMsgNo));
+    } else {
+        const std::string links = base ? replyLinkText(*base, h) : std::string();
+        const std::string numbers = program.format(TextHeaderNumbers, h.relNumber, highest, h.number, links);
+        put(7, numbers.c_str(), attr(h.timesRead == 0 ? SlotHeaderUnread : SlotHeaderMsgNo));
+    }
     const bool tagged = tags && tags->find(h.number).present;
     const bool bookmarked = area && area->bookmark != 0 && area->bookmark == h.number;
     if (tagged) fillCells(6, 1, 0x10, window);

@@ -26,6 +26,11 @@ public:
     MsgBase* base;                     // the area's base (not owned)
     const MsgHeader* shown = nullptr;  // the message shown, null for none
     const MarkedSet* tags = nullptr;   // the area's tag set, for the tag marker
+    // While the shown message is being written (the editor's header panel),
+    // row 0 shows language text 102 with its number, the area's highest number
+    // (one more while the message is new) and the area tag, and no links.
+    bool writing = false;
+    bool writingNew = false;
 
     void draw();
 

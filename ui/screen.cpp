@@ -72,8 +72,9 @@ int readRaw(KeyInput& key) {
 void screenOpen(Terminal& terminal) {
     ScreenState& s = state();
     s.terminal = &terminal;
-    s.columns = terminal.columns();
-    s.rows = terminal.rows();
+    s.columns = s.terminalColumns = terminal.columns();
+    s.rows = s.terminalRows = terminal.rows();
+    s.limitColumns = s.limitRows = 0;
     s.lineBuffer.assign(size_t(s.columns) * size_t(s.rows), makeCell(' ', 0x07));
     s.pendingKeys.clear();
     s.normalKnown = false;
@@ -101,8 +102,23 @@ int screenRows() { return state().rows; }
 void limitScreenSize(int columns, int rows) {
     ScreenState& s = state();
     if (!s.terminal) return;
+    if (columns > 0) s.limitColumns = columns;
+    if (rows > 0) s.limitRows = rows;
     if (columns > 0) s.columns = std::min(columns, s.terminal->columns());
     if (rows > 0) s.rows = std::min(rows, s.terminal->rows());
+}
+
+bool followTerminalSize() {
+    ScreenState& s = state();
+    if (!s.terminal) return false;
+    const int columns = s.terminal->columns(), rows = s.terminal->rows();
+    if (columns == s.terminalColumns && rows == s.terminalRows) return false;
+    s.terminalColumns = columns;
+    s.terminalRows = rows;
+    s.columns = s.limitColumns > 0 ? std::min(s.limitColumns, columns) : columns;
+    s.rows = s.limitRows > 0 ? std::min(s.limitRows, rows) : rows;
+    s.lineBuffer.assign(size_t(s.columns) * size_t(s.rows), makeCell(' ', 0x07));
+    return true;
 }
 
 UiColours& screenColours() { return state().ownColours; }
@@ -297,7 +313,9 @@ KeyCode readKey() {
     // and every long operation ends at its next check.
     if (t->stopRequested()) return keys::Esc;
     if (t->needsPresent()) updateScreen();
-    if (!t->waitKey(kKeyWaitMs)) return 0;
+    const bool ready = t->waitKey(kKeyWaitMs);
+    if (followTerminalSize()) return keys::Resized;
+    if (!ready) return 0;
     KeyInput key;
     if (!readRaw(key)) return 0;
     if (!key.raw) return key.code;

@@ -41,6 +41,10 @@ int screenRows();
 // Confines the layout to columns x rows; a value of 0 or less keeps that
 // dimension, a value larger than the terminal is limited to the terminal.
 void limitScreenSize(int columns, int rows);
+// After the terminal changed its size: the layout follows it (within the
+// limits above); true when it changed. readKey calls it while it waits and
+// then hands out keys::Resized, so a window can lay itself out again.
+bool followTerminalSize();
 
 // The code page of the cells (CODEPAGE): texts from outside the program, such
 // as file names in UTF-8, are shown through it.
@@ -102,7 +106,8 @@ void restoreCursor(const CursorState& state);
 // Keyboard.
 void keyboardOpen();
 bool keyReady();
-// The next key code, or 0 after waiting up to 10 ms without one. Raw keys
+// The next key code, or 0 after waiting up to 10 ms without one; once after
+// the layout followed a new terminal size, keys::Resized. Raw keys
 // go through the E0 rules of the PC keyboard (the separate cursor block is
 // reported like its keypad twin). Once the terminal reports a stop request,
 // a key is always ready and it is Esc.

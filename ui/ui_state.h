@@ -34,6 +34,10 @@ struct ScreenState {
     Terminal* terminal = nullptr;
     int columns = 0;
     int rows = 0;
+    int limitColumns = 0;  // limitScreenSize; 0: the terminal's
+    int limitRows = 0;
+    int terminalColumns = 0;  // the terminal's size the layout was made for
+    int terminalRows = 0;
     std::vector<Cell> lineBuffer;
     std::vector<int> pendingKeys;
     UiColours ownColours;

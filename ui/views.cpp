@@ -110,8 +110,12 @@ void TFramedArea::drawSeparator(const TRect& rect) {
     flushRows(rect.ax, rect.ay, length, 1);
 }
 
-TSavedArea::TSavedArea(const TRect& rect) : TDrawBuffer(rect) { saved = saveRegion(ax, ay, width, height); }
+TSavedArea::TSavedArea(const TRect& rect) : TDrawBuffer(rect), savedRect(rect) {
+    saved = saveRegion(ax, ay, width, height);
+}
 
 TSavedArea::~TSavedArea() {
-    if (!saved.empty()) restoreRegion(ax, ay, width, height, saved.data());
+    // Where the screen was saved, even when the window has moved since.
+    if (!saved.empty())
+        restoreRegion(savedRect.ax, savedRect.ay, savedRect.width, savedRect.height, saved.data());
 }

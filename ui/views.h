@@ -115,4 +115,5 @@ public:
     TSavedArea& operator=(const TSavedArea&) = delete;
 
     std::vector<Cell> saved;
+    TRect savedRect;  // the rectangle `saved` holds
 };

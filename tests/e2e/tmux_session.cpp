@@ -128,6 +128,10 @@ bool TmuxSession::sendKeys(const std::vector<std::string>& keys) {
     return tmux(args);
 }
 
+bool TmuxSession::resize(int columns, int rows) {
+    return tmux({"resize-window", "-t", "e2e", "-x", std::to_string(columns), "-y", std::to_string(rows)});
+}
+
 bool TmuxSession::sendText(const std::string& text) { return tmux({"send-keys", "-t", target_, "-l", text}); }
 
 std::string TmuxSession::capture() {

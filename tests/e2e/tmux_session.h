@@ -27,6 +27,8 @@ public:
 
     // Keys by tmux's names ("Escape", "C-q", "M-a", "Up", "F10", "Enter").
     bool sendKeys(const std::vector<std::string>& keys);
+    // The window (and its pane) changes its size; the program gets SIGWINCH.
+    bool resize(int columns, int rows);
     // Text typed as it is.
     bool sendText(const std::string& text);
 

@@ -100,6 +100,25 @@ TEST_F(ScreenTest, ScreenSizeOptionsConfineTheLayout) {
     EXPECT_EQ(screenRows(), 10);
 }
 
+TEST_F(ScreenTest, TheLayoutFollowsANewTerminalSizeWithinItsLimits) {
+    fillPattern();
+    const Cell corner = terminal.cellAt(79, 24);
+    limitScreenSize(0, 20);
+    terminal.setSize(100, 30);
+    // What was on the screen stays; the keyboard tells about the change once.
+    EXPECT_EQ(terminal.cellAt(79, 24), corner);
+    EXPECT_EQ(terminal.cellAt(99, 29), makeCell(' ', 0x07));
+    EXPECT_EQ(readKey(), keys::Resized);
+    EXPECT_EQ(screenColumns(), 100);
+    EXPECT_EQ(screenRows(), 20);
+    EXPECT_EQ(readKey(), 0);
+    terminal.setSize(50, 12);
+    EXPECT_EQ(readKey(), keys::Resized);
+    EXPECT_EQ(screenColumns(), 50);
+    EXPECT_EQ(screenRows(), 12);
+    EXPECT_GE(lineBufferSize(), 50);
+}
+
 TEST_F(ScreenTest, SavedRegionsAndScrolling) {
     fillPattern();
     std::vector<Cell> original = saveRegion(5, 5, 6, 4);

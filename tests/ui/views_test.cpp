@@ -108,6 +108,15 @@ TEST_F(ViewsTest, FramedAreaWithoutFrameDrawsNothingAndSavedAreaRestores) {
         EXPECT_EQ(terminal.charAt(5, 5), ' ');
     }
     EXPECT_EQ(allCells(), before);
+    {
+        // A window that grew after it saved the screen puts back what it saved.
+        TSavedArea small(TRect(2, 2, 10, 6));
+        small.setBounds(TRect(0, 0, 79, 24));
+        clearScreen();
+    }
+    for (int y = 2; y <= 6; ++y)
+        for (int x = 2; x <= 10; ++x) EXPECT_EQ(terminal.cellAt(x, y), before[size_t(y) * 80 + size_t(x)]);
+    EXPECT_EQ(terminal.charAt(0, 0), ' ');
 }
 
 TEST_F(ViewsTest, InsertShiftsChildrenAndValuesAreConcatenated) {
