@@ -21,7 +21,7 @@ namespace {
 struct FolderRule {
     std::string_view folder;                    // relative to the source root
     std::vector<std::string_view> mayInclude;   // folders (the own one included)
-    std::string_view viewFiles = {};            // file names starting so may also include
+    std::vector<std::string_view> viewFiles = {};  // file names starting so may also include
     std::vector<std::string_view> viewMayInclude = {};
 };
 
@@ -42,8 +42,9 @@ const std::vector<FolderRule>& rules() {
           "ui", "nodelist", "msgbase", "config", "platform", "foundation"}},
         {"messages/editor",
          {"messages/editor", "messages/text", "msgbase", "config", "platform", "foundation"},
-         "editor_view",
-         {"ui", "screens"}},
+         {"editor_view", "edit_driver"},
+         {"ui", "screens", "messages/compose"}},
+        {"messages/attach", {"messages/attach", "messages/text", "msgbase", "config", "foundation"}},
     };
     return table;
 }
@@ -95,7 +96,9 @@ std::vector<std::string> includeViolations(const fs::path& root, std::vector<int
                 if (other.folder.size() > rule.folder.size() && under(relative, other.folder)) ownRule = true;
             if (ownRule) continue;
             if (scanned) ++(*scanned)[r];
-            const bool viewFile = !rule.viewFiles.empty() && file.filename().string().starts_with(rule.viewFiles);
+            const std::string name = file.filename().string();
+            const bool viewFile = std::any_of(rule.viewFiles.begin(), rule.viewFiles.end(),
+                                              [&](std::string_view prefix) { return name.starts_with(prefix); });
             for (const std::string& included : projectIncludes(file)) {
                 if (allowed(included, rule.mayInclude)) continue;
                 if (viewFile && allowed(included, rule.viewMayInclude)) continue;
