@@ -219,6 +219,8 @@ enum TextId : int {
     // the line, one line per copy, one list, kludge lines), the crosspost menu
     // (items 318 to 323: with notes, keeping the line, none), and its reports
     TextEmptyMessage = 101,
+    TextDeleteAnswered = 282,  // KILLNETREPLY ASK
+    TextRobotMessage = 290,    // a new echomail or news message to a robot
     TextCcMenuTitle = 88,
     TextCrosspostMenuTitle = 317,
     TextAttachTooLong = 375,  // file name

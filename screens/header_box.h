@@ -6,16 +6,12 @@
 #include <cstdint>
 #include <string>
 
+#include "msgbase/header_dates.h"
 #include "msgbase/msg_base.h"
 #include "screens/program_context.h"
 #include "ui/views.h"
 
 class MarkedSet;
-
-// "%2.2u %3.3s %2.2u" (day, month name of LNG_MONTHS or "???", year modulo 100)
-// and "%2.2u:%2.2u:%2.2u".
-std::string formatHeaderDate(const Settings& settings, const DateTime& dt);
-std::string formatHeaderTime(const DateTime& dt);
 
 // The reply links of row 0: "-%lu " for the parent, "+%lu " for the first
 // reply and "%lu " for the others up to the next reply of the thread, then

@@ -29,6 +29,7 @@
 #include "msgbase/control_lines.h"
 #include "msgbase/marked_set.h"
 #include "msgbase/msg_base.h"
+#include "msgbase/msgid_store.h"
 
 class KeyBindings;
 struct CharMaps;
@@ -61,6 +62,12 @@ public:
     // The run's one serial of message identifiers: seconds since 1970 times
     // 32 when the program context is made.
     MsgIdSerial msgIds = MsgIdSerial::fromClock();
+    // The serial of the next MSGID written: past this run's last one and past
+    // the last one any instance sharing the RORIREVAVA directory took, so two
+    // runs started in the same second never write the same MSGID.
+    uint32_t nextMsgId() {
+        return SharedMsgIdSerial(msgIds, config.settings.rorirevavaFile(kMsgIdStoreName)).next();
+    }
     // The one pseudo-random generator of the run (random origins, taglines,
     // tear lines and template lines), seeded from the clock at start.
     std::mt19937 random{unsigned(std::time(nullptr))};

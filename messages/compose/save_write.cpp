@@ -24,11 +24,6 @@ bool isOriginLine(const std::string& text) {
     return text.size() >= 10 && equalsNoCase(std::string_view(text).substr(0, 10), " * Origin:");
 }
 
-void reportBaseError(SaveContext& context, const AreaDef& area, int32_t error) {
-    const char* text = context.texts ? context.texts->text(TextBaseErrorFirst + error) : nullptr;
-    context.reporter.report(TextAreaError, area.tag, text ? text : "");
-}
-
 FtnAddress senderFor(const SaveContext& context, const AreaDef& area, const SaveRecipient& recipient) {
     if (!akaMatchEnabled(area)) return area.address;
     FtnAddress result;
@@ -93,6 +88,11 @@ std::string keepText(SaveContext& context, const SaveMessage& message, const Tex
 }
 
 }  // namespace
+
+void reportBaseError(SaveContext& context, const AreaDef& area, int32_t error) {
+    const char* text = context.texts ? context.texts->text(TextBaseErrorFirst + error) : nullptr;
+    context.reporter.report(TextAreaError, area.tag, text ? text : "");
+}
 
 DateTime localDateTime(time_t when) {
     struct tm t {};

@@ -33,6 +33,9 @@ SaveResult writeMessage(SaveContext& context, SaveMessage& message, const TextLi
 // Echomail: the last line becomes an origin line with the sender's address.
 void applyOriginAddress(TextLines& text, const std::string& origin, const FtnAddress& sender);
 
+// The base's error text with the area tag (TextAreaError).
+void reportBaseError(SaveContext& context, const AreaDef& area, int32_t error);
+
 // The local date and time of a clock value.
 DateTime localDateTime(time_t when);
 

@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <set>
 
-#include "messages/compose/msgid_store.h"
+#include "msgbase/msgid_store.h"
 #include "tests/messages_save/save_world.h"
 
 using namespace save_test;

@@ -1,4 +1,4 @@
-#include "messages/compose/msgid_store.h"
+#include "msgbase/msgid_store.h"
 
 #include <fcntl.h>
 #include <unistd.h>
