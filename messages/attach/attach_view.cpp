@@ -19,6 +19,7 @@
 #include "screens/key_bindings.h"
 #include "ui/choice_menu.h"
 #include "ui/dialogs.h"
+#include "ui/events.h"
 #include "ui/file_picker.h"
 #include "ui/screen.h"
 
@@ -68,8 +69,9 @@ void waitOnScreen(const std::string& text) {
     flushRows(0, 0, screenColumns(), 1);
     updateScreen();
     for (;;) {
-        const KeyCode key = readKey();
-        if (key != 0 && key != keys::Resized) break;
+        UiEvent event;
+        event.poll();
+        if (event.kind == EventKey && event.code != keys::Resized) break;
     }
 }
 
@@ -115,7 +117,6 @@ bool runProgram(const std::vector<std::string>& argv, uint32_t flags) {
         // The layout keeps its size until the next key reports a new one;
         // the windows then lay themselves out again.
         restoreRegion(0, 0, columns, rows, saved.data());
-        flushRows(0, 0, columns, rows);
         restoreCursor(cursor);
         updateScreen();
     }
