@@ -55,7 +55,7 @@ TEST_F(AttachView, ImportedFilesDecodeToTheSameBytesInBothEncodings) {
             const std::vector<uint8_t> bytes = randomBytes(size);
             const std::string file = dir.path() + "/in/data.bin";
             fs::create_directories(dir.path() + "/in");
-            ASSERT_TRUE(test_support::writeFile(file, bytes));
+            ASSERT_TRUE(test_support::writeFile(file, std::string(bytes.begin(), bytes.end())));
             EditLines lines = linesOf({"Hello,\n", "bye\n"});
             prepareForEditing(lines, 78);
             EditorView view(TRect(0, 0, 79, 23), program, session, lines, base.get(), "New message");
