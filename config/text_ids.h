@@ -225,4 +225,20 @@ enum TextId : int {
     TextCrosspostMenuTitle = 317,
     TextAttachTooLong = 375,  // file name
     TextTextKeptIn = 376,     // file
+
+    // Attachments and external programs: the parameter prompt, the file
+    // prompts, the write-mode menu (items 166 to 171: overwrite, append,
+    // cancel), the import menu (items 357 to 366: text, as quote,
+    // uuencoded, base64, cancel) and the decoding questions and reports
+    TextParameterPrompt = 175,
+    TextImportPrompt = 163,
+    TextExportPrompt = 164,
+    TextDeletePrompt = 257,
+    TextWriteOverwrite = 166,
+    TextImportText = 357,
+    TextDecodeAsk = 367,         // file
+    TextDecodeOverwrite = 368,
+    TextDecodeNothing = 369,
+    TextDecodeBadName = 380,     // name
+    TextDecodeCutShort = 381,    // file
 };

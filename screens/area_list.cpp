@@ -486,8 +486,10 @@ bool TAreaList::handleCommand(int command, int& result) {
         case Cmd::AREAdosshell:
         case Cmd::AREAfiledelete:
         case Cmd::AREArunexternal:
-            // Starting programs and deleting files come with the external-program
-            // support; the commands are recognised and do nothing until then.
+            if (program.hooks.programCommand) {
+                program.hooks.programCommand(command, selectedArea() >= 0 ? &program.area(size_t(selectedArea())) : nullptr);
+                draw();
+            }
             return false;
         default:
             return false;

@@ -430,7 +430,10 @@ bool TMessageList::handleCommand(int command, int& result) {
         case Cmd::LISTdosshell:
         case Cmd::LISTfiledelete:
         case Cmd::LISTrunexternal:
-            // Recognised; they do their work once external programs are supported.
+            if (visit.program.hooks.programCommand) {
+                visit.program.hooks.programCommand(command, &area());
+                draw();
+            }
             return false;
         default: return false;
     }

@@ -39,6 +39,10 @@ struct ColourTable;
 // Unset hooks do nothing.
 struct ScreenHooks {
     std::function<void(int topic)> showHelp;  // the help viewer
+    // The shell, the user's commands and deleting files from the area list
+    // and the message list (AREA/LIST dosshell, runexternal, filedelete),
+    // with the area the screen shows (null: none).
+    std::function<void(int command, const AreaDef* area)> programCommand;
 };
 
 class ProgramContext {

@@ -19,6 +19,7 @@
 #include "foundation/btree_index.h"
 #include "foundation/memory.h"
 #include "foundation/paths.h"
+#include "messages/attach/attach_view.h"
 #include "messages/reader/reader_session.h"
 #include "msgbase/base_notices.h"
 #include "platform/curses_terminal.h"
@@ -112,7 +113,9 @@ int main(int argc, char** argv) {
     // The area list and the visits it opens, until the user quits; the
     // visits show messages with the reader.
     ReaderSession readerSession;
-    runSession(state, data, makeReaderRunner(readerSession));
+    setShellPrompt(state.shellPrompt);
+    runSession(state, data, makeReaderRunner(readerSession),
+               [&readerSession](ProgramContext& program) { installAttachmentServices(readerSession.services, program); });
 
     shutdown(state, data, screen);
     return state.failure != 0 ? state.failure : state.exitCode.value();

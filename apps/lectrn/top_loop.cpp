@@ -70,7 +70,8 @@ void runTopLoop(ProgramContext& program, const ReaderRunner& reader) {
     setIdleHook(nullptr);
 }
 
-void runSession(StartupState& state, ProgramData& data, const ReaderRunner& reader) {
+void runSession(StartupState& state, ProgramData& data, const ReaderRunner& reader,
+                const std::function<void(ProgramContext&)>& installServices) {
     if (!screenIsOpen() || state.noSession || !data.config) return;
     ProgramContext program(*data.config, data.texts);
     program.colours = &data.colours;
@@ -82,6 +83,7 @@ void runSession(StartupState& state, ProgramData& data, const ReaderRunner& read
                          }};
     program.hooks.showHelp = [&help](int topic) { showHelp(help, topic); };
     setHelpViewer(program.hooks.showHelp);
+    if (installServices) installServices(program);
     runTopLoop(program, reader);
     setHelpViewer(nullptr);
     addKindBits(state.exitCode, program.kindsWritten);

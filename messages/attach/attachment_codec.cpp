@@ -1,6 +1,9 @@
 #include "messages/attach/attachment_codec.h"
 
 #include <algorithm>
+#include <string>
+
+#include "foundation/text_utils.h"
 
 namespace {
 
@@ -94,4 +97,57 @@ void uudecodeLine(std::string_view line, std::vector<uint8_t>& out) {
         const uint8_t three[3] = {uint8_t(a << 2 | b >> 4), uint8_t(b << 4 | c >> 2), uint8_t(c << 6 | d)};
         for (int k = 0; k < 3 && count > 0; ++k, --count) out.push_back(three[k]);
     }
+}
+
+std::optional<std::vector<uint8_t>> base64Decode(std::string_view text) {
+    std::vector<uint8_t> out;
+    uint32_t bits = 0;
+    int count = 0;
+    for (char c : text) {
+        if (c == '=') break;
+        if (c == '\n' || c == '\r' || c == ' ' || c == '\t') continue;
+        const char* at = std::char_traits<char>::find(kBase64Alphabet, 64, c);
+        if (!at) return std::nullopt;
+        bits = bits << 6 | uint32_t(at - kBase64Alphabet);
+        if (++count == 4) {
+            out.push_back(uint8_t(bits >> 16));
+            out.push_back(uint8_t(bits >> 8));
+            out.push_back(uint8_t(bits));
+            bits = 0;
+            count = 0;
+        }
+    }
+    if (count == 2) out.push_back(uint8_t(bits >> 4));
+    if (count == 3) {
+        out.push_back(uint8_t(bits >> 10));
+        out.push_back(uint8_t(bits >> 2));
+    }
+    return out;
+}
+
+std::optional<std::string> mimePartName(std::string_view line) {
+    if (!equalsNoCase(line.substr(0, 13), "Content-Type:")) return std::nullopt;
+    const size_t at = findNoCase(line, "name=");
+    if (at == std::string_view::npos) return std::nullopt;
+    std::string_view value = line.substr(at + 5);
+    while (!value.empty() && (value.back() == '\n' || value.back() == '\r' || value.back() == ' ')) value.remove_suffix(1);
+    if (!value.empty() && value.front() == '"') {
+        value.remove_prefix(1);
+        value = value.substr(0, value.find('"'));
+    } else {
+        value = value.substr(0, value.find_first_of("; \t"));
+    }
+    std::string name = fileNameOnly(value);
+    if (name.empty() || name == "." || name == "..") return std::nullopt;
+    return name;
+}
+
+bool isBase64EncodingLine(std::string_view line) {
+    return equalsNoCase(line.substr(0, 26), "Content-Transfer-Encoding:") && findNoCase(line, "base64") != std::string_view::npos;
+}
+
+bool isSafeFileName(std::string_view name) {
+    if (name.empty() || name == "." || name == ".." || name[0] == '-') return false;
+    if (name.find_first_of("/\\") != std::string_view::npos) return false;
+    return std::none_of(name.begin(), name.end(), [](char c) { return (unsigned char)c < 32 || c == 127; });
 }

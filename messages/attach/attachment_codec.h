@@ -31,3 +31,20 @@ void uudecodeLine(std::string_view line, std::vector<uint8_t>& out);
 
 // The name of a file without its directory.
 std::string fileNameOnly(std::string_view path);
+
+// The bytes of base64 text (RFC 2045 alphabet; line ends and blanks between
+// the characters ignored, the data ends at the first '='). Nothing when a
+// character outside the alphabet appears.
+std::optional<std::vector<uint8_t>> base64Decode(std::string_view text);
+
+// The name= of a "Content-Type:" line (any case, quotes removed), without any
+// directory part; nothing for another line or no usable name.
+std::optional<std::string> mimePartName(std::string_view line);
+
+// True for a "Content-Transfer-Encoding: base64" line (any case).
+bool isBase64EncodingLine(std::string_view line);
+
+// False for a name no decoded file may get: empty, "." or "..", starting
+// with '-' (an option to whatever reads the directory), or holding a
+// control byte.
+bool isSafeFileName(std::string_view name);

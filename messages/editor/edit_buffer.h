@@ -80,6 +80,9 @@ public:
     void cut();
     void deleteBlock();
     void paste();
+    // Inserts lines after the cursor line, each rewrapped to the margin when
+    // longer (an imported file); the cursor stays.
+    void insertAfterCurrent(EditLines lines);
     void blockQuote();
     bool hasBlock() const;
 

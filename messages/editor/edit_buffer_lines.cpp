@@ -6,6 +6,7 @@
 #include "foundation/text_utils.h"
 #include "messages/editor/edit_buffer.h"
 #include "messages/text/quote_rules.h"
+#include "messages/text/reflow.h"
 #include "messages/text/rot13.h"
 
 namespace {
@@ -171,6 +172,15 @@ void EditBuffer::paste() {
     for (const EditLine& line : clipboard_) {
         lines_.insert(current_, line);
         ++lineIndex_;
+    }
+}
+
+void EditBuffer::insertAfterCurrent(EditLines lines) {
+    auto at = std::next(current_);
+    for (EditLine& line : lines) {
+        line.marked = false;
+        auto inserted = lines_.insert(at, std::move(line));
+        if (contentLength(*inserted) > options_.margin) reflow(lines_, inserted, options_.margin);
     }
 }
 

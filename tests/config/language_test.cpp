@@ -60,6 +60,8 @@ const std::map<int, std::string> kCitations = {
     {372, "s"},    // the same for a move
     {375, "s"},    // saving: file name left out of the file list
     {376, "s"},    // saving: file the unsaved text was kept in
+    {380, "s"},    // decode: refused file name
+    {381, "s"},    // decode: file cut short
     {385, "ss"},   // area list: tag, path of a base that does not exist
 };
 

@@ -44,7 +44,10 @@ const std::vector<FolderRule>& rules() {
          {"messages/editor", "messages/text", "msgbase", "config", "platform", "foundation"},
          {"editor_view", "edit_driver"},
          {"ui", "screens", "messages/compose"}},
-        {"messages/attach", {"messages/attach", "messages/text", "msgbase", "config", "foundation"}},
+        {"messages/attach",
+         {"messages/attach", "messages/text", "msgbase", "config", "foundation"},
+         {"attach_view"},
+         {"messages/editor", "messages/reader", "ui", "screens", "platform"}},
     };
     return table;
 }
