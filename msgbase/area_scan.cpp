@@ -1,6 +1,7 @@
 #include "msgbase/area_scan.h"
 
 #include "config/settings.h"
+#include "foundation/text_utils.h"
 #include "msgbase/base_settings.h"
 #include "msgbase/hudson/hudson_scan.h"
 #include "msgbase/open_area_base.h"
@@ -32,6 +33,12 @@ bool isPersonal(const std::vector<PersonalName>& names, int format, int32_t toHa
     return false;
 }
 
+bool isUserName(const std::vector<std::string>& userNames, const std::string& name) {
+    for (const std::string& n : userNames)
+        if (equalsNoCase(n, name)) return true;
+    return false;
+}
+
 }  // namespace
 
 void setScanFlags(AreaDef& area) {
@@ -48,7 +55,14 @@ int32_t countPersonal(MsgBase& base, AreaDef& area, const std::vector<std::strin
     int32_t personal = 0;
     for (int rel = area.lastRead + 1; rel <= area.messageCount; ++rel) {
         if (!base.select(rel)) continue;
-        if (base.read(ReadToHash) && isPersonal(names, area.format(), base.header.toHash)) ++personal;
+        if (base.read(ReadToHash)) {
+            bool mine = isPersonal(names, area.format(), base.header.toHash);
+            // Not every tosser writes the JAM index CRC of the lower-cased
+            // recipient (Debian's crashmail does not), so a CRC that names no
+            // one here is checked against the recipient in the header.
+            if (!mine && area.format() == FormatJam && base.read(ReadHeader)) mine = isUserName(userNames, base.header.to);
+            if (mine) ++personal;
+        }
         base.closeMessage();
     }
     area.personalCount = personal;
