@@ -241,11 +241,13 @@ TEST_F(MessageListTest, NamesAndSubjectAreTranslatedAsTheReaderTranslatesThem) {
         SCOPED_TRACE(std::string(c.index == area ? "echo" : "news") + (c.fast ? ", fast" : ", full"));
         config->settings.defaultSettings.msgListFast = c.fast;
         std::string shown;
-        then([&] { shown = row(1); });
+        then([&] { shown = rows(0, 25); });
         press({keys::Esc});
         EXPECT_EQ(visitArea(*program, c.index, VisitList, ReaderRunner{}), VisitAreaList);
-        const std::string subject = c.translated ? "W\x81rzburg" : "W\xFCrzburg";
-        const std::string from = c.translated ? "J\x81rgen" : "J\xFCrgen";
+        // The screen as the terminal shows it: CP437 0x81 is the umlaut, an
+        // untranslated 0xFC is CP437's superscript n.
+        const std::string subject = c.translated ? "W\u00FCrzburg" : "W\u207Frzburg";
+        const std::string from = c.translated ? "J\u00FCrgen" : "J\u207Frgen";
         EXPECT_NE(shown.find(subject), std::string::npos) << shown;
         EXPECT_NE(shown.find(from), std::string::npos) << shown;
     }

@@ -46,6 +46,13 @@ TEST(PersonalScanCrashmail, TossedNetmailAndEchomailToTheUserAreCounted) {
     CrashmailRun run = cm.toss();
     ASSERT_TRUE(run.ok()) << run.program.output;
 
+    // The user has read nothing yet: every tossed message is new.
+    for (const AreaDef& area : table) {
+        JamBase base(area.path, nameCrc("Test Sysop"));
+        ASSERT_EQ(base.open(), 1);
+        ASSERT_TRUE(base.setLastRead(0));
+        base.close();
+    }
     Settings settings;
     settings.userNames = {UserName{"Test Sysop", {}}};
     ScanContext context;
