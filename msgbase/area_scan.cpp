@@ -1,5 +1,7 @@
 #include "msgbase/area_scan.h"
 
+#include <algorithm>
+
 #include "config/settings.h"
 #include "foundation/text_utils.h"
 #include "msgbase/base_settings.h"
@@ -8,15 +10,12 @@
 
 namespace {
 
-struct PersonalName {
-    uint32_t hash;
-    uint32_t crc;
-};
-
-std::vector<PersonalName> personalNames(const std::vector<std::string>& userNames) {
-    std::vector<PersonalName> names;
-    for (const std::string& n : userNames) names.push_back({squishHash(n), nameCrc(n)});
-    return names;
+// The to-name hashes of the user's names as ReadToHash gives them: the name
+// CRC for JAM, the Squish hash for the other formats.
+std::vector<uint32_t> personalHashes(const std::vector<std::string>& userNames, int format) {
+    std::vector<uint32_t> hashes;
+    for (const std::string& n : userNames) hashes.push_back(format == FormatJam ? nameCrc(n) : squishHash(n));
+    return hashes;
 }
 
 std::vector<std::string> userNamesOf(const Settings& settings) {
@@ -25,18 +24,28 @@ std::vector<std::string> userNamesOf(const Settings& settings) {
     return names;
 }
 
-bool isPersonal(const std::vector<PersonalName>& names, int format, int32_t toHash) {
-    for (const PersonalName& n : names) {
-        uint32_t wanted = format == FormatJam ? n.crc : n.hash;
-        if (uint32_t(toHash) == wanted) return true;
-    }
-    return false;
-}
-
 bool isUserName(const std::vector<std::string>& userNames, const std::string& name) {
     for (const std::string& n : userNames)
         if (equalsNoCase(n, name)) return true;
     return false;
+}
+
+// Not every tosser writes the JAM index CRC of the lower-cased recipient
+// (Debian's crashmail does not), so a new message whose CRC names no one here
+// is checked against the recipient in its header.
+int32_t countJamPersonal(MsgBase& base, int first, int last, const std::vector<std::string>& userNames) {
+    const std::vector<uint32_t> crcs = personalHashes(userNames, FormatJam);
+    int32_t personal = 0;
+    for (int rel = first; rel <= last; ++rel) {
+        if (!base.select(rel)) continue;
+        if (base.read(ReadToHash)) {
+            bool mine = std::find(crcs.begin(), crcs.end(), uint32_t(base.header.toHash)) != crcs.end();
+            if (!mine && base.read(ReadHeader)) mine = isUserName(userNames, base.header.to);
+            if (mine) ++personal;
+        }
+        base.closeMessage();
+    }
+    return personal;
 }
 
 }  // namespace
@@ -48,25 +57,14 @@ void setScanFlags(AreaDef& area) {
 }
 
 int32_t countPersonal(MsgBase& base, AreaDef& area, const std::vector<std::string>& userNames) {
-    const std::vector<PersonalName> names = personalNames(userNames);
     area.messageCount = base.count();
     area.lastRead = base.getLastRead();
     setScanFlags(area);
-    int32_t personal = 0;
-    for (int rel = area.lastRead + 1; rel <= area.messageCount; ++rel) {
-        if (!base.select(rel)) continue;
-        if (base.read(ReadToHash)) {
-            bool mine = isPersonal(names, area.format(), base.header.toHash);
-            // Not every tosser writes the JAM index CRC of the lower-cased
-            // recipient (Debian's crashmail does not), so a CRC that names no
-            // one here is checked against the recipient in the header.
-            if (!mine && area.format() == FormatJam && base.read(ReadHeader)) mine = isUserName(userNames, base.header.to);
-            if (mine) ++personal;
-        }
-        base.closeMessage();
-    }
-    area.personalCount = personal;
-    return personal;
+    if (area.lastRead >= area.messageCount) area.personalCount = 0;
+    else if (area.format() == FormatJam)
+        area.personalCount = countJamPersonal(base, area.lastRead + 1, area.messageCount, userNames);
+    else area.personalCount = base.countToHashes(area.lastRead + 1, personalHashes(userNames, area.format()));
+    return area.personalCount;
 }
 
 void scanAreas(int mode, std::vector<AreaDef>& table, const std::vector<size_t>& indices, const ScanContext& context) {

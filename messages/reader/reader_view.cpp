@@ -295,6 +295,7 @@ bool ReaderView::dispatch(int command) {
         case Cmd::READtoggletag: toggleTag(); return true;
         case Cmd::READfidorenumber: fidoRenumber(); return true;
         case Cmd::READfindtext: findText(); return true;
+        case Cmd::READsearchmanager: openSearch(); return true;
         case Cmd::READusermenu:
             if (program.bindings) showUserMenu(*program.bindings, visit.area().format(), 'R');
             redraw();
@@ -307,7 +308,6 @@ bool ReaderView::dispatch(int command) {
         case Cmd::READrunexternal:
         case Cmd::READfiledelete: runService(command); return true;
         case Cmd::READdecode:
-        case Cmd::READsearchmanager:
         case Cmd::READlookuporig:
         case Cmd::READlookupdest:
         case Cmd::READreadbody:
