@@ -1,6 +1,9 @@
 #include "msgbase/area_scan.h"
 
+#include <algorithm>
+
 #include "config/settings.h"
+#include "foundation/text_utils.h"
 #include "msgbase/base_settings.h"
 #include "msgbase/hudson/hudson_scan.h"
 #include "msgbase/open_area_base.h"
@@ -21,6 +24,30 @@ std::vector<std::string> userNamesOf(const Settings& settings) {
     return names;
 }
 
+bool isUserName(const std::vector<std::string>& userNames, const std::string& name) {
+    for (const std::string& n : userNames)
+        if (equalsNoCase(n, name)) return true;
+    return false;
+}
+
+// Not every tosser writes the JAM index CRC of the lower-cased recipient
+// (Debian's crashmail does not), so a new message whose CRC names no one here
+// is checked against the recipient in its header.
+int32_t countJamPersonal(MsgBase& base, int first, int last, const std::vector<std::string>& userNames) {
+    const std::vector<uint32_t> crcs = personalHashes(userNames, FormatJam);
+    int32_t personal = 0;
+    for (int rel = first; rel <= last; ++rel) {
+        if (!base.select(rel)) continue;
+        if (base.read(ReadToHash)) {
+            bool mine = std::find(crcs.begin(), crcs.end(), uint32_t(base.header.toHash)) != crcs.end();
+            if (!mine && base.read(ReadHeader)) mine = isUserName(userNames, base.header.to);
+            if (mine) ++personal;
+        }
+        base.closeMessage();
+    }
+    return personal;
+}
+
 }  // namespace
 
 void setMissingFlag(AreaDef& area, const MsgBase& base) {
@@ -38,9 +65,10 @@ int32_t countPersonal(MsgBase& base, AreaDef& area, const std::vector<std::strin
     area.messageCount = base.count();
     area.lastRead = base.getLastRead();
     setScanFlags(area);
-    area.personalCount = area.lastRead < area.messageCount
-                             ? base.countToHashes(area.lastRead + 1, personalHashes(userNames, area.format()))
-                             : 0;
+    if (area.lastRead >= area.messageCount) area.personalCount = 0;
+    else if (area.format() == FormatJam)
+        area.personalCount = countJamPersonal(base, area.lastRead + 1, area.messageCount, userNames);
+    else area.personalCount = base.countToHashes(area.lastRead + 1, personalHashes(userNames, area.format()));
     return area.personalCount;
 }
 

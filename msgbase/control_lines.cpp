@@ -106,6 +106,21 @@ std::string replyPrefix(unsigned n) {
     return "Re: ";
 }
 
+std::optional<std::string> charsetOfLine(std::string_view line) {
+    size_t nameLength = 0;
+    if (line.starts_with("\x01" "CHRS:")) nameLength = 6;
+    else if (line.starts_with("\x01" "CHARSET:")) nameLength = 9;
+    else return std::nullopt;
+    std::string_view value = line.substr(nameLength);
+    while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
+    value = value.substr(0, value.find_first_of("\r\n"));
+    return cutTo(value, kCharsetLimit);
+}
+
+std::string_view defaultCharsetOf(int areaKind) {
+    return areaKind == KindEmail || areaKind == KindNews ? "LATIN-1 2" : "";
+}
+
 std::string stripReplyPrefix(std::string_view subject, int& count) {
     count = 0;
     if (startsWithNoCase(subject, "RE:")) {

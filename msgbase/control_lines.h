@@ -30,6 +30,15 @@ void applyControlLine(std::string_view line, MsgHeader& header,
 // them). Control lines inside the text proper stay where they are.
 void separateControlLines(MsgHeader& header, int format);
 
+// The character set a CHRS or CHARSET control line names (its value, at most
+// kCharsetLimit characters); nothing for any other line.
+std::optional<std::string> charsetOfLine(std::string_view line);
+
+// The set the text of a message in an area of this kind is taken to be in
+// when the message names none: mail from e-mail and news gateways is LATIN-1;
+// elsewhere nothing is translated.
+std::string_view defaultCharsetOf(int areaKind);
+
 // "Re: " or "Re^n: " for n > 1.
 std::string replyPrefix(unsigned n);
 // Removes one "Re:"/"Re^n:" prefix (case-insensitive); count is 1 for "Re:",

@@ -132,13 +132,26 @@ void onStop(int) {
     errno = savedErrno;
 }
 
+// xterm folds ^H/Backspace, ^I/Tab, ^M/Enter and Ctrl-Enter into one byte
+// each unless modifyOtherKeys (level 2) is on; then they come as sequences the
+// decoder tells apart. A terminal that does not know the request may show it,
+// so it goes only to the xterm family (by its terminal type).
+constexpr char kModifyOtherKeysOn[] = "\x1b[>4;2m";
+constexpr char kModifyOtherKeysOff[] = "\x1b[>4m";
+
+bool speaksModifyOtherKeys(const std::string& type) { return type.rfind("xterm", 0) == 0; }
+
+void appendText(char* out, size_t& length, size_t size, const char* text) {
+    size_t n = std::strlen(text);
+    if (length + n >= size) return;
+    std::memcpy(out + length, text, n);
+    length += n;
+}
+
 void appendCapability(char* out, size_t& length, size_t size, const char* name) {
     char* value = tigetstr(name);
     if (!value || value == reinterpret_cast<char*>(-1)) return;
-    size_t n = std::strlen(value);
-    if (length + n >= size) return;
-    std::memcpy(out + length, value, n);
-    length += n;
+    appendText(out, length, size, value);
 }
 
 // VGA colour numbers (blue = 1, red = 4) to curses' (red = 1, blue = 4).
@@ -303,6 +316,12 @@ bool CursesTerminal::open() {
     appendCapability(gSignal.leave, gSignal.leaveLength, sizeof gSignal.leave, "rmcup");
     gSignal.enterLength = 0;
     appendCapability(gSignal.enter, gSignal.enterLength, sizeof gSignal.enter, "smcup");
+    modifyOtherKeys_ = speaksModifyOtherKeys(type);
+    if (modifyOtherKeys_) {
+        appendText(gSignal.leave, gSignal.leaveLength, sizeof gSignal.leave, kModifyOtherKeysOff);
+        appendText(gSignal.enter, gSignal.enterLength, sizeof gSignal.enter, kModifyOtherKeysOn);
+    }
+    switchKeyModes(true);
     if (options_.holdStandardError) holdStandardError();
     static bool exitHookInstalled = false;
     if (!exitHookInstalled) exitHookInstalled = std::atexit(restoreTerminalNow) == 0;
@@ -318,6 +337,7 @@ void CursesTerminal::close() {
     if (suspended_) resume();
     curs_set(1);
     endwin();
+    switchKeyModes(false);
     tcsetattr(inFd_, TCSAFLUSH, &gSignal.original);
     delscreen(static_cast<SCREEN*>(screen_));
     std::fclose(static_cast<FILE*>(inFile_));
@@ -507,6 +527,7 @@ void CursesTerminal::suspend() {
     if (!open_ || suspended_) return;
     gSignal.active = 0;
     endwin();
+    switchKeyModes(false);
     releaseStandardError(false);
     suspended_ = true;
 }
@@ -520,8 +541,15 @@ void CursesTerminal::resume() {
     }
     tcsetattr(inFd_, TCSANOW, &gSignal.program);
     reset_prog_mode();
+    switchKeyModes(true);
     clearok(curscr, TRUE);
     markAllDirty();
     present();
     gSignal.active = 1;
+}
+
+void CursesTerminal::switchKeyModes(bool on) {
+    if (!modifyOtherKeys_) return;
+    const char* text = on ? kModifyOtherKeysOn : kModifyOtherKeysOff;
+    writeAll(outFd_, text, std::strlen(text));
 }

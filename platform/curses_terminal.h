@@ -87,6 +87,8 @@ private:
     void redrawAfterStop();
     void setupColours();
     void loadKeySequences();
+    // modifyOtherKeys on or off, where the terminal speaks it.
+    void switchKeyModes(bool on);
     void holdStandardError();
     void releaseStandardError(bool showHeld);
 
@@ -104,5 +106,6 @@ private:
     int savedStderr_ = -1;
     int heldStderr_ = -1;
     bool suspended_ = false;
+    bool modifyOtherKeys_ = false;
     std::string oldLocale_;
 };

@@ -5,7 +5,8 @@
 //
 // A platform word (DOS, 386, OS2, W32, Unix, Linux) limits a line to the
 // platforms it names. This program keeps the key files of the OS/2 program it
-// replaces working unchanged, so it takes the lines meant for OS/2 and only those.
+// replaces working unchanged, so it takes the lines meant for OS/2; a user who
+// writes key files on this system marks them LINUX or UNIX, and those count too.
 
 #include <algorithm>
 #include <iterator>
@@ -23,7 +24,7 @@ namespace {
 
 constexpr size_t kLineLimit = 8190;
 constexpr size_t kCommandWordLimit = 128;
-constexpr int kOwnPlatform = 4;  // OS2
+constexpr int kOwnPlatforms = 4 | 16;  // OS2, Unix/Linux
 constexpr int kTitleMargin = 10;
 constexpr size_t kReportedWordLimit = 35;
 
@@ -92,7 +93,7 @@ void KeyBindings::parseLine(std::string_view line, const std::string& path, unsi
     std::string_view word = takeWord(line, rest);
     if (word.empty()) return;
     if (const NamedValue* platform = findWord(kPlatforms, std::size(kPlatforms), word)) {
-        if (!(platform->value & kOwnPlatform)) return;
+        if (!(platform->value & kOwnPlatforms)) return;
         word = takeWord(rest, rest);
         if (word.empty()) return;
     }

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "config/area_settings.h"
+#include "config/charset/translation.h"
 #include "foundation/text_utils.h"
 #include "msgbase/control_lines.h"
 #include "ui/colours.h"
@@ -144,9 +146,15 @@ void TMessageList::readRow(int32_t rel, MsgHeader& row) {
     const AreaSettings* settings = settingsOf(area(), visit.program);
     const bool fast = settings->msgListFast;
     if (b.select(rel) && b.read(fast ? ReadHeader : ReadText | ReadReplyChain)) {
+        // Names and subject are shown as the reader shows them. A fast list
+        // reads no text, so it cannot see a CHRS line there and takes the
+        // area's default set.
+        std::string charset(defaultCharsetOf(area().kind()));
         if (!fast)
-            for (const TextLine& line : b.header.bodyLines)
+            for (const TextLine& line : b.header.bodyLines) {
                 applyControlLine(line.text, b.header, visit.program.settings().primaryAddress);
+                if (std::optional<std::string> named = charsetOfLine(line.text)) charset = std::move(*named);
+            }
         row = b.header;
         row.bodyLines.clear();
         row.controlLines.clear();
@@ -154,6 +162,7 @@ void TMessageList::readRow(int32_t rel, MsgHeader& row) {
         row.rawText.clear();
         row.rawControl.clear();
         row.readError = 0;
+        if (!charset.empty() && visit.program.charMaps) translateIncoming(*visit.program.charMaps, charset, row);
     } else {
         clearHeader(row);
         row.readError = b.lastError != 0 ? b.lastError : ErrOpen;

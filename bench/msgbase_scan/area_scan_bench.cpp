@@ -63,6 +63,28 @@ size_t listDirectories(const std::vector<std::string>& directories) {
     return total;
 }
 
+// Gives every message of a JAM base an index CRC that names no one, as a
+// tosser that computes the CRC its own way leaves it.
+void foreignIndexCrcs(const AreaDef& area) {
+    const std::string path = area.path + ".jdx";
+    FILE* f = std::fopen(path.c_str(), "r+b");
+    if (!f) std::abort();
+    std::vector<unsigned char> index;
+    for (int c; (c = std::fgetc(f)) != EOF;) index.push_back((unsigned char)c);
+    for (size_t entry = 0; entry + 8 <= index.size(); entry += 8) {
+        index[entry] = 0x78, index[entry + 1] = 0x56, index[entry + 2] = 0x34, index[entry + 3] = 0x12;
+    }
+    std::rewind(f);
+    if (std::fwrite(index.data(), 1, index.size(), f) != index.size()) std::abort();
+    std::fclose(f);
+}
+
+long personalFound(const std::vector<AreaDef>& table, const std::vector<size_t>& indices) {
+    long total = 0;
+    for (size_t i : indices) total += table[i].personalCount;
+    return total;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -92,6 +114,19 @@ int main(int argc, char** argv) {
     long expected = 0;
     for (int i = perArea / 2; i < perArea; ++i) expected += i % 10 == 0;
     std::printf("personal messages found: %ld (expected %ld)\n", personalTotal, expected * areaCount);
+
+    // The JAM areas alone, first with index CRCs that name the user, then with
+    // CRCs of another tosser's making, where each new message's header is read.
+    std::vector<size_t> jam;
+    for (size_t i = 0; i < table.size(); ++i)
+        if (table[i].format() == FormatJam) jam.push_back(i);
+    const double byIndex = bench::bestOf(3, [&] { scanAreas(ScanPersonal, table, jam, context); });
+    const long foundByIndex = personalFound(table, jam);
+    for (size_t i : jam) foreignIndexCrcs(table[i]);
+    const double byHeader = bench::bestOf(3, [&] { scanAreas(ScanPersonal, table, jam, context); });
+    std::printf("JAM personal scan, %zu areas: index CRCs %.4f s, foreign CRCs (header per new message) %.4f s"
+                "  ratio %.2f; found %ld and %ld\n",
+                jam.size(), byIndex, byHeader, byHeader / byIndex, foundByIndex, personalFound(table, jam));
     bench::removeTree(dir);
     return 0;
 }

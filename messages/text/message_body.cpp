@@ -69,8 +69,7 @@ void captureKludges(std::string_view line, bool firstLine, MsgHeader& header, st
     if (line.starts_with("\x01" "AREA:")) shownArea = areaWord(line, 6);
     else if (line.starts_with("\x01" "REPLY:")) header.derived.replyId = valueAfter(line, 7, kIdLimit);
     else if (line.starts_with("\x01" "MSGID:")) header.derived.msgId = valueAfter(line, 7, kIdLimit);
-    else if (line.starts_with("\x01" "CHRS:")) header.derived.charset = valueAfter(line, 6, kCharsetLimit);
-    else if (line.starts_with("\x01" "CHARSET:")) header.derived.charset = valueAfter(line, 9, kCharsetLimit);
+    else if (std::optional<std::string> charset = charsetOfLine(line)) header.derived.charset = std::move(*charset);
     else if (line.starts_with("\x01" "REPLYADDR")) header.derived.rfcReplyTo = valueAfter(line, 10, kIdLimit, true);
     else if (line.starts_with("\x01" "REPLYTO")) header.derived.rfcSender = valueAfter(line, 8, kIdLimit, true);
 }
@@ -100,7 +99,7 @@ void prepareBody(MsgHeader& header, const BodyContext& context, std::string& sho
     shownArea.clear();
 
     const bool gateway = context.areaKind == KindEmail || context.areaKind == KindNews;
-    if (gateway) header.derived.charset = "LATIN-1 2";
+    header.derived.charset = defaultCharsetOf(context.areaKind);
     bool inRfcHeader = gateway;
 
     bool first = true;

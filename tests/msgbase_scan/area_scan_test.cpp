@@ -183,6 +183,20 @@ TEST_F(AreaScan, PersonalMatchesByNameHashInEachFormat) {
     }
 }
 
+TEST_F(AreaScan, JamPersonalMailWithForeignIndexCrcsIsFoundByTheHeader) {
+    // A tosser that writes index CRCs of its own making: none of them names
+    // the user, so each new message's recipient is read from its header.
+    addArea("JAM", FormatJam);
+    fill(0, {"Joe Sysop", "Somebody Else", "JOE SYSOP", "Joe Sysop"}, 1);
+    std::string index = test_support::readFile(table[0].path + ".jdx");
+    ASSERT_EQ(index.size(), 4u * 8);
+    for (size_t entry = 0; entry < 4; ++entry) index.replace(entry * 8, 4, "\x78\x56\x34\x12");
+    test_support::writeFile(table[0].path + ".jdx", index);
+    scanAreas(ScanPersonal, table, all(), context);
+    EXPECT_EQ(table[0].personalCount, 2);
+    EXPECT_EQ(table[0].messageCount, 4);
+}
+
 TEST_F(AreaScan, ReceivedFidoMailIsNeverPersonal) {
     addArea("NET", FormatFido);
     fill(0, {"Joe Sysop", "Joe Sysop"}, 0, true);

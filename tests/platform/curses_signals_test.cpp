@@ -28,6 +28,9 @@ namespace {
 
 const std::string kEnterAlternate = "\x1b[?1049h";
 const std::string kLeaveAlternate = "\x1b[?1049l";
+// xterm's modifyOtherKeys, on while the screen is up and off whenever it is not.
+const std::string kModifiedKeys = "\x1b[>4;2m";
+const std::string kPlainKeys = "\x1b[>4m";
 
 struct Child {
     pid_t pid = -1;
@@ -167,6 +170,7 @@ TEST(CursesSignals, CrashesAndQuitGiveTheTerminalBackAndEndAtOnce) {
         ASSERT_NE(status, -1);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig);
         EXPECT_TRUE(child.waitFor(kLeaveAlternate, mark, 500));
+        EXPECT_TRUE(child.waitFor(kPlainKeys, mark, 500));
         EXPECT_TRUE(child.canonical());
         EXPECT_EQ(readAll(child.errorPipe), "held note\n");
         child.pid = -1;
@@ -185,6 +189,7 @@ TEST(CursesSignals, TermAndHangUpAskTheProgramToLeaveTheNormalWay) {
         ASSERT_NE(status, -1);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
         EXPECT_TRUE(child.waitFor(kLeaveAlternate, mark, 500));
+        EXPECT_TRUE(child.waitFor(kPlainKeys, mark, 500));
         EXPECT_TRUE(child.canonical());
         EXPECT_EQ(readAll(child.errorPipe), "held note\n");
         child.pid = -1;
@@ -219,6 +224,7 @@ TEST(CursesSignals, ASecondTermOrTheTimeLimitEndsAProgramThatDoesNotLeave) {
         ASSERT_NE(status, -1);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.endingSignal) << status;
         EXPECT_TRUE(child.waitFor(kLeaveAlternate, mark, 500));
+        EXPECT_TRUE(child.waitFor(kPlainKeys, mark, 500));
         EXPECT_TRUE(child.canonical());
         child.pid = -1;
     }
@@ -248,11 +254,13 @@ TEST(CursesSignals, StopRestoresTheTerminalAndContinueRedraws) {
     ASSERT_NE(status, -1) << "the child did not stop";
     ASSERT_TRUE(WIFSTOPPED(status));
     EXPECT_TRUE(child.waitFor(kLeaveAlternate, mark, 500));
+    EXPECT_TRUE(child.waitFor(kPlainKeys, mark, 500));
     EXPECT_TRUE(child.canonical());
 
     mark = child.output.size();
     kill(child.pid, SIGCONT);
     EXPECT_TRUE(child.waitFor(kEnterAlternate, mark));
+    EXPECT_TRUE(child.waitFor(kModifiedKeys, mark));
     EXPECT_TRUE(child.waitFor("HELLO", mark));  // drawn again
     EXPECT_FALSE(child.canonical());
 
@@ -276,6 +284,7 @@ TEST(CursesSignals, ExitWithTheScreenOpenGivesTheTerminalBack) {
     ASSERT_NE(status, -1);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 4);
     EXPECT_TRUE(child.waitFor(kLeaveAlternate, mark, 500));
+    EXPECT_TRUE(child.waitFor(kPlainKeys, mark, 500));
     EXPECT_TRUE(child.canonical());
     EXPECT_EQ(readAll(child.errorPipe), "held note\n");
     child.pid = -1;

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -212,7 +213,9 @@ TEST(CursesTerminal, SuspendHandsTheTerminalOverAndResumeDrawsAgain) {
     termios mode{};
     tcgetattr(pty.slave, &mode);
     EXPECT_TRUE(mode.c_lflag & ICANON);  // the child program gets a normal terminal
-    EXPECT_NE(pty.drain().find("\x1b[?1049l"), std::string::npos);
+    std::string left = pty.drain();
+    EXPECT_NE(left.find("\x1b[?1049l"), std::string::npos);
+    EXPECT_NE(left.find("\x1b[>4m"), std::string::npos) << "modifyOtherKeys left on for the child";
     terminal.resume();
     tcgetattr(pty.slave, &mode);
     EXPECT_FALSE(mode.c_lflag & ICANON);
@@ -220,7 +223,27 @@ TEST(CursesTerminal, SuspendHandsTheTerminalOverAndResumeDrawsAgain) {
     std::string out = pty.drain();
     EXPECT_NE(out.find("\x1b[?1049h"), std::string::npos);
     EXPECT_NE(out.find("MK"), std::string::npos);  // drawn again
+    EXPECT_NE(out.find("\x1b[>4;2m"), std::string::npos);
     terminal.close();
+    EXPECT_NE(pty.drain().find("\x1b[>4m"), std::string::npos);
+}
+
+TEST(CursesTerminal, ModifyOtherKeysOnlyForTheXtermFamily) {
+    // A terminal that does not know the request could show it as text.
+    for (const char* type : {"xterm-256color", "xterm", "screen", "linux"}) {
+        SCOPED_TRACE(type);
+        PseudoTerminal pty;
+        if (!pty.ok()) GTEST_SKIP() << "no pseudo terminals here";
+        CursesOptions options = optionsFor(pty.slave);
+        options.termType = type;
+        CursesTerminal terminal(options);
+        ASSERT_TRUE(terminal.open()) << terminal.lastError();
+        terminal.present();
+        const bool xterm = std::string_view(type).starts_with("xterm");
+        EXPECT_EQ(pty.drain().find("\x1b[>4;2m") != std::string::npos, xterm);
+        terminal.close();
+        EXPECT_EQ(pty.drain().find("\x1b[>4m") != std::string::npos, xterm);
+    }
 }
 
 TEST(CursesTerminal, UnknownTerminalTypeFailsCleanly) {

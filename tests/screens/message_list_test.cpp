@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unistd.h>
 
+#include "config/charset/char_maps.h"
 #include "screens/area_list.h"
 #include "screens/browse_commands.h"
 #include "screens/bulk_operations.h"
@@ -197,6 +198,62 @@ TEST_F(MessageListTest, WithoutMsgListFastTheRowsTakeTheAddressOfTheOriginLine) 
     }
     config->settings.defaultSettings.msgListFast = true;
     config->settings.defaultSettings.msgListHeader = false;
+}
+
+TEST_F(MessageListTest, NamesAndSubjectAreTranslatedAsTheReaderTranslatesThem) {
+    // A LATIN-1 map that knows only the umlaut: the list must show CP437's
+    // 0x81 where the stored text has 0xFC, just as the reader does.
+    CharMaps maps;
+    CharMap latin;
+    latin.sourceName = "LATIN-1";
+    latin.targetName = "IBMPC";
+    for (size_t i = 0; i < kMapPairCount; ++i) latin.setPair(i, 1, '?');
+    latin.setPair(0xFC - 128, 0, 0x81);
+    maps.readLevel2.push_back(latin);
+    program->charMaps = &maps;
+
+    const size_t news = addArea("LOCAL.NEWS", FormatJam, 'A');
+    config->areas[news].setType(FormatJam, KindNews);
+    for (size_t index : {area, news}) {
+        fillArea(index, {}, 0);
+        auto base = openBase(index);
+        clearHeader(base->header);
+        base->header.from = "J\xFCrgen";
+        base->header.to = "All";
+        base->header.subject = "W\xFCrzburg";
+        base->header.orig = config->settings.primaryAddress;
+        // The echo message names its set; the news message relies on the
+        // gateway's default.
+        if (index == area) base->header.bodyLines = {TextLine{"\x01" "CHRS: LATIN-1 2\n"}, TextLine{"Gr\xFC\xDF" "e\n"}};
+        else base->header.bodyLines = {TextLine{"Gr\xFC\xDF" "e\n"}};
+        ASSERT_EQ(base->write(0), 1);
+        base->closeMessage();
+        base->close();
+    }
+
+    struct Case {
+        size_t index;
+        bool fast;
+        bool translated;
+    };
+    // A fast list reads no text: only the area's default set is known.
+    for (const Case& c : {Case{area, false, true}, Case{area, true, false}, Case{news, true, true},
+                          Case{news, false, true}}) {
+        SCOPED_TRACE(std::string(c.index == area ? "echo" : "news") + (c.fast ? ", fast" : ", full"));
+        config->settings.defaultSettings.msgListFast = c.fast;
+        std::string shown;
+        then([&] { shown = rows(0, 25); });
+        press({keys::Esc});
+        EXPECT_EQ(visitArea(*program, c.index, VisitList, ReaderRunner{}), VisitAreaList);
+        // The screen as the terminal shows it: CP437 0x81 is the umlaut, an
+        // untranslated 0xFC is CP437's superscript n.
+        const std::string subject = c.translated ? "W\u00FCrzburg" : "W\u207Frzburg";
+        const std::string from = c.translated ? "J\u00FCrgen" : "J\u207Frgen";
+        EXPECT_NE(shown.find(subject), std::string::npos) << shown;
+        EXPECT_NE(shown.find(from), std::string::npos) << shown;
+    }
+    config->settings.defaultSettings.msgListFast = true;
+    program->charMaps = nullptr;
 }
 
 TEST_F(MessageListTest, ADeepTreeScrollsSidewaysWithinItsLimit) {

@@ -52,7 +52,7 @@ private:
 
 }  // namespace
 
-TEST(KeyFile, PlatformWordsTakeOnlyTheOs2Lines) {
+TEST(KeyFile, PlatformWordsTakeTheOs2AndUnixLines) {
     RecordingReporter r;
     KeyBindings b = bindingsFrom(
         "OS2 Enter LISTreader\n"
@@ -61,13 +61,18 @@ TEST(KeyFile, PlatformWordsTakeOnlyTheOs2Lines) {
         "Linux F7 LISTreader\n"
         "W32 F8 LISTreader\n"
         "386 F9 LISTreader\n"
-        "Unix F10 LISTreader\n"
+        "UNIX F10 LISTreader\n"
         "OS2\n",
         r);
     EXPECT_TRUE(r.reports.empty());
-    ASSERT_EQ(b.table().size(), 2u);
+    ASSERT_EQ(b.table().size(), 4u);
     EXPECT_NE(bindingOf(b, 'L', "Enter"), nullptr);
     EXPECT_NE(bindingOf(b, 'L', "F6"), nullptr);
+    EXPECT_NE(bindingOf(b, 'L', "F7"), nullptr);
+    EXPECT_NE(bindingOf(b, 'L', "F10"), nullptr);
+    EXPECT_EQ(bindingOf(b, 'L', "F5"), nullptr);
+    EXPECT_EQ(bindingOf(b, 'L', "F8"), nullptr);
+    EXPECT_EQ(bindingOf(b, 'L', "F9"), nullptr);
     EXPECT_EQ(b.nextCommand(keys::Enter, 'L'), cmd("LISTreader"));
 
     // The same line for DOS binds nothing, so nothing answers Enter.
