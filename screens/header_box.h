@@ -37,6 +37,9 @@ public:
     bool writingNew = false;
 
     void draw();
+    // The top five rows of the resized screen, whole width.
+    TRect resizedBounds() const override;
+    void drawAfterResize() override { draw(); }
 
 private:
     void drawEmpty(const std::string& rowOne);

@@ -7,6 +7,7 @@
 // sources include this header; everyone else goes through the functions.
 
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "ui/views.h"
 
 class InputHistories;
+class TScreenLayer;
 class LanguageTexts;
 
 // The cursor as the program's cursor model keeps it: a start and end scan
@@ -40,6 +42,7 @@ struct ScreenState {
     int terminalRows = 0;
     std::vector<Cell> lineBuffer;
     std::vector<int> pendingKeys;
+    std::deque<KeyCode> heldKeys;
     UiColours ownColours;
     CursorType current;
     CursorType normal;
@@ -69,6 +72,7 @@ struct StatusState {
 // still find the screen they put back their cells on.
 struct UiState {
     ScreenState screen;
+    std::vector<TScreenLayer*> layers;  // the open windows, bottom first
     EventState events;
     DialogState dialogs;
     StatusState status;

@@ -83,6 +83,18 @@ void ReaderView::refresh() {
     redraw();
 }
 
+TRect ReaderView::resizedBounds() const { return TRect(0, 4, screenColumns() - 1, screenRows() - 2); }
+
+void ReaderView::drawAfterResize() {
+    model.setPane(height, width);
+    pageBar.reset();
+    if (model.current()) {
+        model.rewrap();
+        updatePageBar();
+    }
+    redraw();
+}
+
 void ReaderView::updatePageBar() {
     const bool wanted = model.view().dispPageBar && model.current() &&
                         int(model.displayLines().size()) > textRows();
