@@ -4,7 +4,10 @@ function(lectern_warnings target)
     # The fuzz build uses clang, whose warning set differs; gcc keeps us strict.
     target_compile_options(${target} PRIVATE -Wall -Wextra)
   else()
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+    target_compile_options(${target} PRIVATE -Wall -Wextra)
+    if(LECTERN_WERROR)
+      target_compile_options(${target} PRIVATE -Werror)
+    endif()
   endif()
 endfunction()
 

@@ -100,3 +100,6 @@ void number(KeywordCall& c) { c.settings().*Field = int32_t(parseLong(c.args)); 
 
 // COLOR (keywords_colour.cpp).
 void colourKeyword(KeywordCall& c);
+
+// The type words of AREAFILE, for callers that offer them to the user.
+std::span<const cfg::Choice> areaFileTypes();

@@ -306,3 +306,4 @@ constexpr Keyword kKeywords[] = {
 }  // namespace
 
 std::span<const Keyword> areaKeywords() { return kKeywords; }
+std::span<const cfg::Choice> areaFileTypes() { return kAreaFileTypes; }

@@ -85,16 +85,47 @@ std::string loadLanguage(const std::string& homeDirectory, LanguageTexts& texts,
     std::exit(1);
 }
 
+namespace {
+
+void putColours(uint8_t* header, const ColourTable& colours) {
+    for (int slot = 1; slot < kColourSlotCount; ++slot)
+        header[kLanguageColourOffset + size_t(slot) - 1] = colours[slot];
+}
+
+}  // namespace
+
 bool saveColours(const std::string& path, const ColourTable& colours) {
     FilePtr file(openShared(path, "r+b"));
     if (!file) return false;
     uint8_t header[kLanguageHeaderSize];
     if (std::fread(header, 1, sizeof header, file.get()) != sizeof header) return false;
-    for (int slot = 1; slot < kColourSlotCount; ++slot)
-        header[kLanguageColourOffset + size_t(slot) - 1] = colours[slot];
+    putColours(header, colours);
     if (std::fseek(file.get(), 0, SEEK_SET) != 0) return false;
     if (std::fwrite(header, 1, sizeof header, file.get()) != sizeof header) return false;
     return std::fflush(file.get()) == 0;
+}
+
+bool saveColoursCopy(const std::string& source, const std::string& copy, const ColourTable& colours) {
+    std::string bytes;
+    {
+        FilePtr in(openShared(source, "rb"));
+        if (!in) return false;
+        char buffer[8192];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, in.get())) > 0) bytes.append(buffer, n);
+        if (std::ferror(in.get()) || bytes.size() < kLanguageHeaderSize) return false;
+    }
+    // The colours are outside the CRC, so the copy stays a valid file.
+    putColours(reinterpret_cast<uint8_t*>(bytes.data()), colours);
+    const std::string temporary = copy + ".tmp";
+    bool ok = false;
+    if (FILE* out = std::fopen(temporary.c_str(), "wb")) {
+        ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+        ok = std::fclose(out) == 0 && ok;
+    }
+    if (ok) ok = std::rename(temporary.c_str(), copy.c_str()) == 0;
+    if (!ok) std::remove(temporary.c_str());
+    return ok;
 }
 
 std::string buildLanguageFile(const std::vector<std::string>& texts, const ColourTable& colours,
@@ -102,8 +133,7 @@ std::string buildLanguageFile(const std::vector<std::string>& texts, const Colou
     uint8_t header[kLanguageHeaderSize] = {};
     std::memcpy(header, "LECTLNG", 7);
     le::put16(header + 8, uint16_t(kLanguageRevision));
-    for (int slot = 1; slot < kColourSlotCount; ++slot)
-        header[kLanguageColourOffset + size_t(slot) - 1] = colours[slot];
+    putColours(header, colours);
     le::put32(header + kLanguageStampOffset, stamp);
 
     uint32_t crc = crc32Update(0xFFFFFFFFu, header + kLanguageStampOffset, 4);

@@ -54,6 +54,11 @@ std::string loadLanguage(const std::string& homeDirectory, LanguageTexts& texts,
 // Failures are ignored (the result says whether it worked).
 bool saveColours(const std::string& path, const ColourTable& colours);
 
+// Writes copy as the language file source with these colours, for a user who
+// may not write source (an installed copy). The copy is replaced whole, so a
+// failure leaves the one before it; false on any failure.
+bool saveColoursCopy(const std::string& source, const std::string& copy, const ColourTable& colours);
+
 // The bytes of a language file with these texts (index = number; empty = absent)
 // and colours; used by the build tool and by tests.
 std::string buildLanguageFile(const std::vector<std::string>& texts, const ColourTable& colours,

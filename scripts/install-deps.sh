@@ -6,6 +6,7 @@ packages=(
   libncurses-dev libgtest-dev
   clang-14 libclang-rt-14-dev
   tmux
+  dpkg-dev man-db file
   crashmail jamnntpd
 )
 missing=()

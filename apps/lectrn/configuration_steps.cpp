@@ -4,19 +4,44 @@
 #include "config/area_file.h"
 #include "config/config_reader.h"
 #include "config/last_read_store.h"
+#include "apps/lectrn/program_files.h"
+#include "foundation/paths.h"
 #include "tosser/config_importer.h"
 #include "ui/screen.h"
 #include "ui/status_row.h"
 
 void loadLanguageFile(const StartupState& state, ProgramData& data) {
     data.languagePath = loadLanguage(state.homeDirectory, data.texts, data.colours);
+    // A language file the user put in the current directory is theirs to write.
+    if (state.userDirectory.empty() || data.languagePath != joinPath(state.homeDirectory, kLanguageFileName))
+        return;
+    data.languageSource = data.languagePath;
+    data.languagePath = joinPath(state.userDirectory, kLanguageFileName);
+    // Only the colours come from the copy: the texts stay those of the
+    // installed program, which an upgrade may have changed.
+    LanguageTexts unused;
+    ColourTable own = data.colours;
+    if (readLanguageFile(data.languagePath, unused, own) == LanguageStatus::Ok) data.colours = own;
 }
 
 namespace {
 
 void loadCharacterMaps(const StartupState& state, ProgramData& data) {
     const Settings& s = data.config->settings;
-    loadMaps(CharsetSettings{s.codePage, s.rorirevava, state.homeDirectory}, data.charMaps);
+    // The per-user directory holds maps only when the user put some there;
+    // otherwise the program's own are read.
+    std::string directory = s.rorirevava;
+    if (directory == state.userDirectory && !fileExists(joinPath(directory, "readmaps.dat")))
+        directory = state.homeDirectory;
+    loadMaps(CharsetSettings{s.codePage, directory, state.homeDirectory}, data.charMaps);
+}
+
+void saveLanguageColours(const StartupState& state, const ProgramData& data) {
+    if (data.languageSource.empty()) {
+        saveColours(data.languagePath, data.colours);
+    } else if (makeUserDirectory(state.userDirectory)) {
+        saveColoursCopy(data.languageSource, data.languagePath, data.colours);
+    }
 }
 
 }  // namespace
@@ -26,6 +51,12 @@ void readConfiguration(StartupState& state, ProgramData& data, Reporter& reporte
     const bool trace = prepareConfigTrace();
     data.config = std::make_unique<Configuration>(state.homeDirectory, state.screenColumns);
     Configuration& config = *data.config;
+    // The user's files go to the per-user directory unless RORIREVAVA (or,
+    // for the key file, LECTRNKEYS) says otherwise.
+    if (!state.userDirectory.empty()) {
+        config.settings.rorirevava = state.userDirectory;
+        config.settings.lectrnKeys = joinPath(state.userDirectory, "lectkeys.cfg");
+    }
 
     ConfigReader reader(config, data.colours, reporter);
     reader.setTrace(trace);
@@ -33,6 +64,8 @@ void readConfiguration(StartupState& state, ProgramData& data, Reporter& reporte
     reader.setAreaImporter(&importer);
     reader.readConfigFile(state.configPath);
     reader.finish();
+    if (!state.userDirectory.empty() && config.settings.rorirevava == state.userDirectory)
+        makeUserDirectory(state.userDirectory);
 
     // The built-in bindings when KEYBDEFAULTS is on, then the key file; without
     // any key binding the program cannot be worked and ends after start-up.
@@ -42,7 +75,7 @@ void readConfiguration(StartupState& state, ProgramData& data, Reporter& reporte
     if (checkConfiguration(config, reporter)) state.noSession = true;
     arrangeAreas(config, reporter);
 
-    saveColours(data.languagePath, data.colours);
+    saveLanguageColours(state, data);
 }
 
 void writeAreaFileIfAsked(const StartupState& state, const ProgramData& data, Reporter& reporter) {

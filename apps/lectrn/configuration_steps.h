@@ -17,14 +17,16 @@
 struct ProgramData {
     LanguageTexts texts;
     ColourTable colours;
-    std::string languagePath;  // where the colours are written back
+    std::string languagePath;    // where the colours are written back
+    std::string languageSource;  // the file read, when languagePath is a per-user copy of it
     std::unique_ptr<Configuration> config;
     CharMaps charMaps;
     KeyBindings bindings;  // the event source of every screen once installed
 };
 
 // Loads lectrn.lng (current directory, else the home directory); a missing or
-// damaged file ends the program with exit code 1.
+// damaged file ends the program with exit code 1. With a per-user directory
+// the colours of the user's copy there win over the installed file's.
 void loadLanguageFile(const StartupState& state, ProgramData& data);
 
 // Reads the configuration and everything that follows it at start-up: the

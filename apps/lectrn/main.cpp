@@ -11,6 +11,8 @@
 
 #include "apps/lectrn/command_line.h"
 #include "apps/lectrn/configuration_steps.h"
+#include "apps/lectrn/first_run.h"
+#include "apps/lectrn/program_files.h"
 #include "apps/lectrn/startup_screen.h"
 #include "apps/lectrn/startup_state.h"
 #include "apps/lectrn/top_loop.h"
@@ -75,9 +77,13 @@ int main(int argc, char** argv) {
     prepareProcess();
 
     StartupState state;
-    state.homeDirectory = programDirectory();
-    state.configPath = defaultConfigPath(state.homeDirectory);
+    const ProgramFiles files = locateProgramFiles(programDirectory(), std::getenv("XDG_CONFIG_HOME"),
+                                                  std::getenv("HOME"));
+    state.homeDirectory = files.dataDirectory;
+    state.userDirectory = files.userDirectory;
+    state.configPath = defaultConfigPath(state.homeDirectory, state.userDirectory);
     readTerminalSize(state);
+    const std::string defaultConfig = state.configPath;
     if (parseCommandLine(argc, argv, state) == CommandLineResult::ShowUsage) {
         std::fputs(usageText(state.configPath).c_str(), stdout);
         return kExitBadCommandLine;
@@ -96,6 +102,7 @@ int main(int argc, char** argv) {
     // A base found damaged is reported the same way, once per base.
     setBaseNoticeReporter(&screen.reporter());
     screen.showStartupWindow(data.texts);
+    setUpMissingConfiguration(state, state.configPath != defaultConfig, screen.isOpen());
     readConfiguration(state, data, screen.reporter());
     screen.applySettings(data.config->settings);
     writeAreaFileIfAsked(state, data, screen.reporter());

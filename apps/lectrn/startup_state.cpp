@@ -9,9 +9,11 @@ void ExitCode::addKind(int kind) {
     if (kind >= 1 && kind <= 5) value_ |= kBits[kind];
 }
 
-std::string defaultConfigPath(const std::string& homeDirectory) {
+std::string defaultConfigPath(const std::string& homeDirectory, const std::string& userDirectory) {
     if (fileExists("lectrn.cfg")) return "lectrn.cfg";
-    return joinPath(homeDirectory, "lectrn.cfg");
+    std::string beside = joinPath(homeDirectory, "lectrn.cfg");
+    if (userDirectory.empty() || fileExists(beside)) return beside;
+    return joinPath(userDirectory, "lectrn.cfg");
 }
 
 std::string makeShellPrompt(const char* currentPrompt) {

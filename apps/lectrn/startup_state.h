@@ -19,7 +19,8 @@ private:
 };
 
 struct StartupState {
-    std::string homeDirectory;  // the program's directory, no trailing separator
+    std::string homeDirectory;  // the program's data directory, no trailing separator
+    std::string userDirectory;  // the per-user directory, empty when none is needed
     std::string configPath;
     int screenColumns = 80;
     int screenRows = 25;
@@ -31,7 +32,9 @@ struct StartupState {
     std::string shellPrompt;
 };
 
-// "lectrn.cfg" in the current directory when it exists, else in the home directory.
-std::string defaultConfigPath(const std::string& homeDirectory);
+// "lectrn.cfg" in the current directory when it exists, else in the home
+// directory; when there is none there either and a per-user directory is in
+// use, the one in that directory.
+std::string defaultConfigPath(const std::string& homeDirectory, const std::string& userDirectory);
 // The PROMPT entry prepared for the command shell.
 std::string makeShellPrompt(const char* currentPrompt);
