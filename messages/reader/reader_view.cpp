@@ -59,6 +59,7 @@ ReaderView::ReaderView(AreaVisit& visit_, ReaderSession& session_)
     model.setPane(height, width);
     headerBox = std::make_unique<THeaderBox>(program, visit.base.get());
     headerBox->tags = &visit.tags();
+    headerBox->laidOutByOwner = true;
 }
 
 ReaderView::~ReaderView() {
@@ -86,6 +87,7 @@ void ReaderView::refresh() {
 TRect ReaderView::resizedBounds() const { return TRect(0, 4, screenColumns() - 1, screenRows() - 2); }
 
 void ReaderView::drawAfterResize() {
+    headerBox->setBounds(headerBox->resizedBounds());
     model.setPane(height, width);
     pageBar.reset();
     if (model.current()) {

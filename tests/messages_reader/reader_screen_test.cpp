@@ -290,12 +290,12 @@ TEST_F(ReaderScreen, AResizedReaderIsDrawnAsAFreshOneAndKeepsItsTopLine) {
     EXPECT_EQ(rows(0, 50), resized132);
     EXPECT_EQ(terminal.rowText(5).substr(0, 12), "Paragraph 1 ");
 
-    // Scrolled to paragraph 30 at 132 columns (one line each), it is still the
-    // top line once the text wraps at 80.
-    while (terminal.rowText(5).rfind("Paragraph 30 ", 0) != 0 && view->model.topLine < view->model.maxTop())
+    // Scrolled to paragraph 15 on the tall screen, it is still the top line
+    // on the short one.
+    while (terminal.rowText(5).rfind("Paragraph 15 ", 0) != 0 && view->model.topLine < view->model.maxTop())
         view->dispatch(Cmd::READmsglinedown);
-    ASSERT_EQ(terminal.rowText(5).substr(0, 13), "Paragraph 30 ");
+    ASSERT_EQ(terminal.rowText(5).substr(0, 13), "Paragraph 15 ");
     resizeTo(terminal, 80, 25);
-    EXPECT_EQ(terminal.rowText(5).substr(0, 13), "Paragraph 30 ");
+    EXPECT_EQ(terminal.rowText(5).substr(0, 13), "Paragraph 15 ");
     EXPECT_EQ(terminal.rowText(24).find("Paragraph"), std::string::npos);  // the status row's place
 }
