@@ -167,6 +167,40 @@ enum TextId : int {
     TextInfoDescription = 354,  // description
     TextInfoCharset = 355,      // character set, export translation
 
+    // Search
+    TextSearchIn = 178,          // the flag menu's title, then 179..196: item, key per flag
+    TextSearchFlagFirst = 179,
+    TextScopeLabel = 198,
+    TextScopeCurrent = 199,
+    TextScopeTagged = 200,
+    TextScopeAll = 201,
+    TextStartLabel = 202,
+    TextStartFirst = 203,
+    TextStartCurrent = 204,
+    TextDirectionForward = 205,
+    TextDirectionBackward = 206,
+    TextMatchLabel = 207,
+    TextSearchProgressTitle = 208,
+    TextSearchProgressArea = 209,     // tag, first, last
+    TextSearchProgressMessage = 210,  // number
+    TextSearchProgressCounts = 211,   // found, scanned
+    TextNoCriteria = 214,
+    TextSearchManagerTitle = 215,
+    TextDirectionLabel = 220,
+    TextActionLabel = 221,
+    TextSearchNeedsField = 222,
+    TextSearchTextEmpty = 223,
+    TextNothingFound = 226,
+    TextActionShow = 229,
+    TextActionTag = 231,
+    TextActionDelete = 232,
+    TextActionCopy = 233,
+    TextActionMove = 234,
+    TextQuickSearchPrompt = 252,
+    TextMatchWildcard = 265,
+    TextMatchSubstring = 266,
+    TextSearchDone = 284,
+
     // Saving: the carbon-copy menu (items 89 to 98 in pairs: cancel, keep
     // the line, one line per copy, one list, kludge lines), the crosspost menu
     // (items 318 to 323: with notes, keeping the line, none), and its reports

@@ -7,29 +7,18 @@
 
 namespace {
 
-struct PersonalName {
-    uint32_t hash;
-    uint32_t crc;
-};
-
-std::vector<PersonalName> personalNames(const std::vector<std::string>& userNames) {
-    std::vector<PersonalName> names;
-    for (const std::string& n : userNames) names.push_back({squishHash(n), nameCrc(n)});
-    return names;
+// The to-name hashes of the user's names as ReadToHash gives them: the name
+// CRC for JAM, the Squish hash for the other formats.
+std::vector<uint32_t> personalHashes(const std::vector<std::string>& userNames, int format) {
+    std::vector<uint32_t> hashes;
+    for (const std::string& n : userNames) hashes.push_back(format == FormatJam ? nameCrc(n) : squishHash(n));
+    return hashes;
 }
 
 std::vector<std::string> userNamesOf(const Settings& settings) {
     std::vector<std::string> names;
     for (const UserName& u : settings.userNames) names.push_back(u.name);
     return names;
-}
-
-bool isPersonal(const std::vector<PersonalName>& names, int format, int32_t toHash) {
-    for (const PersonalName& n : names) {
-        uint32_t wanted = format == FormatJam ? n.crc : n.hash;
-        if (uint32_t(toHash) == wanted) return true;
-    }
-    return false;
 }
 
 }  // namespace
@@ -41,18 +30,13 @@ void setScanFlags(AreaDef& area) {
 }
 
 int32_t countPersonal(MsgBase& base, AreaDef& area, const std::vector<std::string>& userNames) {
-    const std::vector<PersonalName> names = personalNames(userNames);
     area.messageCount = base.count();
     area.lastRead = base.getLastRead();
     setScanFlags(area);
-    int32_t personal = 0;
-    for (int rel = area.lastRead + 1; rel <= area.messageCount; ++rel) {
-        if (!base.select(rel)) continue;
-        if (base.read(ReadToHash) && isPersonal(names, area.format(), base.header.toHash)) ++personal;
-        base.closeMessage();
-    }
-    area.personalCount = personal;
-    return personal;
+    area.personalCount = area.lastRead < area.messageCount
+                             ? base.countToHashes(area.lastRead + 1, personalHashes(userNames, area.format()))
+                             : 0;
+    return area.personalCount;
 }
 
 void scanAreas(int mode, std::vector<AreaDef>& table, const std::vector<size_t>& indices, const ScanContext& context) {

@@ -1,5 +1,7 @@
 #include "msgbase/msg_base.h"
 
+#include <algorithm>
+
 #include <cstdio>
 
 #include "foundation/crc32.h"
@@ -168,6 +170,19 @@ int MsgBase::scanCounts(int* lastRead, int* messageCount) {
     }
     close();
     return opened;
+}
+
+int32_t MsgBase::countToHashes(int firstRel, const std::vector<uint32_t>& hashes) {
+    int32_t found = 0;
+    const int last = count();
+    for (int rel = std::max(firstRel, 1); rel <= last; ++rel) {
+        if (!select(rel)) continue;
+        if (read(ReadToHash) &&
+            std::find(hashes.begin(), hashes.end(), uint32_t(header.toHash)) != hashes.end())
+            ++found;
+        closeMessage();
+    }
+    return found;
 }
 
 int MsgBase::setAreaKind(int kind) {

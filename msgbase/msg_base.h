@@ -197,6 +197,11 @@ public:
     virtual int getLastRead() = 0;
     virtual int setLastRead(int rel) = 0;
 
+    // How many messages from firstRel on have a to-name hash (as ReadToHash
+    // gives it) among `hashes`. The default selects and reads each one; a
+    // format that holds the hashes of the whole area answers from them.
+    virtual int32_t countToHashes(int firstRel, const std::vector<uint32_t>& hashes);
+
     const AreaDef* area = nullptr;
     MsgHeader header;
     int32_t userNumber = 0;

@@ -477,8 +477,11 @@ bool CursesTerminal::waitKey(int timeoutMs) {
     if (!open_) return false;
     if (gSignal.resumed) redrawAfterStop();
     if (!keys_.empty()) return true;
+    // Keys already typed come first: what they would replace is not drawn.
+    if (readInput(0)) decodeAvailable(false);
+    if (!keys_.empty()) return true;
     if (needsPresent()) present();
-    if (readInput(timeoutMs)) decodeAvailable(false);
+    if (timeoutMs > 0 && readInput(timeoutMs)) decodeAvailable(false);
     return !keys_.empty();
 }
 

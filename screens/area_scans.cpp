@@ -1,19 +1,47 @@
 #include "screens/area_scans.h"
 
+#include <chrono>
+
 #include "foundation/text_utils.h"
 #include "msgbase/area_scan.h"
 #include "screens/progress_window.h"
 #include "ui/dialogs.h"
 
+namespace {
+
+// True at most once per interval: the progress window is drawn and Esc looked
+// for about 20 times a second however fast the areas go by.
+class Every {
+public:
+    explicit Every(std::chrono::milliseconds interval) : interval_(interval) {}
+    bool due() {
+        const auto now = std::chrono::steady_clock::now();
+        if (started_ && now - last_ < interval_) return false;
+        started_ = true;
+        last_ = now;
+        return true;
+    }
+
+private:
+    std::chrono::milliseconds interval_;
+    std::chrono::steady_clock::time_point last_;
+    bool started_ = false;
+};
+
+}  // namespace
+
 void scanAreasWithProgress(ProgramContext& program, int mode, const std::vector<size_t>& indices) {
     TProgressWindow* window = openProgressWindow(program.text(TextScanningAreas));
     ScanContext context;
     context.settings = &program.settings();
+    Every drawing(std::chrono::milliseconds(50));
     context.progress = [&](const AreaDef& area, size_t position, size_t total) {
+        if (!drawing.due()) return;
         window->setLine(program.format(TextScanningArea, area.tag));
         window->setProgress(long(position), long(total));
     };
-    context.stopRequested = [] { return escPressed(); };
+    Every checking(std::chrono::milliseconds(50));
+    context.stopRequested = [&] { return checking.due() && escPressed(); };
     scanAreas(mode, program.areas(), indices, context);
     closeProgressWindow();
 }

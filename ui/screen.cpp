@@ -12,12 +12,16 @@ namespace {
 // rows) still reaches the terminal this often without waiting for a key.
 constexpr auto kPresentInterval = std::chrono::milliseconds(50);
 
-// How long readKey waits for a key before it returns 0. The wait ends the
-// moment a key arrives, so this costs no key latency; it only sets how often
-// an idle program wakes up (and runs the idle tick). At 1 ms the wake-ups
-// alone cost about 2 % of a core on a virtual machine; at 10 ms well under 1 %,
-// and the status-row clock still turns within a hundredth of a second.
-constexpr int kKeyWaitMs = 10;
+// How long readKey waits for a key before it returns 0: until the clock's
+// next second. The wait ends the moment a key or a signal arrives, so this
+// costs no key latency; it only sets how often an idle program wakes up to run
+// the idle tick, whose work (the status-row clock, the rescan semaphores on
+// their own interval) is never due more often than once a second.
+int msToNextSecond() {
+    using namespace std::chrono;
+    const auto ms = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count() % 1000;
+    return int(1000 - ms) + 1;
+}
 
 constexpr int kBlockRaise = 6;  // block cursor: start line this much higher
 
@@ -38,12 +42,21 @@ void writeClipped(int x, int y, const Cell* cells, int count) {
     if (count > 0) s.terminal->writeCells(x, y, cells, count);
 }
 
+// Drawing between two keys goes out in one piece when the next key is read;
+// only what stays unsent for a while (a long operation drawing its progress
+// without reading keys) is sent from here.
 void presentIfDue() {
     ScreenState& s = state();
+    if (!s.terminal->needsPresent()) return;
     auto now = std::chrono::steady_clock::now();
-    if (now - s.lastPresent >= kPresentInterval && s.terminal->needsPresent()) {
+    if (!s.changedSince) {
+        s.changedSince = now;
+        return;
+    }
+    if (now - *s.changedSince >= kPresentInterval) {
         s.terminal->present();
         s.lastPresent = now;
+        s.changedSince.reset();
     }
 }
 
@@ -243,6 +256,7 @@ void updateScreen() {
     if (!s.terminal) return;
     s.terminal->present();
     s.lastPresent = std::chrono::steady_clock::now();
+    s.changedSince.reset();
 }
 
 void suspendScreen() {
@@ -318,8 +332,9 @@ KeyCode readKey() {
         held.pop_front();
         return key;
     }
-    if (t->needsPresent()) updateScreen();
-    const bool ready = t->waitKey(kKeyWaitMs);
+    // Typeahead: a screen that a key already waiting replaces is never sent.
+    if (t->needsPresent() && !t->waitKey(0)) updateScreen();
+    const bool ready = t->waitKey(msToNextSecond());
     if (followTerminalSize()) return keys::Resized;
     if (!ready) return 0;
     KeyInput key;

@@ -10,6 +10,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/terminal.h"
@@ -48,6 +49,9 @@ struct ScreenState {
     CursorType normal;
     bool normalKnown = false;
     std::chrono::steady_clock::time_point lastPresent;
+    // When the oldest change not yet sent to the terminal was drawn; unset
+    // while the terminal shows everything.
+    std::optional<std::chrono::steady_clock::time_point> changedSince;
     int codePage = 437;  // of the cells, for texts from outside such as file names
 };
 

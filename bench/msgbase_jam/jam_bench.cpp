@@ -4,6 +4,8 @@
 //    reading .jdx whole with read() (the least any opening can do);
 //  - the personal scan's loop (select + ReadToHash over every message) at
 //    25 000, 50 000 and 100 000 messages: the cost per message must not grow;
+//  - the personal scan of the whole area (countPersonal on the open base)
+//    against reading its .jdx once, pair by pair, the first pair cold;
 //  - numbering (relToUid and uidToRel of every message) against walking the
 //    deleted numbers for each call, the plain way.
 
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "bench/support/bench_support.h"
+#include "msgbase/area_scan.h"
 #include "msgbase/jam/jam_base.h"
 
 namespace {
@@ -125,6 +128,22 @@ int main() {
     }
     std::printf("per-message cost at 100000 / at 25000: ratio %.2f (linear scan: about 1)\n",
                 perMessage[2] / perMessage[0]);
+
+    // The personal scan as the area list runs it: counting, last read and one
+    // to-name check per message past it (last read 0 here: all of them; a
+    // base without a last-read record would count as all read).
+    {
+        JamBase scanned(big, 1);
+        if (scanned.open() != 1 || scanned.setLastRead(0) != 1) std::abort();
+        AreaDef area;
+        area.setType(FormatJam, KindEcho);
+        const std::vector<std::string> names{"Lectrn User"};
+        int32_t found = 0;
+        const bench::PairedTimes t = bench::paired(
+            31, [&] { found = countPersonal(scanned, area, names); }, [&] { bench::catFiles({big + ".jdx"}); });
+        bench::printPaired("personal scan of 100000 messages (70000 live) against reading .jdx once", t, "<= 2");
+        std::printf("  (%d personal messages found)\n", int(found));
+    }
 
     // Numbering against the plain walk over the deleted numbers.
     JamBase base(big, 1);

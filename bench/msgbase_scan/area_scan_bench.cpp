@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/bench_areas.h"
 #include "bench/support/bench_support.h"
 #include "config/settings.h"
 #include "foundation/paths.h"
@@ -20,21 +21,6 @@
 #include "msgbase/open_area_base.h"
 
 namespace {
-
-void fill(AreaDef& area, const Settings& settings, int messages) {
-    auto base = openAreaBase(area, msgBaseConfigFor(area, settings));
-    if (!base || base->open() != 1) std::abort();
-    for (int i = 0; i < messages; ++i) {
-        clearHeader(base->header);
-        base->header.from = "Sender " + std::to_string(i);
-        base->header.to = i % 10 == 0 ? "Joe Sysop" : "All";
-        base->header.subject = "Subject " + std::to_string(i);
-        base->header.bodyLines = textToLines("A line of text for the benchmark.\rAnother one.\r");
-        if (base->write(0) != 1) std::abort();
-    }
-    base->setLastRead(messages / 2);
-    base->close();
-}
 
 // The files a counting scan has to read for an area. A *.msg area has no index:
 // its directory is listed and every entry looked at (see fidoDirectories); the
@@ -77,21 +63,6 @@ size_t listDirectories(const std::vector<std::string>& directories) {
     return total;
 }
 
-// An empty Hudson base, as the BBS software leaves it: the reader never makes one.
-void makeHudsonBase(const std::string& directory) {
-    makePath(directory);
-    auto put = [&](const char* name, size_t size) {
-        FILE* f = std::fopen((directory + "/" + name).c_str(), "wb");
-        if (!f) std::abort();
-        for (size_t i = 0; i < size; ++i) std::fputc(0, f);
-        std::fclose(f);
-    };
-    put("msginfo.bbs", 406);
-    for (const char* name : {"msgidx.bbs", "msghdr.bbs", "msgtxt.bbs", "msgtoidx.bbs", "lastread.bbs"}) put(name, 0);
-}
-
-constexpr int kHudsonBoards = 200;
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -100,32 +71,9 @@ int main(int argc, char** argv) {
     const std::string dir = bench::makeTempDir("lectrn-bench-scan");
     Settings settings;
     settings.userNames = {UserName{"Joe Sysop", {}}};
-    const std::string hudson = dir + "/hudson";
-    settings.hudsonPath = hudson;
-    makeHudsonBase(hudson);
-    int boards = 0;
-    std::vector<AreaDef> table;
+    std::vector<AreaDef> table = bench::buildAreas(dir, settings, areaCount, perArea);
     std::vector<size_t> all;
-    std::printf("building %d areas of %d messages (JAM, Squish, *.msg and %d Hudson boards) in %s ...\n", areaCount, perArea,
-                std::min(kHudsonBoards, areaCount / 4), dir.c_str());
-    for (int i = 0; i < areaCount; ++i) {
-        AreaDef area;
-        area.tag = "AREA" + std::to_string(i);
-        // A quarter each of JAM, Squish, *.msg and Hudson; Hudson has 200 boards,
-        // the areas beyond them are JAM.
-        static constexpr int kFormats[] = {FormatJam, FormatSquish, FormatFido, FormatHudson};
-        int format = kFormats[i % 4];
-        if (format == FormatHudson && boards == kHudsonBoards) format = FormatJam;
-        area.setType(format, KindEcho);
-        area.path = dir + "/" + area.tag;
-        if (format == FormatHudson) {
-            area.path = hudson;
-            area.board = int16_t(++boards);
-        }
-        fill(area, settings, perArea);
-        table.push_back(area);
-        all.push_back(size_t(i));
-    }
+    for (size_t i = 0; i < table.size(); ++i) all.push_back(i);
     std::vector<std::string> files, fidoDirectories;
     bool hudsonListed = false;
     for (const AreaDef& a : table) scanFiles(a, files, fidoDirectories, hudsonListed);

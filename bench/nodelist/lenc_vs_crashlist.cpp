@@ -1,7 +1,10 @@
 // Compiles nodelist.362 with lenc and with crashlist (the nodelist compiler of
 // Debian's crashmail) in the same run, and prints the time ratio. Both are run
-// as programs, alternately, several times; the reading of the same bytes with
-// read() is shown as the floor.
+// as programs, alternately, each run into a new empty output directory, and
+// the ratio is taken pair by pair; at the list's own size and at ten times it
+// (ten copies, each in zones of its own), the first pair cold (the list
+// dropped from the page cache). The reading of the same bytes with read() is
+// shown as the floor.
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -15,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -66,9 +70,78 @@ double readBytes(const std::string& file) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+// Ten copies of the list, the zones of copy k numbered 10 k higher, so that
+// every address stays one of its own.
+bool writeTenfold(const std::string& from, const std::string& to) {
+    std::ifstream in(from, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (text.empty()) return false;
+    std::ofstream out(to, std::ios::binary);
+    for (int k = 0; k < 10; ++k) {
+        size_t at = 0;
+        while (at < text.size()) {
+            size_t end = text.find('\n', at);
+            end = end == std::string::npos ? text.size() : end + 1;
+            std::string line = text.substr(at, end - at);
+            if (line.rfind("Zone,", 0) == 0) {
+                size_t comma = line.find(',', 5);
+                if (comma != std::string::npos)
+                    line = "Zone," + std::to_string(std::atoi(line.c_str() + 5) + 10 * k) + line.substr(comma);
+            }
+            out << line;
+            at = end;
+        }
+    }
+    return bool(out);
+}
+
+struct Pairs {
+    std::vector<double> lenc, crash, ratio;
+};
+
+// One pair: lenc and crashlist each into a directory made for this run.
+bool runPair(const std::string& dir, const std::string& list, const std::string& lenc,
+             const std::string& crashlist, int n, Pairs& pairs) {
+    const std::string run = dir + "/run" + std::to_string(n);
+    const std::string lencOut = run + "/lenc", crashDir = run + "/crash";
+    std::filesystem::create_directories(lencOut);
+    std::filesystem::create_directories(crashDir);
+    std::filesystem::create_symlink(list, crashDir + "/nodelist.362");
+    std::ofstream(crashDir + "/cmnodelist.prefs") << "nodelist.362\n";
+    std::ofstream(run + "/lenc.cfg") << "NODELIST " << list << "\nNODEPATH " << lencOut << "\n";
+    double a = timeRun({lenc, run + "/lenc.cfg"});
+    double b = timeRun({crashlist, crashDir});
+    bench::removeTree(run);
+    if (a < 0 || b < 0) {
+        std::printf("lenc_vs_crashlist: a run failed (lenc %.1f, crashlist %.1f)\n", a, b);
+        return false;
+    }
+    pairs.lenc.push_back(a);
+    pairs.crash.push_back(b);
+    pairs.ratio.push_back(a / b);
+    return true;
+}
+
+bool measure(const char* what, const std::string& dir, const std::string& list, const std::string& lenc,
+             const std::string& crashlist, int runs) {
+    bench::dropFromCache({list});
+    Pairs cold;
+    if (!runPair(dir, list, lenc, crashlist, 0, cold)) return false;
+    Pairs warm;
+    std::vector<double> reads;
+    for (int i = 1; i <= runs; ++i) {
+        if (!runPair(dir, list, lenc, crashlist, i, warm)) return false;
+        reads.push_back(readBytes(list));
+    }
+    const bench::Spread l = bench::spreadOf(warm.lenc), c = bench::spreadOf(warm.crash),
+                        r = bench::spreadOf(warm.ratio);
+    std::printf("compiling %s into an empty directory\n", what);
+    std::printf("  cold:  lenc %.1f ms, crashlist %.1f ms, ratio %.2f\n", cold.lenc[0], cold.crash[0],
+                cold.ratio[0]);
+    std::printf("  warm, %d pairs: lenc %.1f ms (%.1f-%.1f), crashlist %.1f ms (%.1f-%.1f), read() %.2f ms\n", runs,
+                l.median, l.min, l.max, c.median, c.min, c.max, bench::spreadOf(reads).median);
+    std::printf("  ratio lenc / crashlist: median %.2f (%.2f-%.2f), goal <= 1.00\n", r.median, r.min, r.max);
+    return true;
 }
 
 }  // namespace
@@ -92,35 +165,10 @@ int main(int argc, char** argv) {
     }
 
     const std::string dir = bench::makeTempDir("lenc-bench");
-    const std::string lencOut = dir + "/lenc", crashDir = dir + "/crash";
-    std::filesystem::create_directories(lencOut);
-    std::filesystem::create_directories(crashDir);
-    std::filesystem::create_symlink(raw, crashDir + "/nodelist.362");
-    std::ofstream(crashDir + "/cmnodelist.prefs") << "nodelist.362\n";
-    std::ofstream(dir + "/lenc.cfg") << "NODELIST " << raw << "\nNODEPATH " << lencOut << "\n";
-
-    std::vector<double> lencTimes, crashTimes, readTimes;
-    for (int i = 0; i < runs; ++i) {
-        double a = timeRun({lenc, dir + "/lenc.cfg"});
-        double b = timeRun({crashlist, crashDir});
-        if (a < 0 || b < 0) {
-            std::printf("lenc_vs_crashlist: a run failed (lenc %.1f, crashlist %.1f)\n", a, b);
-            bench::removeTree(dir);
-            return 1;
-        }
-        lencTimes.push_back(a);
-        crashTimes.push_back(b);
-        readTimes.push_back(readBytes(raw));
-    }
+    const std::string tenfold = dir + "/nodelist.362";
+    bool ok = writeTenfold(raw, tenfold) && measure("nodelist.362", dir, raw, lenc, crashlist, runs) &&
+              measure("nodelist.362 ten times (ten copies in zones of their own)", dir, tenfold, lenc, crashlist,
+                      std::max(3, runs / 3));
     bench::removeTree(dir);
-
-    double lencMin = *std::min_element(lencTimes.begin(), lencTimes.end());
-    double crashMin = *std::min_element(crashTimes.begin(), crashTimes.end());
-    std::printf("compiling nodelist.362 (%d runs each, alternating)\n", runs);
-    std::printf("  lenc       median %7.2f ms   best %7.2f ms\n", median(lencTimes), lencMin);
-    std::printf("  crashlist  median %7.2f ms   best %7.2f ms\n", median(crashTimes), crashMin);
-    std::printf("  read()     median %7.2f ms   (the same bytes, nothing else)\n", median(readTimes));
-    std::printf("ratio lenc / crashlist: median %.2f, best %.2f (goal: <= 1.00)\n",
-                median(lencTimes) / median(crashTimes), lencMin / crashMin);
-    return 0;
+    return ok ? 0 : 1;
 }

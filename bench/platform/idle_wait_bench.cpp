@@ -1,7 +1,7 @@
-// CPU time used while the program waits for a key: the modal loops poll the
-// keyboard (1 ms per empty poll) and run the idle tick after every poll. The
-// terminal is a pseudo terminal on which nobody types; the goal is below 1 %
-// of one core.
+// CPU time and wake-ups while the program waits for a key: the modal loops
+// wait for the keyboard and run the idle tick after every wake-up. The
+// terminal is a pseudo terminal on which nobody types, for five seconds; the
+// goals are at most one wake-up a second and about 0 % of a core.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -69,7 +69,7 @@ int main() {
     const auto wallStart = std::chrono::steady_clock::now();
     const double cpuStart = cpuSeconds();
     long keys = 0;
-    while (std::chrono::steady_clock::now() - wallStart < std::chrono::seconds(2)) {
+    while (std::chrono::steady_clock::now() - wallStart < std::chrono::seconds(5)) {
         UiEvent event;
         event.poll();
         if (event.kind == EventKey) ++keys;
@@ -93,8 +93,8 @@ int main() {
     close(slave);
     close(master);
 
-    std::printf("waiting for a key: %.1f ms CPU over %.0f ms, %ld polls (%.2f ms each), %ld keys\n", cpu * 1e3,
-                wall * 1e3, ticks, ticks ? wall * 1e3 / double(ticks) : 0.0, keys);
+    std::printf("waiting for a key: %.1f ms CPU over %.0f ms, %ld wake-ups (%.1f a second), %ld keys\n", cpu * 1e3,
+                wall * 1e3, ticks, double(ticks) / wall, keys);
     std::printf("CPU / wall time = %.4f (%.2f %% of a core; goal below 1 %%)\n", cpu / wall, 100.0 * cpu / wall);
     std::printf("bare poll() loop with as many wake-ups: %.1f ms CPU over %.0f ms; ratio %.2f\n", baseCpu * 1e3,
                 baseSeconds * 1e3, baseCpu > 0 ? cpu / baseCpu : 0.0);

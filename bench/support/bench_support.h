@@ -5,7 +5,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -34,6 +36,58 @@ inline std::string makeTempDir(const char* name) {
 }
 
 inline void removeTree(const std::string& dir) { std::system(("rm -rf '" + dir + "'").c_str()); }
+
+// A against B run in turn, A B A B ..., so that the machine's drift moves
+// both alike; each ratio is taken within its pair. Medians with min and max.
+struct Spread {
+    double median = 0, min = 0, max = 0;
+};
+
+inline Spread spreadOf(std::vector<double> values) {
+    if (values.empty()) return {};
+    std::sort(values.begin(), values.end());
+    return {values[values.size() / 2], values.front(), values.back()};
+}
+
+struct PairedTimes {
+    Spread a, b, ratio;
+};
+
+inline double secondsOf(const std::function<void()>& work) {
+    auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+inline PairedTimes paired(int pairs, const std::function<void()>& a, const std::function<void()>& b) {
+    std::vector<double> ta, tb, ratios;
+    for (int i = 0; i < pairs; ++i) {
+        double x = secondsOf(a), y = secondsOf(b);
+        ta.push_back(x);
+        tb.push_back(y);
+        ratios.push_back(y > 0 ? x / y : 0);
+    }
+    return {spreadOf(ta), spreadOf(tb), spreadOf(ratios)};
+}
+
+// "name: A median (min-max) ms, B median ms, ratio median (min-max)".
+inline void printPaired(const char* what, const PairedTimes& t, const char* goal) {
+    std::printf("%s: %.3f ms (%.3f-%.3f) against %.3f ms (%.3f-%.3f); ratio %.2f (%.2f-%.2f), goal %s\n", what,
+                t.a.median * 1e3, t.a.min * 1e3, t.a.max * 1e3, t.b.median * 1e3, t.b.min * 1e3, t.b.max * 1e3,
+                t.ratio.median, t.ratio.min, t.ratio.max, goal);
+}
+
+// The files leave the page cache, so the next run reads them from the disk
+// (a cold start); written pages are flushed first, as they cannot be dropped.
+inline void dropFromCache(const std::vector<std::string>& files) {
+    for (const std::string& f : files) {
+        int fd = ::open(f.c_str(), O_RDONLY);
+        if (fd < 0) continue;
+        ::fdatasync(fd);
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(fd);
+    }
+}
 
 // Reads every file whole, as `cat` would; returns the bytes read.
 inline size_t catFiles(const std::vector<std::string>& files) {

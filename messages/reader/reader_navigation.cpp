@@ -8,6 +8,7 @@
 
 #include "foundation/text_utils.h"
 #include "messages/reader/reader_view.h"
+#include "messages/search/search_view.h"
 #include "msgbase/area_scan.h"
 #include "msgbase/base_settings.h"
 #include "msgbase/open_area_base.h"
@@ -63,12 +64,9 @@ size_t adjacentArea(const std::vector<AreaDef>& areas, size_t from, bool forward
 }
 
 void ReaderView::gotoNext(bool forward) {
-    if (model.searchActive && session.services.continueSearch) {
-        const int n = session.services.continueSearch(visit, forward);
-        if (n > 0) {
-            loadMessage(n);
-            redraw();
-        }
+    if (model.searchActive) {
+        const ReaderPlace place{visit.areaIndex, visit.base.get(), model.currentNumber()};
+        showSearchOutcome(continueSearchOnScreen(program, session.search, place, session.searchText, !forward));
         return;
     }
     const int n = model.findMessage(forward);
@@ -78,6 +76,27 @@ void ReaderView::gotoNext(bool forward) {
         return;
     }
     endOfArea(forward);
+}
+
+void ReaderView::openSearch() {
+    model.searchActive = false;
+    const ReaderPlace place{visit.areaIndex, visit.base.get(), model.currentNumber()};
+    showSearchOutcome(openSearchManager(program, session.search, place, session.searchText));
+}
+
+void ReaderView::showSearchOutcome(const SearchOutcome& outcome) {
+    model.searchActive = outcome.end == SearchEnd::Hit && session.search.options.action == ActionShow;
+    if (!model.searchActive) {
+        // An action may have taken messages out of this area or tagged them.
+        refresh();
+        return;
+    }
+    if (outcome.areaIndex != visit.areaIndex && !switchArea(outcome.areaIndex)) {
+        model.searchActive = false;
+        return;
+    }
+    loadMessage(outcome.number);
+    redraw();
 }
 
 void ReaderView::gotoEnd(bool last) {

@@ -3,12 +3,13 @@
 // find text, the per-area choices of origin, tagline and tear line, and the
 // services of other parts of the program that some reader commands start
 // (composing, printing, external programs, the bulk operations of the message
-// list). The program owns one session and installs the reader with it.
+// list), and the search. The program owns one session and installs the reader with it.
 
 #include <functional>
 #include <string>
 #include <unordered_map>
 
+#include "messages/search/search_model.h"
 #include "screens/area_visit.h"
 
 // The choice of an origin, tagline or tear line for an area: 0 a random
@@ -27,9 +28,6 @@ struct ReaderServices {
     // the command number and the message on screen (null when none). Returns
     // true when the area may have changed, so the reader refreshes.
     std::function<bool(AreaVisit& visit, int command, const MsgHeader* current)> command;
-    // READgotonextmsg / READgotoprevmsg while a search is being browsed: the
-    // relative number of the next hit in that direction, 0 when none.
-    std::function<int(AreaVisit& visit, bool forward)> continueSearch;
 };
 
 class ReaderSession {
@@ -38,6 +36,8 @@ public:
 
     // READfindtext: highlighted in every message until changed.
     std::string searchText;
+    // The search manager's sets and options and the run in progress.
+    SearchState search;
     ReaderServices services;
 
     AreaChoices& choicesFor(const AreaDef& area);

@@ -309,6 +309,7 @@ bool ReaderView::dispatch(int command) {
         case Cmd::READtoggletag: toggleTag(); return true;
         case Cmd::READfidorenumber: fidoRenumber(); return true;
         case Cmd::READfindtext: findText(); return true;
+        case Cmd::READsearchmanager: openSearch(); return true;
         case Cmd::READusermenu:
             if (program.bindings) showUserMenu(*program.bindings, visit.area().format(), 'R');
             redraw();
@@ -321,7 +322,6 @@ bool ReaderView::dispatch(int command) {
         case Cmd::READrunexternal:
         case Cmd::READfiledelete: runService(command); return true;
         case Cmd::READdecode:
-        case Cmd::READsearchmanager:
         case Cmd::READlookuporig:
         case Cmd::READlookupdest:
         case Cmd::READreadbody:

@@ -10,6 +10,7 @@
 #include "messages/text/line_render.h"
 #include "messages/reader/message_reader.h"
 #include "messages/reader/reader_session.h"
+#include "messages/search/search_run.h"
 #include "screens/area_visit.h"
 #include "screens/header_box.h"
 #include "config/text_ids.h"
@@ -74,6 +75,9 @@ private:
     void nextAreaWithMail(bool forward);
     void moveArea(bool forward);
     bool switchArea(size_t index);
+    // READsearchmanager, and the reader's move to a hit it found.
+    void openSearch();
+    void showSearchOutcome(const SearchOutcome& outcome);
     void scrollLines(int delta);
     void scrollTo(int top);
 

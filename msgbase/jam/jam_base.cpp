@@ -132,10 +132,11 @@ FILE* JamBase::openExisting(const std::string& name, bool& existed) {
     return found ? openShared(*found, "r+b") : nullptr;
 }
 
-int JamBase::openFiles(bool& anyExisted, bool& allOpened) {
+int JamBase::openFiles(bool& anyExisted, bool& allOpened, bool withTexts) {
     anyExisted = false;
     allOpened = true;
     for (int i = Jdx; i <= Jdt; ++i) {
+        if (i == Jdt && !withTexts) continue;
         bool existed = false;
         files_[i].reset(openExisting(basePath_ + kExtensions[i], existed));
         anyExisted = anyExisted || existed;
@@ -183,12 +184,26 @@ void JamBase::closeFiles() {
     }
 }
 
-int JamBase::open() {
+int JamBase::open() { return openBase(true); }
+
+// Counting needs the base header, the index and the last-read records; the
+// texts stay closed.
+int JamBase::scanCounts(int* lastRead, int* messageCount) {
+    int opened = openBase(false);
+    if (opened == 1) {
+        *messageCount = count();
+        *lastRead = getLastRead();
+    }
+    close();
+    return opened;
+}
+
+int JamBase::openBase(bool withTexts) {
     if (basePath_.empty()) return fail(ErrNoPath);
     if (open_) close();
     bool anyExisted = false;
     bool allOpened = false;
-    openFiles(anyExisted, allOpened);
+    openFiles(anyExisted, allOpened, withTexts);
     if (!allOpened) {
         if (anyExisted) {
             closeFiles();
@@ -227,6 +242,8 @@ int JamBase::open() {
 void JamBase::close() {
     closeFiles();
     holes_.clear();
+    toCrcs_.clear();
+    toCrcs_.shrink_to_fit();
     open_ = false;
     liveCount_ = 0;
     highestNumber_ = 0;
@@ -249,6 +266,7 @@ int JamBase::writeBaseHeader() {
 
 int JamBase::scanIndex() {
     holes_.clear();
+    toCrcs_.clear();
     liveCount_ = 0;
     highestNumber_ = 0;
     int64_t length = fileLength(Jdx);
@@ -260,6 +278,7 @@ int JamBase::scanIndex() {
 
     constexpr int64_t kChunk = 8192;  // a multiple of 64: whole words of the bit table
     std::unique_ptr<uint8_t[]> buffer(new uint8_t[size_t(std::min(entries, kChunk)) * kIndexEntrySize]);
+    toCrcs_.resize(size_t(entries));
     uint64_t deleted[kChunk / 64];
     int64_t lastLive = -1;
     for (int64_t first = 0; first < entries; first += kChunk) {
@@ -267,6 +286,8 @@ int JamBase::scanIndex() {
         if (!readAt(Jdx, uint64_t(first) * kIndexEntrySize, buffer.get(), size_t(n) * kIndexEntrySize))
             return fail(ErrOpen);
         deletedEntryBits(buffer.get(), size_t(n), deleted);
+        uint32_t* crcs = toCrcs_.data() + first;
+        for (int64_t i = 0; i < n; ++i) crcs[i] = le::get32(buffer.get() + i * kIndexEntrySize);
         for (int64_t w = (n - 1) / 64; w >= 0; --w) {
             uint64_t live = ~deleted[w];
             if (w == (n - 1) / 64 && n % 64 != 0) live &= (uint64_t(1) << (n % 64)) - 1;
@@ -348,7 +369,10 @@ int JamBase::writeIndexEntry(int64_t uid, const IndexEntry& entry) {
     if (position < 0) return fail(ErrWrite);
     uint8_t bytes[kIndexEntrySize];
     encodeIndexEntry(entry, bytes);
-    return writeAt(Jdx, uint64_t(position) * kIndexEntrySize, bytes, sizeof bytes) ? 1 : fail(ErrWrite);
+    if (!writeAt(Jdx, uint64_t(position) * kIndexEntrySize, bytes, sizeof bytes)) return fail(ErrWrite);
+    if (size_t(position) >= toCrcs_.size()) toCrcs_.resize(size_t(position) + 1, kNone);
+    toCrcs_[size_t(position)] = entry.toCrc;
+    return 1;
 }
 
 int JamBase::readMessageHeader(uint32_t offset, MessageHeader& stored) {
@@ -451,9 +475,35 @@ int JamBase::readText(const MessageHeader& stored, TextLines& lines) {
     return 1;
 }
 
+// From the index as read at opening (or when the lock was last taken), as
+// select and ReadToHash see it: no read per message.
+int32_t JamBase::countToHashes(int firstRel, const std::vector<uint32_t>& hashes) {
+    if (!open_ || firstRel > liveCount_) return 0;
+    int32_t found = 0;
+    for (size_t position = size_t(holes_.positionOfLive(std::max(firstRel, 1))); position < toCrcs_.size();
+         ++position) {
+        if (holes_.contains(int64_t(position))) continue;
+        const uint32_t crc = toCrcs_[position];
+        for (uint32_t h : hashes)
+            if (crc == h) {
+                ++found;
+                break;
+            }
+    }
+    return found;
+}
+
 int JamBase::read(int flags) {
     if (!open_) return fail(ErrOpen);
     if (currentUid_ < 0) return fail(ErrRange);
+    if (flags & ReadToHash) {
+        // Selecting went by the same snapshot of the index, so the number is live in it.
+        const int64_t position = int64_t(currentUid_) - int64_t(baseHeader_.baseNumber);
+        if (position >= 0 && size_t(position) < toCrcs_.size() && !holes_.contains(position)) {
+            header.toHash = int32_t(toCrcs_[size_t(position)]);
+            return 1;
+        }
+    }
     IndexEntry entry;
     if (!readIndexEntry(currentUid_, entry)) return 0;
     if (entry.deleted()) return fail(ErrMissing);

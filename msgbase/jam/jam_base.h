@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "foundation/shared_file.h"
 #include "msgbase/jam/jam_format.h"
@@ -25,6 +26,7 @@ public:
 
     int lockBase(int on) override;
     int open() override;
+    int scanCounts(int* lastRead, int* count) override;
     void close() override;
     int uidToRel(int uid) override;
     int relToUid(int rel) override;
@@ -39,6 +41,7 @@ public:
     int count() override;
     int getLastRead() override;
     int setLastRead(int rel) override;
+    int32_t countToHashes(int firstRel, const std::vector<uint32_t>& hashes) override;
 
     const std::string& basePath() const { return basePath_; }
     bool isOpen() const { return open_; }
@@ -53,7 +56,9 @@ private:
     enum FileId { Jdx, Jhr, Jdt, Jlr, FileCount };
 
     FILE* openExisting(const std::string& name, bool& existed);
-    int openFiles(bool& anyExisted, bool& allOpened);
+    int openFiles(bool& anyExisted, bool& allOpened, bool withTexts);
+    // Opens the files (without .jdt unless withTexts) and reads the index.
+    int openBase(bool withTexts);
     int createBase();
     void closeFiles();
     // Reads the base header (error 2 when short or wrong) into `into`.
@@ -91,6 +96,10 @@ private:
 
     jam::BaseHeader baseHeader_;
     int64_t indexEntries_ = 0;  // entries of .jdx when the index was last scanned
+    // The to-name CRC of every index entry, kept from the scan of the whole
+    // index so that the personal scan needs no read per message; kept up to
+    // date by our own index writes and read again with the index.
+    std::vector<uint32_t> toCrcs_;
     int32_t highestNumber_ = 0;
     int32_t liveCount_ = 0;
     jam::HoleTable holes_;

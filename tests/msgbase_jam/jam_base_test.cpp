@@ -595,3 +595,63 @@ TEST_F(JamBaseTest, ChangesByAnotherProgramAreSeenWhenTheLockIsTaken) {
     EXPECT_EQ(mine.currentUid(), 3);
     EXPECT_EQ(u32At(fileBytes(path + ".jhr"), 12), 5u);
 }
+
+// The addressee CRCs the personal scan uses come from the index as read at
+// opening; they must follow our own writes and, once the lock is taken, the
+// writes of another program.
+TEST_F(JamBaseTest, AddresseeCrcsFollowWritesOfOursAndOfAnotherProgram) {
+    JamBase mine(path, kUser);
+    ASSERT_EQ(mine.open(), 1);
+    writeMessages(mine, 2);
+    auto toHashOf = [&](int rel) {
+        EXPECT_EQ(mine.select(rel), 1);
+        EXPECT_EQ(mine.read(ReadToHash), 1) << mine.lastError;
+        return uint32_t(mine.header.toHash);
+    };
+    EXPECT_EQ(toHashOf(2), nameCrc("Receiver 2"));
+
+    prepareMessage(mine.header, "Me", "Joe Sysop", "new", {"m\n"});
+    ASSERT_EQ(mine.write(0), 1);
+    EXPECT_EQ(toHashOf(3), nameCrc("Joe Sysop"));
+    ASSERT_EQ(mine.select(1), 1);
+    ASSERT_EQ(mine.read(ReadText), 1);
+    mine.header.to = "Somebody Else";
+    ASSERT_EQ(mine.write(1), 1);
+    EXPECT_EQ(toHashOf(1), nameCrc("Somebody Else"));
+
+    JamBase theirs(path, kUser);
+    ASSERT_EQ(theirs.open(), 1);
+    ASSERT_EQ(theirs.select(2), 1);
+    ASSERT_EQ(theirs.remove(), 1);
+    prepareMessage(theirs.header, "Tosser", "Their Addressee", "theirs", {"t\n"});
+    ASSERT_EQ(theirs.write(0), 1);
+
+    ASSERT_EQ(mine.lockBase(1), 1);
+    ASSERT_EQ(mine.lockBase(0), 1);
+    ASSERT_EQ(mine.count(), 3);
+    EXPECT_EQ(toHashOf(2), nameCrc("Joe Sysop"));
+    EXPECT_EQ(toHashOf(3), nameCrc("Their Addressee"));
+    const std::vector<uint32_t> wanted{nameCrc("Joe Sysop"), nameCrc("Their Addressee")};
+    EXPECT_EQ(mine.countToHashes(1, wanted), 2);
+    EXPECT_EQ(mine.countToHashes(3, wanted), 1);
+    EXPECT_EQ(mine.countToHashes(4, wanted), 0);
+}
+
+// Counting reads the header, the index and the last-read records: a base whose
+// text file is gone still counts, and nothing is created for it.
+TEST_F(JamBaseTest, CountingLeavesTheTextFileAlone) {
+    {
+        JamBase base(path, kUser);
+        ASSERT_EQ(base.open(), 1);
+        writeMessages(base, 3);
+        ASSERT_EQ(base.setLastRead(2), 1);
+    }
+    ASSERT_EQ(::unlink((path + ".jdt").c_str()), 0);
+    JamBase base(path, kUser);
+    int lastRead = -1, count = -1;
+    ASSERT_EQ(base.scanCounts(&lastRead, &count), 1) << base.lastError;
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(lastRead, 2);
+    EXPECT_FALSE(exists(path + ".jdt"));
+    EXPECT_NE(base.open(), 1);  // reading needs the texts
+}

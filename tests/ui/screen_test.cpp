@@ -228,6 +228,31 @@ TEST_F(ScreenTest, DrawingReachesTheTerminalBeforeWaitingForAKey) {
     EXPECT_GT(terminal.presentCount(), presents);
 }
 
+// A whole screen drawn row by row goes out once, when the next key is read,
+// and a screen that a key already typed replaces is not sent at all.
+TEST_F(ScreenTest, OneScreenUpdatePerKeyAndNoneForKeysTypedAhead) {
+    updateScreen();
+    const long presents = terminal.presentCount();
+    for (int row = 0; row < 24; ++row) {
+        fillCells(0, 80, 'a' + row % 26, 0x1F);
+        flushRows(0, row, 80, 1);
+    }
+    EXPECT_EQ(readKey(), 0);
+    EXPECT_EQ(terminal.presentCount(), presents + 1);
+    EXPECT_FALSE(terminal.needsPresent());
+
+    terminal.typeKey(keys::PgDn);
+    terminal.typeKey(keys::PgDn);
+    fillCells(0, 80, 'x', 0x1F);
+    flushRows(0, 0, 80, 1);
+    EXPECT_EQ(readKey(), keys::PgDn);
+    EXPECT_EQ(readKey(), keys::PgDn);
+    EXPECT_EQ(terminal.presentCount(), presents + 1);
+    EXPECT_TRUE(terminal.needsPresent());
+    EXPECT_EQ(readKey(), 0);
+    EXPECT_EQ(terminal.presentCount(), presents + 2);
+}
+
 TEST_F(ScreenTest, ResumingAfterAChildProgramDrawsEverythingAgain) {
     updateScreen();
     long rows = terminal.rowsPresented();
