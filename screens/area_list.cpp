@@ -54,9 +54,27 @@ TAreaList::TAreaList(ProgramContext& program_, const TRect& rect, bool fullScree
         displayMode != DisplayTaggedNewMail)
         displayMode = DisplayAll;
     searchColumn = int(std::strlen(program.text(TextSearchLabel))) + 2;
+    layOut();
+}
+
+void TAreaList::layOut() {
     columns_ = parseAreaListFormat(program.settings().effectiveAreaListFormat(), width);
+    pageBar.reset();
     if (program.settings().areaListPageBar && height > 4)
         pageBar = std::make_unique<TPageBar>(TRect(bx, ay + 2, bx, ay + height - 3), attr(SlotAreaBorder));
+}
+
+TRect TAreaList::resizedBounds() const {
+    if (!fullScreen) return TSavedArea::resizedBounds();
+    return TRect(0, 0, screenColumns() - 1, screenRows() - 2);
+}
+
+void TAreaList::drawAfterResize() {
+    layOut();
+    // As a list opened at this size would show it: from the top, or with the
+    // selected row on the last one.
+    top = std::max(0, selected - rowsShown() + 1);
+    draw();
 }
 
 TAreaList::~TAreaList() = default;

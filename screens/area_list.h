@@ -70,6 +70,11 @@ public:
     // The modal loop; returns CommandOpenReader, CommandOpenList or CommandQuit.
     int run();
 
+    // The main list covers the resized screen; columns, page length and
+    // page bar follow, the selected row stays in view.
+    TRect resizedBounds() const override;
+    void drawAfterResize() override;
+
     // Quick search: a typed character or Backspace.
     void searchKey(int code);
     void runSearch();
@@ -83,6 +88,7 @@ private:
     void jumpGroup();
     void toggleTag();
     void setPageBar();
+    void layOut();
     void askExit(int& result);
 };
 

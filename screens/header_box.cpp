@@ -62,6 +62,8 @@ std::string replyLinkText(MsgBase& base, const MsgHeader& h) {
 THeaderBox::THeaderBox(ProgramContext& program_, MsgBase* base_)
     : TSavedArea(TRect(0, 0, screenColumns() - 1, 4)), program(program_), base(base_) {}
 
+TRect THeaderBox::resizedBounds() const { return TRect(0, 0, screenColumns() - 1, 4); }
+
 void THeaderBox::drawLowerEdge() {
     const int style = colourOf(SlotReaderFrameStyle) & 0xFF;
     fill(0, width, boxChar(PartTop, style == FrameNone ? FrameSingle : style), attr(SlotReaderBorder));

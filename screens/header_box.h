@@ -31,8 +31,16 @@ public:
     // (one more while the message is new) and the area tag, and no links.
     bool writing = false;
     bool writingNew = false;
+    // Set by a window that lays the box out with itself after a resize (the
+    // box shares the window's first row, which the window draws last).
+    bool laidOutByOwner = false;
 
     void draw();
+    // The top five rows of the resized screen, whole width.
+    TRect resizedBounds() const override;
+    void drawAfterResize() override {
+        if (!laidOutByOwner) draw();
+    }
 
 private:
     void drawEmpty(const std::string& rowOne);

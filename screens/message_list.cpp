@@ -63,10 +63,29 @@ TMessageList::TMessageList(AreaVisit& visit_, const ReaderRunner* reader_)
     drawFrame();
     program.resetStatus();
     program.showAreaStatus(a);
+    layOut();
+}
+
+void TMessageList::layOut() {
     rows.resize(size_t(std::max(visibleRows(), 0)));
-    if (settings->msgListPageBar && height > 4)
+    pageBar.reset();
+    if (settingsFor().msgListPageBar && height > 4)
         pageBar = std::make_unique<TPageBar>(TRect(ax + width - 1, ay + 2, ax + width - 1, ay + height - 3),
                                              attr(SlotListBorder));
+}
+
+TRect TMessageList::resizedBounds() const { return listRect(&settingsFor()); }
+
+void TMessageList::drawAfterResize() {
+    const int position = selectedPosition();
+    layOut();
+    if (tree) {
+        hScrollMax = treeScrollLimit(*tree, width);
+        hScroll = std::min(hScroll, std::max(0, hScrollMax - 1));
+    }
+    // Centred on the selected message, as the list opens.
+    if (length() > 0) centreOn(position);
+    draw();
 }
 
 TMessageList::~TMessageList() {

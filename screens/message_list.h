@@ -63,6 +63,12 @@ public:
     // The list position of a relative number, 0 when it is not in the list.
     int relToPosition(int32_t rel);
     int visibleRows() const { return height - 3; }
+
+    // The list covers the resized screen below its header box; the rows,
+    // the page bar and the reply tree's scroll limit follow, the selected
+    // message stays selected and in view.
+    TRect resizedBounds() const override;
+    void drawAfterResize() override;
     int selectedPosition() const { return top + selectedRow; }
     // The header of the selected row, null when nothing is loaded.
     const MsgHeader* selectedHeader() const;
@@ -109,6 +115,7 @@ private:
     void showTitle(const MsgHeader* h);
     void updatePageBar();
     bool isUserName(const std::string& name) const;
+    void layOut();
 
     size_t areaIndex_;
     bool firstRun_ = true;

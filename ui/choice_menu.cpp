@@ -213,6 +213,17 @@ void TChoiceMenu::onEvent(UiEvent& event) {
 int32_t TChoiceMenu::run() {
     state |= StateFocused;
     draw();
+    // On a resized screen the menu is centred again when it was, else moved
+    // back inside; the current item stays.
+    const bool centredX = isCentred(ax, width, screenColumns());
+    const bool centredY = isCentred(ay, height, screenRows());
+    TLayoutHook relayout([&] {
+        const int32_t x = placeAfterResize(ax, width, screenColumns(), centredX);
+        const int32_t y = placeAfterResize(ay, height, screenRows(), centredY);
+        setBounds(TRect(x, y, x + width - 1, y + height - 1));
+        saved = saveRegion(ax, ay, width, height);
+        draw();
+    });
     for (;;) {
         UiEvent event;
         setDialogReading(true);

@@ -25,6 +25,15 @@ void TControlGroup::draw() {
     for (TView* child = first; child; child = child->next) child->draw();
 }
 
+void TControlGroup::moved(int dx, int dy) {
+    for (TView* child = first; child; child = child->next) {
+        child->ax += dx;
+        child->bx += dx;
+        child->ay += dy;
+        child->by += dy;
+    }
+}
+
 TView* TControlGroup::after(TView* child) {
     if (!child) return first;
     return child->next ? child->next : first;

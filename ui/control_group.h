@@ -13,6 +13,8 @@ public:
 
     // The frame, then every child in order.
     virtual void draw();
+    void drawAfterResize() override { draw(); }
+    void moved(int dx, int dy) override;
     // The child after (wrapping to the first) / before (wrapping to the last).
     virtual TView* after(TView* child);
     virtual TView* before(TView* child);

@@ -81,15 +81,20 @@ std::string wrapLines(const char* text, int limit) {
 
 class TWaitBox : public TSavedArea {
 public:
-    explicit TWaitBox(const char* text) : TSavedArea(rectFor(text)) {
+    explicit TWaitBox(const char* text) : TSavedArea(rectFor(text)), text_(text) { drawAfterResize(); }
+
+    TRect resizedBounds() const override { return rectFor(text_.c_str()); }
+    void drawAfterResize() override {
         fill(0, width, ' ', attrOf(SlotInfoWindow));
         flush(0, 0, width, height);
         frame(0, 0, width, height, attrOf(SlotInfoBorder), colourOf(SlotInfoFrameStyle));
         const unsigned char attr = attrOf(SlotInfoStatusBar);
-        print(2, 1, text, uint16_t(attr | attr << 8));
+        print(2, 1, text_.c_str(), uint16_t(attr | attr << 8));
     }
 
 private:
+    std::string text_;
+
     static TRect rectFor(const char* text) {
         const int length = int(visibleLength(text));
         const int x = (screenColumns() - length - 3) / 2;

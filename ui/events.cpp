@@ -1,6 +1,7 @@
 #include "ui/events.h"
 
 #include "ui/screen.h"
+#include "ui/screen_layers.h"
 #include "ui/ui_state.h"
 
 namespace {
@@ -17,6 +18,9 @@ void UiEvent::poll() {
         return;
     }
     KeyCode key = readKey();
+    // Every window lays itself out again before anyone sees the key, so
+    // that the loops only need to know it when they keep a size of their own.
+    if (key == keys::Resized) relayoutScreen();
     runIdleTick();
     if (key != 0) setKey(key);
 }

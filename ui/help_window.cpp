@@ -35,6 +35,18 @@ THelpWindow::THelpWindow(HelpSetup setup, int startTopic)
     pageBar_->draw();
 }
 
+TRect THelpWindow::resizedBounds() const { return TRect(0, 0, screenColumns() - 1, screenRows() - 2); }
+
+void THelpWindow::drawAfterResize() {
+    delete pageBar_;
+    pageBar_ = new TPageBar(TRect(bx, 1, bx, height - 3), attrOf(SlotHelpScrollBar));
+    const int32_t rows = std::max(1, height - 2);
+    if (line_ >= topLine_ + rows) topLine_ = line_ - rows + 1;
+    drawFrame();
+    pageBar_->draw();
+    draw();
+}
+
 THelpWindow::~THelpWindow() { delete pageBar_; }
 
 void THelpWindow::drawFrame() {

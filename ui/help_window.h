@@ -40,6 +40,10 @@ public:
     int32_t cursorLine() const { return line_; }
     int32_t cursorColumn() const { return column_; }
 
+    // The whole resized screen above the status row; the cursor stays in view.
+    TRect resizedBounds() const override;
+    void drawAfterResize() override;
+
 private:
     bool loadTopic(int number);
     void draw();

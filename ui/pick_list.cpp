@@ -122,10 +122,23 @@ int32_t TPickList::popUp() {
     saveCursor(cursor);
     std::vector<Cell> saved = saveRegion(ax, ay, width, height + 1);
     state |= StateFocused;
-    delete pageBar;
-    pageBar = new TPageBar(TRect(bx, ay + 2, bx, ay + height - 2), (unsigned char)colourOf(palette[PalPageBar]));
-    frameDraws = std::max(frameDraws, 1);  // the frame is new on this screen
-    draw();
+    auto show = [&] {
+        delete pageBar;
+        pageBar = new TPageBar(TRect(bx, ay + 2, bx, ay + height - 2), (unsigned char)colourOf(palette[PalPageBar]));
+        frameDraws = std::max(frameDraws, 1);  // the frame is new on this screen
+        draw();
+    };
+    show();
+    // On a resized screen the list moves back inside it, keeping its selection.
+    const bool centredX = isCentred(ax, width, screenColumns());
+    const bool centredY = isCentred(ay, height + 1, screenRows());
+    TLayoutHook relayout([&] {
+        const int32_t x = placeAfterResize(ax, width, screenColumns(), centredX);
+        const int32_t y = placeAfterResize(ay, height + 1, screenRows(), centredY);
+        setBounds(TRect(x, y, x + width - 1, y + height - 1));
+        saved = saveRegion(ax, ay, width, height + 1);
+        show();
+    });
 
     int32_t result = -1;
     for (;;) {

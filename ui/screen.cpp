@@ -105,6 +105,7 @@ void screenClose() {
     s.lineBuffer.clear();
     s.lineBuffer.shrink_to_fit();
     s.pendingKeys.clear();
+    s.heldKeys.clear();
 }
 
 bool screenIsOpen() { return state().terminal != nullptr; }
@@ -326,6 +327,11 @@ KeyCode readKey() {
     // Asked to stop, the keyboard says nothing but Esc: every dialog backs out
     // and every long operation ends at its next check.
     if (t->stopRequested()) return keys::Esc;
+    if (std::deque<KeyCode>& held = state().heldKeys; !held.empty()) {
+        const KeyCode key = held.front();
+        held.pop_front();
+        return key;
+    }
     // Typeahead: a screen that a key already waiting replaces is never sent.
     if (t->needsPresent() && !t->waitKey(0)) updateScreen();
     const bool ready = t->waitKey(msToNextSecond());
@@ -352,6 +358,8 @@ KeyCode readKey() {
     }
     return KeyCode(scan << 8 | ch);
 }
+
+void holdKey(KeyCode code) { state().heldKeys.push_back(code); }
 
 void pushKey(int code) { state().pendingKeys.push_back(code); }
 

@@ -112,6 +112,10 @@ bool keyReady();
 // reported like its keypad twin). Once the terminal reports a stop request,
 // a key is always ready and it is Esc.
 KeyCode readKey();
+// A key read while the program could not take it: readKey hands such keys
+// out again, in the order held, before the keyboard's (so they are
+// translated as typed keys, unlike pushed ones).
+void holdKey(KeyCode code);
 // Keys delivered before the keyboard's, last pushed first.
 void pushKey(int code);
 int popKey();  // -1 when empty

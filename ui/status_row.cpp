@@ -48,6 +48,14 @@ TStatusRow::~TStatusRow() {
     if (!saved.empty()) restoreRegion(ax, ay, width, height, saved.data());
 }
 
+void TStatusRow::screenResized() {
+    setBounds(TRect(0, screenRows() - 1, screenColumns() - 1, screenRows() - 1));
+    saved = saveRegion(ax, ay, width, height);
+    lastHour = -1;
+    draw();
+    refresh();
+}
+
 void TStatusRow::draw() {
     const unsigned char attr = attrOf(SlotStatusTitle);
     fill(0, width, ' ', attr);
@@ -67,7 +75,7 @@ void TStatusRow::draw() {
 }
 
 void TStatusRow::refresh() {
-    if (!showClock || !clock) return;
+    if (!showClock || !clock || screenTooSmall()) return;
     const ClockTime now = clock();
     if (now.hour == lastHour && now.minute == lastMinute && now.second == lastSecond) return;
     lastHour = now.hour;

@@ -35,7 +35,7 @@ using ClockSource = std::function<ClockTime()>;
 // The local time (honours TZ).
 ClockTime localClockTime();
 
-class TStatusRow : public TTextRow {
+class TStatusRow : public TTextRow, public TScreenLayer {
 public:
     // Covers the last row of the screen, whole width; saves what was there.
     TStatusRow();
@@ -44,6 +44,8 @@ public:
     TStatusRow& operator=(const TStatusRow&) = delete;
 
     void draw() override;
+    // The last row of the resized screen, the clock shown at once.
+    void screenResized() override;
     // The clock: redrawn only when the displayed second changes.
     void refresh() override;
     // Clock and logo from the settings STATUSLINECLOCK and STATUSLINELOGO,

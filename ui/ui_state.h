@@ -7,6 +7,7 @@
 // sources include this header; everyone else goes through the functions.
 
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -19,6 +20,7 @@
 #include "ui/views.h"
 
 class InputHistories;
+class TScreenLayer;
 class LanguageTexts;
 
 // The cursor as the program's cursor model keeps it: a start and end scan
@@ -41,6 +43,7 @@ struct ScreenState {
     int terminalRows = 0;
     std::vector<Cell> lineBuffer;
     std::vector<int> pendingKeys;
+    std::deque<KeyCode> heldKeys;
     UiColours ownColours;
     CursorType current;
     CursorType normal;
@@ -73,6 +76,7 @@ struct StatusState {
 // still find the screen they put back their cells on.
 struct UiState {
     ScreenState screen;
+    std::vector<TScreenLayer*> layers;  // the open windows, bottom first
     EventState events;
     DialogState dialogs;
     StatusState status;

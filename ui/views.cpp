@@ -1,5 +1,7 @@
 #include "ui/views.h"
 
+#include <algorithm>
+
 #include "foundation/text_utils.h"
 #include "ui/control_group.h"
 #include "ui/screen.h"
@@ -73,7 +75,21 @@ void TFramedArea::place(int32_t layout) {
         ay = (screenRows() - height) / 2;
         by = ay + height - 1;
     }
+    // Boxes centred by their callers count as centred too.
+    centredX_ = (layout & LayoutCentreX) || isCentred(ax, width, screenColumns());
+    centredY_ = (layout & LayoutCentreY) || isCentred(ay, height, screenRows());
     saved = saveRegion(ax, ay, width, height);
+}
+
+void TFramedArea::screenResized() {
+    const int32_t oldX = ax, oldY = ay;
+    ax = placeAfterResize(ax, width, screenColumns(), centredX_);
+    ay = placeAfterResize(ay, height, screenRows(), centredY_);
+    bx = ax + width - 1;
+    by = ay + height - 1;
+    saved = saveRegion(ax, ay, width, height);
+    moved(ax - oldX, ay - oldY);
+    drawAfterResize();
 }
 
 TFramedArea::~TFramedArea() {
@@ -112,6 +128,20 @@ void TFramedArea::drawSeparator(const TRect& rect) {
 
 TSavedArea::TSavedArea(const TRect& rect) : TDrawBuffer(rect), savedRect(rect) {
     saved = saveRegion(ax, ay, width, height);
+}
+
+TRect TSavedArea::resizedBounds() const {
+    const int32_t w = std::min(width, screenColumns()), h = std::min(height, screenRows());
+    const int32_t x = placeAfterResize(ax, w, screenColumns(), false);
+    const int32_t y = placeAfterResize(ay, h, screenRows(), false);
+    return TRect(x, y, x + w - 1, y + h - 1);
+}
+
+void TSavedArea::screenResized() {
+    setBounds(resizedBounds());
+    savedRect = *this;
+    saved = saveRegion(ax, ay, width, height);
+    drawAfterResize();
 }
 
 TSavedArea::~TSavedArea() {

@@ -8,6 +8,7 @@
 
 #include "platform/terminal.h"
 #include "ui/events.h"
+#include "ui/screen_layers.h"
 
 class TControlGroup;
 
@@ -79,8 +80,9 @@ public:
 enum : int32_t { LayoutCentreX = 1, LayoutCentreY = 2, LayoutCentre = 3 };
 
 // A rectangle with a frame; saves the screen under it when made and puts it
-// back when destroyed.
-class TFramedArea : public TDrawBuffer {
+// back when destroyed. After a resize a box that was centred is centred
+// again, any other is moved back inside the screen, and it is redrawn.
+class TFramedArea : public TDrawBuffer, public TScreenLayer {
 public:
     // Frame and fill in the colour of slot 1, double frame.
     TFramedArea(const TRect& rect, int32_t layout);
@@ -96,6 +98,13 @@ public:
     // wide), with junctions where it meets the frame.
     virtual void drawSeparator(const TRect& rect);
 
+    void screenResized() override;
+    // After the box took its place on a resized screen: the frame by default;
+    // boxes with contents draw them too.
+    virtual void drawAfterResize() { drawFrame(); }
+    // The box moved by dx, dy on a resized screen (its children follow).
+    virtual void moved(int /*dx*/, int /*dy*/) {}
+
     std::vector<Cell> saved;
     unsigned char frameColour = 0;
     int32_t frameStyle = 0;
@@ -103,16 +112,26 @@ public:
 
 private:
     void place(int32_t layout);
+    bool centredX_ = false;
+    bool centredY_ = false;
 };
 
 // A window that saves the screen under it and restores it when destroyed; the
-// full-screen lists derive from it and draw themselves.
-class TSavedArea : public TDrawBuffer {
+// full-screen lists derive from it and draw themselves. After a resize the
+// window takes resizedBounds, saves what is now beneath and redraws.
+class TSavedArea : public TDrawBuffer, public TScreenLayer {
 public:
     explicit TSavedArea(const TRect& rect);
     ~TSavedArea() override;
     TSavedArea(const TSavedArea&) = delete;
     TSavedArea& operator=(const TSavedArea&) = delete;
+
+    void screenResized() override;
+    // The rectangle on the resized screen: by default the old one moved
+    // back inside the screen (and cut to it).
+    virtual TRect resizedBounds() const;
+    // Lays out what depends on the size and draws everything.
+    virtual void drawAfterResize() {}
 
     std::vector<Cell> saved;
     TRect savedRect;  // the rectangle `saved` holds

@@ -67,6 +67,10 @@ void EditorView::relayout(const TRect& rect) {
     redraw();
 }
 
+TRect EditorView::resizedBounds() const {
+    return TRect(0, ay, screenColumns() - 1, std::max(ay + 1, screenRows() - 2));
+}
+
 void EditorView::keepCursorVisible() {
     const size_t index = buffer.lineIndex();
     const size_t rows = size_t(std::max(textRows(), 1));
@@ -230,20 +234,11 @@ bool EditorView::dispatch(int command) {
 int EditorView::run() {
     verdict = -1;
     redraw();
-    int columns = screenColumns();
-    int rows = screenRows();
     while (verdict < 0) {
         drawStatus();
         placeCursor();
         UiEvent event;
         nextUiEvent(event, 'E');
-        if (screenColumns() != columns || screenRows() != rows) {
-            // The terminal changed its size: the window keeps its top row and
-            // reaches the new right edge and the row above the status row.
-            columns = screenColumns();
-            rows = screenRows();
-            relayout(TRect(ax, ay, columns - 1, std::max(ay + 1, rows - 2)));
-        }
         if (event.kind == EventKey) key(KeyCode(event.code));
         else if (event.kind == EventCommand) dispatch(event.code);
         else continue;

@@ -70,6 +70,10 @@ public:
     void key(KeyCode code);
 
     void redraw();
+    // The window keeps its top row and reaches the new right edge and the
+    // row above the status row.
+    TRect resizedBounds() const override;
+    void drawAfterResize() override { relayout(*this); }
     void drawStatus();
     // Text row 1 .. height - 1.
     void drawLine(int row);

@@ -1,5 +1,9 @@
 #include "messages/reader/message_reader.h"
 
+#include <functional>
+#include <map>
+#include <optional>
+
 #include "messages/text/rot13.h"
 #include "messages/reader/twit_rules.h"
 #include "msgbase/control_lines.h"
@@ -80,6 +84,62 @@ void MessageReader::relayout() {
     layout_ = buildDisplayLines(current_->bodyLines, settings_, width, paneRows_);
     current_->toHash = layout_.quotePercent;
     if (topLine > layout_.maxTop) topLine = layout_.maxTop;
+}
+
+namespace {
+
+// Where display lines start in the body: the body line and the offset in it.
+struct BodyPosition {
+    size_t line = 0;
+    size_t offset = 0;
+    bool operator>(const BodyPosition& other) const {
+        return line != other.line ? line > other.line : offset > other.offset;
+    }
+};
+
+class BodyPositions {
+public:
+    explicit BodyPositions(const TextLines& body) {
+        size_t index = 0;
+        for (const TextLine& line : body) starts_.emplace(line.text.data(), Line{index++, line.text.size()});
+    }
+    std::optional<BodyPosition> of(const char* at) const {
+        if (!at) return std::nullopt;
+        auto it = starts_.upper_bound(at);
+        if (it == starts_.begin()) return std::nullopt;
+        --it;
+        const size_t offset = size_t(at - it->first);
+        if (offset > it->second.size) return std::nullopt;
+        return BodyPosition{it->second.index, offset};
+    }
+
+private:
+    struct Line {
+        size_t index;
+        size_t size;
+    };
+    std::map<const char*, Line, std::less<const char*>> starts_;
+};
+
+}  // namespace
+
+void MessageReader::rewrap() {
+    std::optional<BodyPosition> top;
+    if (current_ && topLine >= 0 && topLine < int(layout_.lines.size()))
+        top = BodyPositions(current_->bodyLines).of(layout_.lines[size_t(topLine)].text);
+    relayout();
+    if (!top || !current_) return;
+    // The lines are built again from the same body, which may not have kept
+    // its buffers: positions, not pointers, carry the top line across.
+    const BodyPositions positions(current_->bodyLines);
+    int found = -1;
+    for (int i = 0; i < int(layout_.lines.size()); ++i) {
+        const std::optional<BodyPosition> at = positions.of(layout_.lines[size_t(i)].text);
+        if (!at) continue;
+        if (*at > *top) break;
+        found = i;
+    }
+    if (found >= 0) topLine = std::min(found, layout_.maxTop);
 }
 
 void MessageReader::applyRot13Once() {

@@ -53,6 +53,10 @@ public:
     // Rebuilds the display lines from the body (after a change of width or
     // of the body).
     void relayout();
+    // After a change of the pane's width: the display lines are built again
+    // and the text that was on the top line is on it still (on the line of
+    // the new layout that holds it).
+    void rewrap();
 
     // The message on screen (a copy: walking through the area reuses the
     // base's header buffer), or null.

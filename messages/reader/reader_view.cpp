@@ -59,6 +59,7 @@ ReaderView::ReaderView(AreaVisit& visit_, ReaderSession& session_)
     model.setPane(height, width);
     headerBox = std::make_unique<THeaderBox>(program, visit.base.get());
     headerBox->tags = &visit.tags();
+    headerBox->laidOutByOwner = true;
 }
 
 ReaderView::~ReaderView() {
@@ -80,6 +81,19 @@ void ReaderView::refresh() {
     int number = model.currentNumber() > 0 ? model.currentNumber() : visit.area().lastRead;
     loadMessage(number);
     model.topLine = std::clamp(keep, 0, model.maxTop());
+    redraw();
+}
+
+TRect ReaderView::resizedBounds() const { return TRect(0, 4, screenColumns() - 1, screenRows() - 2); }
+
+void ReaderView::drawAfterResize() {
+    headerBox->setBounds(headerBox->resizedBounds());
+    model.setPane(height, width);
+    pageBar.reset();
+    if (model.current()) {
+        model.rewrap();
+        updatePageBar();
+    }
     redraw();
 }
 

@@ -51,6 +51,11 @@ public:
     // One command; true when it was a reader command.
     bool dispatch(int command);
 
+    // The pane below the header box on the resized screen: the text is
+    // wrapped again to the new width, the line at the top stays on screen.
+    TRect resizedBounds() const override;
+    void drawAfterResize() override;
+
 private:
     LineRenderOptions renderOptions() const;
     void drawTopRow();

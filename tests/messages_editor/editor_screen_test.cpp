@@ -184,7 +184,7 @@ namespace {
 
 TEST_F(EditorScreen, ANewTerminalSizeLaysTheEditorOutAgain) {
     // A 90-character paragraph; the terminal grows to 100 columns and then
-    // shrinks to 60 while the editor runs.
+    // shrinks to the smallest usable size while the editor runs.
     const std::string words = "alpha bravo charlie delta echo foxtrot golf hotel india juliett kilo lima mike november";
     EditLines lines = linesOf({words + "\n"});
     std::vector<std::vector<std::string>> shown;
@@ -192,7 +192,7 @@ TEST_F(EditorScreen, ANewTerminalSizeLaysTheEditorOutAgain) {
     program.hooks.showHelp = [&](int) {
         if (step == 1 || step == 3) shown.push_back(rows(0, 7));
         if (step == 0) terminal.setSize(100, 30);
-        if (step == 2) terminal.setSize(60, 20);
+        if (step == 2) terminal.setSize(80, 24);
         ++step;
     };
     for (int i = 0; i < 4; ++i) terminal.typeKey(keys::F1);
@@ -202,7 +202,7 @@ TEST_F(EditorScreen, ANewTerminalSizeLaysTheEditorOutAgain) {
     EXPECT_EQ(editBody(run, lines, line), 1);
     ASSERT_EQ(shown.size(), 2u);
     // The panel and the title row reach the new right edge; the text still
-    // wraps at EDITQUOTEMARGIN (78), and the narrow window cuts it.
+    // wraps at EDITQUOTEMARGIN (78) in the wide window and the narrow one.
     const std::string wideTitle = "-NEW MESSAGE-----1:1 Insert" + std::string(63, '-') + "LINUX.GER-";
     EXPECT_EQ(shown[0], (std::vector<std::string>{
                             " Msg   1/1 LINUX.GER",
@@ -214,9 +214,9 @@ TEST_F(EditorScreen, ANewTerminalSizeLaysTheEditorOutAgain) {
                             "mike november",
                             "",
                         }));
-    const std::string narrowTitle = "-NEW MESSAGE-----1:1 Insert" + std::string(23, '-') + "LINUX.GER-";
+    const std::string narrowTitle = "-NEW MESSAGE-----1:1 Insert" + std::string(43, '-') + "LINUX.GER-";
     EXPECT_EQ(shown[1][4], narrowTitle);
-    EXPECT_EQ(shown[1][5], "alpha bravo charlie delta echo foxtrot golf hotel india jul");
+    EXPECT_EQ(shown[1][5], "alpha bravo charlie delta echo foxtrot golf hotel india juliett kilo lima");
     EXPECT_EQ(shown[1][6], "mike november");
     EXPECT_EQ(textsOf(lines), (std::vector<std::string>{
                                   "alpha bravo charlie delta echo foxtrot golf hotel india juliett kilo lima ",

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "reader_screen_support.h"
+#include "ui/screen_layers.h"
 
 using namespace reader_test;
 
@@ -296,3 +297,49 @@ TEST_F(ReaderScreen, FindTextIsHighlighted) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> longParagraphs() {
+    std::vector<std::string> body;
+    for (int i = 1; i <= 40; ++i)
+        body.push_back("Paragraph " + std::to_string(i) +
+                       " is long enough to wrap at eighty columns but not at one hundred and thirty-two.\n");
+    return body;
+}
+
+void resizeTo(MemoryTerminal& terminal, int columns, int rows) {
+    terminal.setSize(columns, rows);
+    ASSERT_TRUE(followTerminalSize());
+    relayoutScreen();
+}
+
+}  // namespace
+
+TEST_F(ReaderScreen, AResizedReaderIsDrawnAsAFreshOneAndKeepsItsTopLine) {
+    const size_t a = addArea("LINUX");
+    Message m;
+    m.body = longParagraphs();
+    addMessage(a, m);
+    openReader(a);
+    const std::vector<std::string> fresh80 = rows(0, 25);
+    resizeTo(terminal, 132, 50);
+    const std::vector<std::string> resized132 = rows(0, 50);
+    resizeTo(terminal, 80, 25);
+    EXPECT_EQ(rows(0, 25), fresh80);
+    openReader(a);
+    EXPECT_EQ(rows(0, 25), fresh80);
+    resizeTo(terminal, 132, 50);
+    openReader(a);
+    EXPECT_EQ(rows(0, 50), resized132);
+    EXPECT_EQ(terminal.rowText(5).substr(0, 12), "Paragraph 1 ");
+
+    // Scrolled to paragraph 15 on the tall screen, it is still the top line
+    // on the short one.
+    while (terminal.rowText(5).rfind("Paragraph 15 ", 0) != 0 && view->model.topLine < view->model.maxTop())
+        view->dispatch(Cmd::READmsglinedown);
+    ASSERT_EQ(terminal.rowText(5).substr(0, 13), "Paragraph 15 ");
+    resizeTo(terminal, 80, 25);
+    EXPECT_EQ(terminal.rowText(5).substr(0, 13), "Paragraph 15 ");
+    EXPECT_EQ(terminal.rowText(24).find("Paragraph"), std::string::npos);  // the status row's place
+}

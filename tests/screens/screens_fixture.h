@@ -154,6 +154,19 @@ protected:
         for (unsigned char ch : typed) script.push_back(Step{int(typedCodeOf(ch)), nullptr});
     }
     void then(std::function<void()> look) { script.push_back(Step{0, std::move(look)}); }
+    // The steps after this one wait for the program's next poll (after a
+    // resize: until the windows have laid themselves out again).
+    void awaitPoll() { script.push_back(Step{0, nullptr}); }
+
+    // The terminal takes a new size and the program follows it outside any
+    // loop, as though it had started at that size.
+    void startAt(int columns, int rows) {
+        terminal.setSize(columns, rows);
+        followTerminalSize();
+        clearScreen();
+        createStatusRow();
+        if (TStatusRow* row = statusRow()) row->showClock = false;
+    }
 
     // ---- the screen
 
@@ -210,6 +223,7 @@ private:
                 step.look();
                 continue;
             }
+            if (step.key == 0) return;
             terminal.typeKey(KeyCode(step.key));
             idleSeen_ = false;
             return;

@@ -266,3 +266,59 @@ TEST_F(ViewsTest, GroupDestroysChildrenAndRestoresTheScreen) {
     EXPECT_EQ(destroyed, 2);
     EXPECT_EQ(allCells(), before);
 }
+
+namespace {
+
+// A full-screen window beneath the boxes: a letter per row, at any size.
+class Backdrop : public TSavedArea {
+public:
+    Backdrop() : TSavedArea(TRect(0, 0, screenColumns() - 1, screenRows() - 1)) { drawAfterResize(); }
+    TRect resizedBounds() const override { return TRect(0, 0, screenColumns() - 1, screenRows() - 1); }
+    void drawAfterResize() override {
+        for (int y = 0; y < height; ++y) {
+            fill(0, width, static_cast<unsigned char>('a' + y % 26), 0x07);
+            flush(0, y, width, 1);
+        }
+    }
+};
+
+}  // namespace
+
+TEST_F(ViewsTest, AfterAResizeBoxesAreCentredAgainAndPutBackTheRedrawnScreen) {
+    Backdrop backdrop;
+    std::vector<Cell> redrawnBackdrop;
+    {
+        TControlGroup box(TRect(0, 0, 19, 5), LayoutCentre);  // 20 x 6
+        box.insert(new TView(TRect(2, 2, 5, 2)));
+        box.draw();
+        TFramedArea corner(TRect(70, 20, 79, 24), 0);  // at the bottom right, not centred
+        corner.drawFrame();
+        terminal.setSize(132, 50);
+        ASSERT_TRUE(followTerminalSize());
+        relayoutScreen();
+        EXPECT_EQ(box.ax, 56);
+        EXPECT_EQ(box.ay, 22);
+        EXPECT_EQ(box.first->ax, 58);  // the children move with their box
+        EXPECT_EQ(box.first->ay, 24);
+        // The corner box, opened later, lies over it from column 70.
+        EXPECT_EQ(terminal.rowText(22, 56, 15), "\xC9" + std::string(13, '\xCD') + "\xBA");
+        EXPECT_EQ(corner.ax, 70);  // still inside: it stays
+        terminal.setSize(80, 25);
+        ASSERT_TRUE(followTerminalSize());
+        relayoutScreen();
+        EXPECT_EQ(box.ax, 30);
+        EXPECT_EQ(box.ay, 9);
+        EXPECT_EQ(terminal.charAt(30, 9), 0xC9);
+        terminal.setSize(80, 24);
+        ASSERT_TRUE(followTerminalSize());
+        relayoutScreen();
+        EXPECT_EQ(corner.ax, 70);
+        EXPECT_EQ(corner.ay, 19);  // moved back inside the smaller screen
+        EXPECT_EQ(terminal.charAt(70, 19), 0xC9);
+    }
+    // The boxes put back the backdrop as it was drawn at this size, not the
+    // cells they covered at the first one.
+    for (int y = 0; y < 24; ++y)
+        EXPECT_EQ(terminal.rowText(y, 0, 80), std::string(80, char('a' + y))) << "row " << y;
+    EXPECT_EQ(openLayerCount(), 1);
+}
