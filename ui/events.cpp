@@ -40,3 +40,13 @@ void nextUiEvent(UiEvent& event, char context) {
 
 void setDialogReading(bool reading) { events().dialogReading = reading; }
 bool dialogReading() { return events().dialogReading; }
+
+int nextDialogKey() {
+    for (;;) {
+        UiEvent event;
+        setDialogReading(true);
+        nextUiEvent(event, '*');
+        setDialogReading(false);
+        if (event.kind == EventKey) return event.code;
+    }
+}

@@ -53,3 +53,7 @@ void nextUiEvent(UiEvent& event, char context);
 // know a dialog is reading.
 void setDialogReading(bool reading);
 bool dialogReading();
+
+// The next key for a dialog of the caller's own, read as dialogs read them
+// (untranslated, with dialogReading set while it waits).
+int nextDialogKey();

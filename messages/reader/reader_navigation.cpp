@@ -27,17 +27,6 @@ constexpr size_t kNumberPromptLimit = 40;
 
 uint8_t attr(int slot) { return uint8_t(colourOf(slot)); }
 
-// Reads one key for a dialog of our own (keys arrive untranslated).
-int dialogKey() {
-    for (;;) {
-        UiEvent event;
-        setDialogReading(true);
-        nextUiEvent(event, '*');
-        setDialogReading(false);
-        if (event.kind == EventKey) return event.code;
-    }
-}
-
 // A list of texts for a pick list, owning its strings.
 class TextItems : public TPtrList {
 public:
@@ -236,7 +225,7 @@ void ReaderView::endOfArea(bool forward) {
             box.put(0, line.substr(0, size_t(n)).c_str(), attr(SlotInfoWindow));
             box.flush(2, 2 + i, n, 1);
         }
-        key = dialogKey();
+        key = nextDialogKey();
     }
     const bool go = key == keys::Enter ||
                     (forward ? (key == '+' || (key & 0xFF) == '+' || key == keys::Right)

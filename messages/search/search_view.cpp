@@ -29,16 +29,6 @@ constexpr int kSetFlagColumn = 35;
 
 uint8_t attr(int slot) { return uint8_t(colourOf(slot)); }
 
-int dialogKey() {
-    for (;;) {
-        UiEvent event;
-        setDialogReading(true);
-        nextUiEvent(event, '*');
-        setDialogReading(false);
-        if (event.kind == EventKey) return event.code;
-    }
-}
-
 bool isCtrl(int key, char letter) { return key == ctrlCodeOf(letter); }
 
 // A scrolling list of lines in a framed window with a title, the selected line
@@ -119,7 +109,7 @@ void editSet(ProgramContext& program, SearchSet& set) {
         std::vector<std::string> lines;
         for (const SearchCriterion& c : set) lines.push_back(criterionLine(c));
         window.show(lines, program.text(TextNoCriteria), {});
-        const int key = dialogKey();
+        const int key = nextDialogKey();
         if (window.move(key, int(set.size()), 0)) continue;
         if (key == keys::Esc || key == keys::CtrlEnter || key == keys::F10) return;
         if (key == keys::F1) {
@@ -227,7 +217,7 @@ SearchOutcome finish(ProgramContext& program, const SearchState& state, SearchOu
     if (action && outcome.end != SearchEnd::Failed) {
         host.line(6, program.format(TextSearchProgressCounts, state.progress.found, state.progress.scanned));
         host.line(7, program.text(TextSearchDone));
-        dialogKey();
+        nextDialogKey();
     }
     return outcome;
 }
@@ -260,7 +250,7 @@ SearchOutcome openSearchManager(ProgramContext& program, SearchState& state, con
             for (const SearchSet& set : state.sets) lines.push_back(setLine(set, window.width - 2));
             const std::vector<std::string> footer = optionSummary(program, state.options);
             window.show(lines, "", footer);
-            const int key = dialogKey();
+            const int key = nextDialogKey();
             if (window.move(key, int(state.sets.size()), int(footer.size()))) continue;
             if (key == keys::Esc) break;
             if (key == keys::F10 || key == keys::CtrlEnter) {
