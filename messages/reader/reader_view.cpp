@@ -113,7 +113,7 @@ LineRenderOptions ReaderView::renderOptions() const {
     const AreaSettings& view = model.view();
     LineRenderOptions o;
     o.rowWidth = pageBar ? width - 1 : width;
-    o.copyLimit = width - 1;
+    o.copyLimit = o.rowWidth;
     o.indent = std::max(view.dispIndent, 1) - 1;
     o.hardCr = view.dispHardCr;
     o.styleMode = settings.styleCodeDisp;

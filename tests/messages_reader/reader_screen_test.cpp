@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "reader_screen_support.h"
@@ -128,6 +129,29 @@ TEST_F(ReaderScreen, HardReturnsShowBlanksAndLineEnds) {
     EXPECT_EQ(rows(5, 8), (std::vector<std::string>{"two.words$", "$", "end$", ""}));
     // The area named by the AREA line, at the right end of the indicator row.
     EXPECT_EQ(row(4).substr(80 - 1 - 15), "Area: HARD.ECHO-");
+}
+
+// A line as wide as the pane fits on its row: its line end takes no column
+// unless DISPHARDCR draws it.
+TEST_F(ReaderScreen, ALineAsWideAsThePaneKeepsItsRow) {
+    const size_t a = addArea("WIDE");
+    std::string wide;
+    while (wide.size() < 75) wide += "word ";
+    wide += "last";  // 79 characters
+    Message m;
+    m.body = {wide + "s\n", wide + "\n", "next\n"};
+    addMessage(a, m);
+    openReader(a);
+    EXPECT_EQ(rows(5, 7), (std::vector<std::string>{wide + "s", wide, "next"}));
+
+    config.settings.defaultSettings.dispHardCr = true;
+    view->loadMessage(1);
+    view->redraw();
+    std::string dotted = wide;
+    std::replace(dotted.begin(), dotted.end(), ' ', '.');
+    // The 80-character line gives its last word to the next row, where its
+    // line end is shown; the 79-character one keeps its mark in the last column.
+    EXPECT_EQ(rows(5, 8), (std::vector<std::string>{dotted.substr(0, 74), "lasts$", dotted + "$", "next$"}));
 }
 
 TEST_F(ReaderScreen, FileAttachShowsCountAndSize) {
