@@ -222,6 +222,9 @@ void TMessageList::showTitle(const MsgHeader* h) {
     if (headerBox) {
         headerBox->base = visit.base.get();
         headerBox->shown = h;
+        const auto& readShown = visit.program.hooks.readShownHeader;
+        if (h && h->readError == 0 && readShown && readShown(base(), area(), h->relNumber, boxHeader))
+            headerBox->shown = &boxHeader;
         headerBox->draw();
         return;
     }

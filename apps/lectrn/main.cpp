@@ -115,7 +115,10 @@ int main(int argc, char** argv) {
     ReaderSession readerSession;
     setShellPrompt(state.shellPrompt);
     runSession(state, data, makeReaderRunner(readerSession),
-               [&readerSession](ProgramContext& program) { installAttachmentServices(readerSession.services, program); });
+               [&readerSession](ProgramContext& program) {
+                   installAttachmentServices(readerSession.services, program);
+                   installShownHeaderReading(program);
+               });
 
     shutdown(state, data, screen);
     return state.failure != 0 ? state.failure : state.exitCode.value();

@@ -134,6 +134,7 @@ void StartupScreen::open(StartupState& state, ProgramData& data) {
 }
 
 void StartupScreen::showStartupWindow(const LanguageTexts& texts) {
+    reporter_.startCollecting();
     if (!isOpen()) return;
     auto* window = new TStartupWindow();
     startupWindow_.reset(window);
@@ -152,6 +153,7 @@ void StartupScreen::applySettings(const Settings& settings) {
 }
 
 void StartupScreen::closeStartupWindow() {
+    reporter_.finishCollecting();
     if (!startupWindow_) return;
     startupWindow_.reset();
     resetStatus();

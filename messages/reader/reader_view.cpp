@@ -381,3 +381,15 @@ int runReader(AreaVisit& visit, ReaderMode mode, ReaderSession& session) {
 ReaderRunner makeReaderRunner(ReaderSession& session) {
     return [&session](AreaVisit& visit, ReaderMode mode) { return runReader(visit, mode, session); };
 }
+
+void installShownHeaderReading(ProgramContext& program) {
+    program.hooks.readShownHeader = [&program](MsgBase& base, AreaDef& area, int32_t rel, MsgHeader& shown) {
+        MessageReader reader(&base, &area, program.settings(), program.charMaps);
+        reader.markRead = false;  // looking at the list reads nothing
+        reader.setPane(screenRows() - 5, screenColumns());
+        if (!reader.loadMessage(rel) || !reader.current() || reader.current()->readError != 0) return false;
+        shown = *reader.current();
+        shown.bodyLines.clear();
+        return true;
+    };
+}

@@ -214,6 +214,40 @@ TEST_F(ReaderScreen, GatedMailShowsThePersonAndKeepsTheGatewayForReplies) {
     EXPECT_EQ(view->model.current()->derived.rfcSender, "2:9999/500 UUCP");
 }
 
+// The message list's header box (MSGLISTHEADER) reads the selected message
+// as the reader does: the zone of both addresses comes from the INTL line, the
+// text size and quote share from the text, which the fast list never reads.
+TEST_F(ReaderScreen, TheListsHeaderBoxShowsTheMessageAsTheReaderDoes) {
+    const size_t a = addArea("NETMAIL", KindNet);
+    config.settings.defaultSettings.msgListHeader = true;
+    config.settings.defaultSettings.msgListFast = true;
+    Message m;
+    m.from = "AreaFix";
+    m.to = "Kai Lindner";  // not the user: reading it sets no attribute
+    m.orig = FtnAddress{0, 9999, 1, 0, ""};
+    m.dest = FtnAddress{0, 9999, 42, 0, ""};
+    m.body = {"\x01INTL 2:9999/42 2:9999/1\n", "JD> what was asked\n", "The answer.\n"};
+    addMessage(a, m);
+    installShownHeaderReading(program);
+
+    std::vector<std::string> listBox;
+    setEventSource([&](UiEvent& event, char) {
+        if (listBox.empty())
+            for (int y = 0; y <= 4; ++y) listBox.push_back(row(y));
+        event.setCommand(Cmd::LISTarealist);
+    });
+    EXPECT_EQ(visitArea(program, a, VisitList, ReaderRunner{}), VisitAreaList);
+    ASSERT_EQ(listBox.size(), 5u);
+    EXPECT_NE(listBox[1].find("2:9999/1 "), std::string::npos) << listBox[1];
+    EXPECT_NE(listBox[2].find("2:9999/42"), std::string::npos) << listBox[2];
+    EXPECT_EQ(listBox[4].find("0 bytes"), std::string::npos) << listBox[4];
+
+    events.install(terminal);
+    openReader(a);
+    for (int y = 0; y <= 3; ++y) EXPECT_EQ(listBox[size_t(y)], row(y)) << y;
+    EXPECT_EQ(listBox[4].substr(13, 30), row(4).substr(13, 30));
+}
+
 TEST_F(ReaderScreen, ALinkToADeletedMessageIsAbsent) {
     // JAM: 1 <- 2 <- 3 and 1 -> 2; then 2 goes. Its number now reads as the
     // message below it, which no link may lead to.
