@@ -86,6 +86,8 @@ void TMessageList::drawAfterResize() {
     // Centred on the selected message, as the list opens.
     if (length() > 0) centreOn(position);
     draw();
+    // The area list beneath has just drawn its own status row.
+    visit.program.showAreaStatus(area());
 }
 
 TMessageList::~TMessageList() {

@@ -123,7 +123,9 @@ void StartupScreen::open(StartupState& state, ProgramData& data) {
     }
     // COLOR lines read later change this very table, and the views see it.
     ui_->openScreen(*terminal_, data.colours.slots.data());
-    limitScreenSize(state.screenColumns, state.screenRows);
+    // Only -sw and -sh bound the screen: the size the terminal had at start
+    // is no limit when it grows later.
+    limitScreenSize(state.columnsLimit, state.rowsLimit);
     state.screenColumns = screenColumns();
     state.screenRows = screenRows();
 

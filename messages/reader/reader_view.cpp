@@ -95,6 +95,8 @@ void ReaderView::drawAfterResize() {
         updatePageBar();
     }
     redraw();
+    // The area list beneath has just drawn its own status row.
+    program.showAreaStatus(visit.area());
 }
 
 void ReaderView::updatePageBar() {
