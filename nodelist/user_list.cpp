@@ -55,7 +55,7 @@ public:
             if (comparePrefix(record, name) < 0) low = middle + 1;
             else high = middle;
         }
-        if (low == records_) return last(entry);
+        if (low == records_) return last(entry) == 1 ? 0 : -2;
         if (!moveTo(low, entry, record)) return -2;
         return comparePrefix(record, name) == 0 ? 1 : 0;
     }

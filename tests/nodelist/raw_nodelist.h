@@ -17,7 +17,7 @@ using test_support::readFile;
 
 struct RawNode {
     FtnAddress address;
-    std::string system, location, sysop, phone, flags;
+    std::string system, location, sysop, phone, speed, flags;
     long offset = 0;  // of the system-name field
     std::string line; // the whole line, without its line end
 };
@@ -60,7 +60,7 @@ inline std::vector<RawNode> parseRaw(const std::string& path) {
             r.address.zone = int16_t(zone);
             r.address.net = int16_t(net);
             r.address.node = int16_t(node);
-            r.system = f[2], r.location = f[3], r.sysop = f[4], r.phone = f[5];
+            r.system = f[2], r.location = f[3], r.sysop = f[4], r.phone = f[5], r.speed = f[6];
             r.offset = long(start + f[0].size() + f[1].size() + 2);
             r.line = line;
             size_t flagsAt = 7;
@@ -81,7 +81,8 @@ inline std::string blanks(std::string s) {
 inline bool sameFields(const NodeEntry& e, const RawNode& raw) {
     return e.hasDetails && e.systemName == cutTo(blanks(raw.system), kSystemNameLimit) &&
            e.location == cutTo(blanks(raw.location), kLocationLimit) && e.phone == cutTo(raw.phone, kPhoneLimit) &&
-           e.flags == cutTo(raw.flags, kFlagsLimit) && e.sysopName == cutTo(blanks(raw.sysop), kSysopNameLimit);
+           e.flags == cutTo(raw.flags, kFlagsLimit) &&
+           e.speed == cutTo(raw.speed, kSpeedLimit) + (raw.flags.empty() ? "" : ",") && e.sysopName == cutTo(blanks(raw.sysop), kSysopNameLimit);
 }
 
 }  // namespace nodelist_test
