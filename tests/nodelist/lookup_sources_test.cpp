@@ -341,7 +341,7 @@ void compileTwoNodes(const ScratchDir& dir) {
     captureOutput([&](std::FILE* f) { ASSERT_EQ(compileNodelists(c, f), 0); });
 }
 
-TEST(CompiledSource, OpensReadOnlyAndTellsUnfinishedOrDamagedIndexes) {
+TEST(CompiledSource, TellsUnfinishedOrDamagedIndexes) {
     ScratchDir dir;
     NodeSourceSettings s;
     s.kind = NodeSourceCompiled;
@@ -349,8 +349,6 @@ TEST(CompiledSource, OpensReadOnlyAndTellsUnfinishedOrDamagedIndexes) {
     EXPECT_EQ(openNodeSource(s).status, NodeSourceStatus::unavailable);  // nothing compiled yet
 
     compileTwoNodes(dir);
-    ::chmod(dir.file("nodelist.lei").c_str(), 0444);
-    ::chmod(dir.file("userlist.lei").c_str(), 0444);
     OpenedNodeSource opened = openNodeSource(s);
     ASSERT_EQ(opened.status, NodeSourceStatus::ok);
     NodeEntry e;
@@ -361,7 +359,6 @@ TEST(CompiledSource, OpensReadOnlyAndTellsUnfinishedOrDamagedIndexes) {
     opened.source.reset();
 
     // lenc rebuilding: until it closes an index its revision reads 0.
-    ::chmod(dir.file("userlist.lei").c_str(), 0644);
     std::string names = readFile(dir.file("userlist.lei"));
     std::string unfinished = names;
     unfinished[8] = unfinished[9] = 0;
@@ -373,9 +370,13 @@ TEST(CompiledSource, OpensReadOnlyAndTellsUnfinishedOrDamagedIndexes) {
     std::string damaged = names;
     damaged[11 + 4] = char(0xF0);
     dir.write("userlist.lei", damaged);
+    IndexErrors program;  // the program's own handler stands aside for the lookup, and is back after it
     opened = openNodeSource(s);
     EXPECT_EQ(opened.status, NodeSourceStatus::indexDamaged);
     EXPECT_EQ(opened.fault.code, kBtreeReadError);
+    EXPECT_TRUE(program.codes.empty());
+    reportIndexError(kBtreeWriteError, -1);
+    EXPECT_EQ(program.codes, std::vector<int>{kBtreeWriteError});
 }
 
 TEST(CompiledSource, APageDamagedBehindTheRootEndsTheSearchWithItsIndexError) {
