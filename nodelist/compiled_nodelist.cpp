@@ -22,8 +22,13 @@ bool CompiledNodelist::open(const std::string& directory) {
     std::optional<std::vector<std::string>> list = readNodelistList(joinPath(directory, kNodelistListFile));
     if (!list) return false;
     paths_ = std::move(*list);
-    for (const std::string& path : paths_)
-        rawFiles_.emplace_back(path.empty() ? nullptr : openShared(path, "rb"));
+    for (const std::string& path : paths_) {
+        FILE* raw = path.empty() ? nullptr : openShared(path, "rb");
+        // A relative path is relative to where lenc ran, which is most often
+        // the nodelist directory itself (a cron job that changes there first).
+        if (!raw && !path.empty() && path[0] != '/') raw = openShared(joinPath(directory, path), "rb");
+        rawFiles_.emplace_back(raw);
+    }
     if (names_.openForReading(joinPath(directory, kNameIndexFile), true) != 1) return false;
     if (addresses_.openForReading(joinPath(directory, kAddressIndexFile), true) != 1) return false;
     names_.setCompare(compareNameForReading);
