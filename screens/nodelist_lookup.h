@@ -38,6 +38,9 @@ public:
     std::string selectedName() const;
     FtnAddress selectedAddress() const;
 
+    // On a resized screen the window keeps its size and shows its rows again.
+    void drawAfterResize() override { draw(); }
+
     // What the window shows (for its tests).
     const std::vector<NodeEntry>& rows() const { return rows_; }
     int highlighted() const { return highlight_; }
