@@ -25,8 +25,8 @@ public:
     enum class Index { address, name };
 
     // Reads nodelist.len in directory and opens its raw nodelists (one that does
-    // not open stays without details) and both indexes. False when nodelist.len
-    // cannot be read; a missing or damaged index is a fatal index error.
+    // not open stays without details) and both indexes, read-only. False when
+    // nodelist.len cannot be read; a missing or damaged index is a fatal index error.
     bool open(const std::string& directory);
     void close();
 

@@ -24,11 +24,12 @@ struct Version7Node {
 struct Version7Files {
     // Keys per index block: small numbers make deep trees out of few nodes.
     int keysPerBlock = 8;
-    // Points are listed with 8-byte address keys, other nodes with 6 bytes.
+    // The raw lines go into a .dtp file, and each record names its line there.
     bool withDtp = true;
 };
 
 // Writes <directory>/<base>.dat, .ndx, .dtp and <directory>/<sysopIndex>.
+// Points get 8-byte address keys, other nodes 6-byte ones.
 void writeVersion7(const std::string& directory, const std::string& base, const std::string& sysopIndex,
                    const std::vector<Version7Node>& nodes, const Version7Files& files = {});
 
