@@ -65,10 +65,10 @@ public:
         const int y = std::max(0, (screenRows() - 1 - kHeight) / 2);
         TModalBox box(TRect(x, y, x + kWidth - 1, y + kHeight - 1), attr(SlotReaderWindow), attr(SlotReaderBorder),
                       colourOf(SlotReaderFrameStyle) & 0xFF, 0);
-        build(box);
+        build(box, title);
         load();
         box.focus(toName_);
-        drawAll(box, title);
+        box.draw();
         for (;;) {
             const int32_t result = box.run();
             if (result == CommandAccept) {
@@ -109,7 +109,10 @@ private:
     TEditField* subject_ = nullptr;
     std::array<TToggleBox*, kAttributeBoxes> boxes_{};
 
-    void build(TModalBox& box) {
+    void build(TModalBox& box, const HeaderDialogTitle& title) {
+        const std::string numbers = program_.format(TextHeaderWriting, title.number, title.count, target_.tag);
+        const std::string heading = " " + std::string(program_.text(TextHeaderMsg)) + " " + numbers + " ";
+        box.insert(new TTextBox(TRect(2, 0, 2 + int(heading.size()) - 1, 0), heading.c_str(), SlotReaderTitle));
         const auto label = [&](int row, int text) {
             box.insert(new TTextBox(TRect(1, row, 5, row), program_.text(text), SlotReaderWindow));
         };
@@ -132,14 +135,6 @@ private:
         box.insert(new TKeyTrigger(addressBookKey(), CommandAddressBook));
         box.insert(new TKeyTrigger(nodelistKey(), CommandNodelist));
         box.insert(new TKeyTrigger(fileListKey(), CommandFileList));
-    }
-
-    void drawAll(TModalBox& box, const HeaderDialogTitle& title) {
-        box.draw();
-        const std::string numbers = program_.format(TextHeaderWriting, title.number, title.count, target_.tag);
-        const std::string text = " " + std::string(program_.text(TextHeaderMsg)) + " " + numbers + " ";
-        box.print(2, 0, text.c_str(), attr(SlotReaderTitle));
-        box.flush(0, 0, kWidth, 1);
     }
 
     void drawFields() {
