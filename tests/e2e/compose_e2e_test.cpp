@@ -235,7 +235,7 @@ TEST_F(ComposeE2E, ForwardGoesIntoTheAreaPickedFromTheList) {
     ASSERT_TRUE(type("LOCAL.N", "Search: LOCAL.N"));
     ASSERT_TRUE(keys({"Enter"}, "LOCAL.NOTES "));
     ASSERT_TRUE(type("Kai Lindner", "Kai Lindner"));
-    ASSERT_NO_FATAL_FAILURE(acceptHeaderAndEdit("Forwarded from LINUX.GER"));
+    ASSERT_NO_FATAL_FAILURE(acceptHeaderAndEdit("Original to: Thomas Brandt"));
     ASSERT_NO_FATAL_FAILURE(save("Msg   3 of 10"));
     ASSERT_NO_FATAL_FAILURE(quit());
 
