@@ -9,7 +9,7 @@
 #include "config/text_ids.h"
 #include "foundation/text_utils.h"
 #include "messages/compose/address_book.h"
-#include "messages/compose_view/text_pick.h"
+#include "ui/text_pick.h"
 #include "msgbase/control_lines.h"
 #include "ui/colours.h"
 #include "ui/control_group.h"

@@ -6,7 +6,7 @@
 #include "foundation/text_utils.h"
 #include "messages/compose/origin_choice.h"
 #include "messages/compose_view/template_prompt.h"
-#include "messages/compose_view/text_pick.h"
+#include "ui/text_pick.h"
 #include "messages/editor/edit_driver.h"
 #include "msgbase/base_settings.h"
 #include "msgbase/open_area_base.h"

@@ -1,4 +1,4 @@
-#include "messages/compose_view/text_pick.h"
+#include "ui/text_pick.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
-// A pop-up pick list of plain texts, for the address book and the choice
-// lists of origin, tagline and tear line while a message is written.
+// A pop-up pick list of plain texts in the INFO colours (the address book,
+// the choice lists of origin, tagline and tear line, and the like).
 
 #include <string>
 #include <vector>
