@@ -1,9 +1,10 @@
 // The header dialog on the memory screen: its layout, OK and Esc, the
 // address book behind Enter and Ctrl+M, the nodelist hook when an address is
 // still missing and on Shift+F10, and the file list that takes the subject
-// out of reach.
+// out of reach; then the EDITMENU menu of a composition.
 
 #include "messages/compose_view/header_dialog.h"
+#include "messages/compose_view/screen_compose.h"
 #include "tests/screens/screens_fixture.h"
 
 namespace {
@@ -186,6 +187,45 @@ TEST_F(HeaderDialogTest, FileListTakesTheSubjectOutOfReachAndSetsItsKindsBox) {
     ASSERT_TRUE(run(c, hooks));
     EXPECT_EQ(c.vars.subject, "Back");
     EXPECT_EQ(c.fileKind, FileListNone);
+}
+
+}  // namespace
+
+namespace {
+
+// The EDITMENU menu of a composition: the editors, abort and leave end it;
+// tagline and tear line are chosen for this message only.
+class EditMenuTest : public ScreensTest {};
+
+TEST_F(EditMenuTest, EntriesEndTheMenuOrChooseThisMessagesTexts) {
+    const size_t echo = addArea("FIDO.GER");
+    config->settings.defaultSettings.taglines = {TextSource{"First tag", TextSource::Literal},
+                                                 TextSource{"Second tag", TextSource::Literal}};
+    config->settings.defaultSettings.tearlines = {TextSource{"Plain tear", TextSource::Literal}};
+    EditorSession editors;
+    HeaderDialogHooks hooks;
+    ScreenComposeInteraction screen(*program, editors, hooks, int(echo), nullptr);
+    Composition c;
+    c.targetArea = c.currentArea = int(echo);
+
+    type("g");                              // tagline: (random), First, Second
+    press({keys::Down, keys::Down, keys::Enter});
+    type("r");                              // tear line: (random) draws the only entry ...
+    press({keys::Enter, keys::Enter});      // ... which is then taken
+    type("i");
+    EXPECT_EQ(screen.editMenu(c), ChoiceEditInternal);
+    EXPECT_EQ(c.vars.tagline, "... Second tag");
+    EXPECT_EQ(c.vars.tearline, "Plain tear");
+
+    struct Case {
+        int key;
+        int choice;
+    } cases[] = {{typedCodeOf('a'), ChoiceAbort}, {typedCodeOf('l'), ChoiceLeave}, {keys::Esc, ChoiceLeave}};
+    for (const Case& k : cases) {
+        press({k.key});
+        EXPECT_EQ(screen.editMenu(c), k.choice) << k.key;
+    }
+    EXPECT_EQ(c.vars.tagline, "... Second tag") << "leaving keeps what was chosen";
 }
 
 }  // namespace
