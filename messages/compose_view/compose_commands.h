@@ -24,9 +24,10 @@ public:
     // services installed before. The area list's new message too.
     void install(ReaderServices& reader);
 
-    // One writing command on the visit's message on screen (null: none);
-    // true when something was written, so the reader refreshes. False for
-    // commands that are not composing ones.
+    // One writing command on the visit's message on screen (null: none):
+    // handled tells whether it was one of the commands composing carries out
+    // (file requests, deleting and printing are not); the result is true
+    // when something was written, so that the reader refreshes.
     bool command(AreaVisit& visit, int command, const MsgHeader* current, bool& handled);
 
     // READnewmsg from the area list: a new message in that area.
@@ -39,5 +40,6 @@ public:
 
     ProgramContext& program;
     EditorSession editors;
+    // The nodelist lookup and the file-list windows fill these.
     HeaderDialogHooks hooks;
 };
