@@ -17,6 +17,7 @@ protected:
         ScreensTest::SetUp();
         ASSERT_EQ(readMaps(LECTERN_BIN_DIR, maps), MapStatus::Ok);
         program->charMaps = &maps;
+        config->settings.jamPath = dir;  // the tosser's side files go there
         config->settings.defaultSettings.xlatExport = "LATIN-1";
         echo = addArea("LINUX.GER");
         config->areas[echo].address = config->settings.primaryAddress;
