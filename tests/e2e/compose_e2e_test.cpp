@@ -1,7 +1,8 @@
 // Writing with lectrn on the demo setup in a real terminal: a quoted reply in
 // the JAM echo area read back with its kludges and reply link, a new netmail
-// to a point that crashmail exports, a forward into an area picked from the
-// list, and a subject changed through the header dialog.
+// to a point written from the area list that crashmail exports, a forward
+// into an area picked from the list, and a subject changed through the header
+// dialog.
 
 #include <gtest/gtest.h>
 
@@ -192,8 +193,9 @@ TEST_F(ComposeE2E, NewNetmailToAPointIsSavedAndExportedByCrashmail) {
     cm.setNetmail(AreaStore::Msg, demo + "/netmail");
 
     ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_NO_FATAL_FAILURE(openReader("NETMAIL", "AreaFix report", "Msg   3 of 7"));
-    ASSERT_TRUE(keys({"e"}, "Msg 8/8 NETMAIL"));
+    // From the area list: the reader's new-message key writes into the selected area.
+    ASSERT_TRUE(type("NETMAIL", "Search: NETMAIL"));
+    ASSERT_TRUE(keys({"M-e"}, "Msg 8/8 NETMAIL"));
     // The address book fills the point's name and address.
     ASSERT_TRUE(type("jim", "jim"));
     ASSERT_TRUE(keys({"Enter"}, "2:9999/77.3"));
@@ -201,7 +203,8 @@ TEST_F(ComposeE2E, NewNetmailToAPointIsSavedAndExportedByCrashmail) {
     ASSERT_TRUE(type("Your point setup", "Your point setup"));
     ASSERT_NO_FATAL_FAILURE(acceptHeaderAndEdit("Hello Jim"));
     ASSERT_TRUE(type("Your point number is ready.", "number is ready"));
-    ASSERT_NO_FATAL_FAILURE(save("Msg   3 of 8"));
+    ASSERT_NO_FATAL_FAILURE(save("Search:"));
+    EXPECT_TRUE(shows("    5     8* NETMAIL")) << "the area list counts the new message";
     ASSERT_NO_FATAL_FAILURE(quit());
 
     const std::vector<Stored> stored = readArea("NETMAIL");
