@@ -119,6 +119,8 @@ private:
         label(1, TextFromLabel);
         fromName_ = box.add(new TEditField(TRect(7, 1, 35, 1), kNameLength, &userNames_));
         fromAddress_ = box.add(new TEditField(TRect(38, 1, 77, 1), kAddressLength, &addresses_));
+        // The drop-downs offer what is configured, not what was typed.
+        fromName_->noHistoryAdd = fromAddress_->noHistoryAdd = true;
         label(2, TextToLabel);
         toName_ = box.add(new TRecipientField(TRect(7, 2, 35, 2), kNameLength));
         toAddress_ = box.add(new TEditField(TRect(38, 2, 77, 2), kAddressLength));

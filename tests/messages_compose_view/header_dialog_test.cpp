@@ -90,6 +90,18 @@ TEST_F(HeaderDialogTest, TypedFieldsAndToggledBoxesAreStoredOnOk) {
     EXPECT_EQ(c.attributes, uint32_t(AttrLocal));
 }
 
+TEST_F(HeaderDialogTest, SenderDropDownsOfferTheConfiguredNamesAndAddresses) {
+    config->settings.userNames = {UserName{"Joe Sysop", {}}, UserName{"Point Joe", {}}};
+    config->settings.addresses = {FtnAddress{2, 5020, 1, 0, ""}, FtnAddress{2, 5020, 1, 7, ""}};
+    Composition c = composition(echo);
+    press({keys::ShiftTab, keys::ShiftTab});  // from the recipient back to the sender name
+    press({keys::Down, keys::Down, keys::Enter});  // its drop-down: the second name
+    press({keys::Tab, keys::Down, keys::Down, keys::Enter, keys::F10});
+    ASSERT_TRUE(run(c));
+    EXPECT_EQ(c.vars.fromName, "Point Joe");
+    EXPECT_EQ(c.vars.fromAddress, "2:5020/1.7");
+}
+
 TEST_F(HeaderDialogTest, EnterInTheRecipientAppliesTheAddressBookInNetmail) {
     config->settings.akaMatches = {AkaMatch{"2:240/*", FtnAddress{2, 240, 100, 0, ""}}};
     Composition c = composition(net);
