@@ -23,6 +23,7 @@
 #include "messages/attach/attach_view.h"
 #include "messages/attach/attach_view_editor.h"
 #include "messages/compose_view/compose_commands.h"
+#include "messages/compose_view/node_lookup_hook.h"
 #include "messages/reader/reader_session.h"
 #include "msgbase/base_notices.h"
 #include "platform/curses_terminal.h"
@@ -123,6 +124,9 @@ int main(int argc, char** argv) {
         installAttachmentServices(readerSession.services, program);
         composing = std::make_unique<ComposingScreens>(program);
         installAttachmentServices(composing->editors);
+        composing->hooks.lookupNode = [&program](const std::string& text, Party& picked) {
+            return lookupNodeOnScreen(program.settings(), text, picked);
+        };
         composing->install(readerSession.services);
     });
     composing.reset();
