@@ -22,7 +22,12 @@ void UiEvent::poll() {
     // that the loops only need to know it when they keep a size of their own.
     if (key == keys::Resized) relayoutScreen();
     runIdleTick();
-    if (key != 0) setKey(key);
+    if (key == keys::Mouse) {
+        const MouseAction& mouse = lastMouseAction();
+        setMouse(mouse.code, mouse.x, mouse.y);
+    } else if (key != 0) {
+        setKey(key);
+    }
 }
 
 void setIdleHook(std::function<void()> hook) { events().idleHook = std::move(hook); }
