@@ -89,7 +89,12 @@ enum class OnStop {
 // to standard error and "HELLO" to the screen, and reads keys: Esc closes the
 // screen and ends, q calls exit(4) with the screen still open; a click shows
 // where it was.
-bool startChild(Child& child, OnStop onStop = OnStop::Leave, unsigned stopTimeLimit = 10, bool mouse = true) {
+// How the child asks for the mouse: when it opens the screen, after that (as
+// the program does once its configuration is read), or not at all.
+enum class Mouse { AtOpen, AfterOpen, Off };
+
+bool startChild(Child& child, OnStop onStop = OnStop::Leave, unsigned stopTimeLimit = 10,
+                Mouse mouse = Mouse::AtOpen) {
     child.master = posix_openpt(O_RDWR | O_NOCTTY);
     if (child.master < 0 || grantpt(child.master) != 0 || unlockpt(child.master) != 0) return false;
     child.slave = ::open(ptsname(child.master), O_RDWR | O_NOCTTY);
@@ -113,9 +118,10 @@ bool startChild(Child& child, OnStop onStop = OnStop::Leave, unsigned stopTimeLi
         options.outputFd = child.slave;
         options.termType = "xterm-256color";
         options.stopTimeLimitSeconds = stopTimeLimit;
-        options.mouse = mouse;
+        options.mouse = mouse == Mouse::AtOpen;
         CursesTerminal terminal(options);
         if (!terminal.open()) _exit(3);
+        if (mouse == Mouse::AfterOpen) terminal.setMouse(true);
         const Cell hello[] = {makeCell('H', 0x1F), makeCell('E', 0x1F), makeCell('L', 0x1F),
                               makeCell('L', 0x1F), makeCell('O', 0x1F)};
         terminal.writeCells(2, 2, hello, 5);
@@ -302,7 +308,7 @@ TEST(CursesSignals, ExitWithTheScreenOpenGivesTheTerminalBack) {
     child.pid = -1;
 }
 
-TEST(CursesSignals, ClicksArriveAsMouseReportsAndTheMouseStaysOffWhenNotAsked) {
+TEST(CursesSignals, ClicksArriveAsMouseReportsAndTheMouseIsSwitchedAsAsked) {
     {
         Child child;
         if (!startChild(child)) GTEST_SKIP() << "no pseudo terminals here";
@@ -315,8 +321,20 @@ TEST(CursesSignals, ClicksArriveAsMouseReportsAndTheMouseStaysOffWhenNotAsked) {
         ASSERT_NE(child.waitStatus(0), -1);
         child.pid = -1;
     }
+    {
+        // Switched on after the screen opened: a crash still switches it off.
+        Child child;
+        if (!startChild(child, OnStop::Leave, 10, Mouse::AfterOpen)) GTEST_SKIP() << "no pseudo terminals here";
+        ASSERT_TRUE(child.waitFor("HELLO"));
+        ASSERT_TRUE(child.waitFor("\x1b[?1000h\x1b[?1006h"));
+        const size_t mark = child.output.size();
+        kill(child.pid, SIGSEGV);
+        ASSERT_NE(child.waitStatus(0), -1);
+        child.pid = -1;
+        EXPECT_TRUE(child.waitFor(kModesOff, mark, 500));
+    }
     Child child;
-    if (!startChild(child, OnStop::Leave, 10, false)) GTEST_SKIP() << "no pseudo terminals here";
+    if (!startChild(child, OnStop::Leave, 10, Mouse::Off)) GTEST_SKIP() << "no pseudo terminals here";
     ASSERT_TRUE(child.waitFor("HELLO"));
     ASSERT_EQ(::write(child.master, "\x1b", 1), 1);
     ASSERT_NE(child.waitStatus(0), -1);
