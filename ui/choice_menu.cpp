@@ -175,10 +175,7 @@ void TChoiceMenu::previous() {
 }
 
 void TChoiceMenu::choose(TChoiceItem* item, UiEvent& event) {
-    TChoiceItem* old = current;
-    current = item;
-    if (old && old != item) drawItem(old);
-    drawItem(item);
+    moveTo(item);
     event.setCommand(item->command);
 }
 
@@ -202,19 +199,22 @@ void TChoiceMenu::enter(UiEvent& event) {
     }
 }
 
+void TChoiceMenu::showMoveFrom(TChoiceItem* old) {
+    if (old && old != current) drawItem(old);
+    if (current) drawItem(current);
+}
+
 void TChoiceMenu::moveTo(TChoiceItem* item) {
     TChoiceItem* old = current;
     current = item;
-    if (old && old != current) drawItem(old);
-    if (current) drawItem(current);
+    showMoveFrom(old);
 }
 
 void TChoiceMenu::moveBy(int direction) {
     TChoiceItem* old = current;
     if (direction < 0) previous();
     else next();
-    if (old && old != current) drawItem(old);
-    if (current) drawItem(current);
+    showMoveFrom(old);
 }
 
 void TChoiceMenu::onMouse(UiEvent& event) {

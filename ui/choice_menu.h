@@ -79,7 +79,10 @@ private:
     int rowOf(const TChoiceItem* item) const;
     void choose(TChoiceItem* item, UiEvent& event);
     void enter(UiEvent& event);
+    // current moves (to item, or to the next or previous enabled one) and
+    // the two lines that changed are drawn.
     void moveTo(TChoiceItem* item);
     void moveBy(int direction);
+    void showMoveFrom(TChoiceItem* old);
     void onMouse(UiEvent& event);
 };

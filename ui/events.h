@@ -43,8 +43,8 @@ struct UiEvent {
     void clear() { kind = EventNothing; }
     // Clears, then takes a key from the key stack or else reads the keyboard
     // (waiting at most 10 ms); a key makes this a key event, a click or the
-    // wheel a mouse event. Every read
-    // of the keyboard is followed by the idle tick; keys from the stack are not.
+    // wheel a mouse event. Every read of the keyboard is followed by the idle
+    // tick; keys from the stack are not.
     void poll();
     void setKey(int32_t key) { kind = EventKey, code = key; }
     void setCommand(int32_t command, intptr_t with = 0) { kind = EventCommand, code = command, info = with; }

@@ -107,8 +107,9 @@ void TPickList::onMouse(UiEvent& event) {
     case RowMouse::Select: select(mouse.row); break;
     case RowMouse::Move: select(selected + mouse.steps); break;
     case RowMouse::Beside:
-        // On the frame or the title: nothing; beside the list it stays for the owner.
-        if (!contains(event.mouseX, event.mouseY)) return;
+        // On the title or the frame (whose lower edge is the row below the
+        // rectangle): nothing; beside the list it stays for the owner.
+        if (!TRect(ax, ay, bx, by + 1).contains(event.mouseX, event.mouseY)) return;
         event.clear();
         return;
     case RowMouse::Nothing: event.clear(); return;

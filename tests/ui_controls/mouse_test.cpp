@@ -64,7 +64,8 @@ TEST_F(MouseControlsTest, PickListClicksAndWheel) {
         {"after scrolling, a row's click picks what it shows",
          {{Step::Wheel, 7}, {Step::Click, 12, 5}, {Step::Click, 12, 5}}, 3},
         {"a click on the frame or the title does nothing",
-         {{Step::Click, 10, 6}, {Step::Click, 12, 3}, {Step::Click, 29, 7}, {Step::Key, keys::Enter}}, 0},
+         {{Step::Click, 10, 6}, {Step::Click, 12, 3}, {Step::Click, 29, 7}, {Step::Click, 15, 10},
+          {Step::Key, keys::Enter}}, 0},
         {"a click beside the list is Esc", {{Step::Click, 15, 7}, {Step::Click, 50, 7}}, -1},
     };
     for (const Case& c : cases) {
