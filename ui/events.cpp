@@ -46,12 +46,19 @@ void nextUiEvent(UiEvent& event, char context) {
 void setDialogReading(bool reading) { events().dialogReading = reading; }
 bool dialogReading() { return events().dialogReading; }
 
-int nextDialogKey() {
+UiEvent nextDialogEvent() {
     for (;;) {
         UiEvent event;
         setDialogReading(true);
         nextUiEvent(event, '*');
         setDialogReading(false);
+        if (event.kind == EventKey || event.kind == EventMouse) return event;
+    }
+}
+
+int nextDialogKey() {
+    for (;;) {
+        const UiEvent event = nextDialogEvent();
         if (event.kind == EventKey) return event.code;
     }
 }

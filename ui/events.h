@@ -74,7 +74,8 @@ void nextUiEvent(UiEvent& event, char context);
 void setDialogReading(bool reading);
 bool dialogReading();
 
-// The next key for a dialog of the caller's own, read as dialogs read them
-// (untranslated, with dialogReading set while it waits). Such a dialog has no
-// controls to click, so the mouse passes it by.
+// The next key or mouse event for a dialog of the caller's own, read as
+// dialogs read them (untranslated, with dialogReading set while it waits).
+UiEvent nextDialogEvent();
+// The same for a dialog that takes keys only: the mouse passes it by.
 int nextDialogKey();
