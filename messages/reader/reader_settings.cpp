@@ -165,10 +165,11 @@ void ReaderView::changeTextChoice(int command) {
                                                             : &AreaSettings::tearlines;
     const std::vector<TextSource>& list = !(view.*member).empty() ? view.*member : global.*member;
     if (list.empty()) return;
-    AreaChoices& choices = session.choicesFor(visit.area());
-    int& stored = command == Cmd::READchangeorigin    ? choices.origin
-                  : command == Cmd::READchangetagline ? choices.tagline
-                                                      : choices.tearline;
+    // Kept with the area, where composing takes it from.
+    AreaDef& chosenFor = visit.area();
+    int32_t& stored = command == Cmd::READchangeorigin    ? chosenFor.originChoice
+                      : command == Cmd::READchangetagline ? chosenFor.taglineChoice
+                                                          : chosenFor.tearlineChoice;
     std::vector<std::string> texts = {program.text(TextRandomChoice)};
     for (const TextSource& s : list) texts.push_back(sourceText(s));
     const int chosen = pickText(texts, 5, 7, 72, std::clamp(stored, 0, int(list.size())));
