@@ -59,7 +59,7 @@ int BtreeBuilder::create(const std::string& fileName, bool duplicatesAllowed) {
     failed_ = false;
     duplicates_ = duplicatesAllowed;
     compare_ = compareKeyBytes;
-    order_ = nullptr;
+    order_ = {};
     height_ = 1;
     // Written over the previous index and cut to length at the end, as
     // BtreeIndex::create does; until then the revision says "rebuild".
@@ -146,25 +146,73 @@ void sortByOrderLatestFirst(std::vector<Item>& items) {
 
 }  // namespace
 
-// Sorts the entries by (key, later insertion first): by order number, then the
-// runs of equal numbers by the comparison.
-void BtreeBuilder::sortForRanks(std::vector<RankItem>& items) const {
-    sortByOrderLatestFirst(items);
-    auto keyOf = [this](uint32_t entry) {
-        const uint8_t* stored = store_.data() + storedAt_[entry];
-        return BtreeKey{stored + 2, stored[0], stored[1]};
-    };
-    auto inRankOrder = [&](const RankItem& a, const RankItem& b) {
-        if (int c = compare_(keyOf(a.entry), keyOf(b.entry))) return c < 0;
-        return a.entry > b.entry;
-    };
-    const size_t count = items.size();
+BtreeKey BtreeBuilder::keyOf(uint32_t entry) const {
+    const uint8_t* stored = store_.data() + storedAt_[entry];
+    return BtreeKey{stored + 2, stored[0], stored[1]};
+}
+
+namespace {
+
+// Calls work(first, count) for each run of two or more items with equal numbers.
+template <typename Item, typename Work>
+void forEachTie(Item* items, size_t count, const Work& work) {
     for (size_t first = 0; first < count;) {
         size_t last = first + 1;
         while (last < count && items[last].order == items[first].order) ++last;
-        if (last - first > 1) std::sort(items.begin() + long(first), items.begin() + long(last), inRankOrder);
+        if (last - first > 1) work(items + first, last - first);
         first = last;
     }
+}
+
+}  // namespace
+
+// Sorts the entries by (key, later insertion first): by the numbers for the
+// first 8 key bytes, then each run of equal numbers by the next 8 bytes, and
+// so on; the comparison only orders what the numbers leave tied.
+void BtreeBuilder::sortForRanks(std::vector<RankItem>& items) const {
+    sortByOrderLatestFirst(items);
+    forEachTie(items.data(), items.size(), [&](RankItem* run, size_t count) {
+        if (order_.key) sortTies(run, count, 8);
+        else sortByComparison(run, count);
+    });
+}
+
+void BtreeBuilder::sortByComparison(RankItem* first, size_t count) const {
+    std::sort(first, first + count, [this](const RankItem& a, const RankItem& b) {
+        if (int c = compare_(keyOf(a.entry), keyOf(b.entry))) return c < 0;
+        return a.entry > b.entry;
+    });
+}
+
+// A run whose entries agree at every offset before `offset`. The run's items
+// carry the numbers of this step while it sorts, and their own again after.
+void BtreeBuilder::sortTies(RankItem* run, size_t count, size_t offset) const {
+    size_t longest = 0;
+    bool sameLength = true;
+    const size_t firstLength = keyOf(run[0].entry).keyLength;
+    for (size_t k = 0; k < count; ++k) {
+        const size_t length = keyOf(run[k].entry).keyLength;
+        longest = std::max(longest, length);
+        sameLength = sameLength && length == firstLength;
+    }
+    const bool byData = offset >= longest;
+    if (byData && (!sameLength || !order_.data)) {
+        sortByComparison(run, count);
+        return;
+    }
+    const uint64_t own = run[0].order;
+    for (size_t k = 0; k < count; ++k) {
+        const BtreeKey key = keyOf(run[k].entry);
+        run[k].order = byData ? order_.data(key) : order_.key(key, offset);
+    }
+    std::sort(run, run + count, [](const RankItem& a, const RankItem& b) {
+        return a.order != b.order ? a.order < b.order : a.entry > b.entry;
+    });
+    forEachTie(run, count, [&](RankItem* tie, size_t tied) {
+        if (byData) sortByComparison(tie, tied);
+        else sortTies(tie, tied, offset + 8);
+    });
+    for (size_t k = 0; k < count; ++k) run[k].order = own;
 }
 
 // Gives each entry its rank; without duplicates only the first of equal entries
@@ -179,7 +227,7 @@ void BtreeBuilder::rank() {
         const uint8_t* stored = store_.data() + at;
         storedAt_[k] = uint32_t(at);
         sizeOf[k] = uint16_t(kBtreeEntryHead + stored[0] + stored[1]);
-        items[k] = RankItem{order_ ? order_(BtreeKey{stored + 2, stored[0], stored[1]}) : 0, uint32_t(k)};
+        items[k] = RankItem{order_.key ? order_.key(BtreeKey{stored + 2, stored[0], stored[1]}, 0) : 0, uint32_t(k)};
         at += size_t(2) + stored[0] + stored[1];
     }
     sortForRanks(items);
