@@ -1,6 +1,7 @@
 #include "msgbase/area_scan.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "config/settings.h"
 #include "foundation/text_utils.h"
@@ -31,17 +32,21 @@ bool isUserName(const std::vector<std::string>& userNames, const std::string& na
 }
 
 // Not every tosser writes the JAM index CRC of the lower-cased recipient
-// (Debian's crashmail does not), so a new message whose CRC names no one here
-// is checked against the recipient in its header.
-int32_t countJamPersonal(MsgBase& base, int first, int last, const std::vector<std::string>& userNames) {
-    const std::vector<uint32_t> crcs = personalHashes(userNames, FormatJam);
-    int32_t personal = 0;
-    for (int rel = first; rel <= last; ++rel) {
-        if (!base.select(rel)) continue;
-        if (base.read(ReadToHash)) {
-            bool mine = std::find(crcs.begin(), crcs.end(), uint32_t(base.header.toHash)) != crcs.end();
-            if (!mine && base.read(ReadHeader)) mine = isUserName(userNames, base.header.to);
-            if (mine) ++personal;
+// (Debian's crashmail does not), so a new message whose CRC names no user is
+// checked against the recipient in its header. A CRC that turns out to be the
+// one of its own recipient's name speaks for every other message with that
+// CRC (the same name, not the user's), so those need no header read; a CRC
+// of a tosser's own making says nothing, and each message with it is read.
+int32_t countJamPersonal(MsgBase& base, int first, const std::vector<std::string>& userNames) {
+    std::vector<MsgBase::HashOf> others;
+    int32_t personal = base.countToHashes(first, personalHashes(userNames, FormatJam), &others);
+    std::unordered_set<uint32_t> namesOfOthers;
+    for (const MsgBase::HashOf& message : others) {
+        if (namesOfOthers.count(message.hash)) continue;
+        if (!base.select(message.rel)) continue;
+        if (base.read(ReadHeader)) {
+            if (isUserName(userNames, base.header.to)) ++personal;
+            else if (nameCrc(base.header.to) == message.hash) namesOfOthers.insert(message.hash);
         }
         base.closeMessage();
     }
@@ -67,7 +72,7 @@ int32_t countPersonal(MsgBase& base, AreaDef& area, const std::vector<std::strin
     setScanFlags(area);
     if (area.lastRead >= area.messageCount) area.personalCount = 0;
     else if (area.format() == FormatJam)
-        area.personalCount = countJamPersonal(base, area.lastRead + 1, area.messageCount, userNames);
+        area.personalCount = countJamPersonal(base, area.lastRead + 1, userNames);
     else area.personalCount = base.countToHashes(area.lastRead + 1, personalHashes(userNames, area.format()));
     return area.personalCount;
 }

@@ -185,14 +185,16 @@ int MsgBase::scanCounts(int* lastRead, int* messageCount) {
     return opened;
 }
 
-int32_t MsgBase::countToHashes(int firstRel, const std::vector<uint32_t>& hashes) {
+int32_t MsgBase::countToHashes(int firstRel, const std::vector<uint32_t>& hashes, std::vector<HashOf>* unmatched) {
     int32_t found = 0;
     const int last = count();
     for (int rel = std::max(firstRel, 1); rel <= last; ++rel) {
         if (!select(rel)) continue;
-        if (read(ReadToHash) &&
-            std::find(hashes.begin(), hashes.end(), uint32_t(header.toHash)) != hashes.end())
-            ++found;
+        if (read(ReadToHash)) {
+            const uint32_t hash = uint32_t(header.toHash);
+            if (std::find(hashes.begin(), hashes.end(), hash) != hashes.end()) ++found;
+            else if (unmatched) unmatched->push_back(HashOf{rel, hash});
+        }
         closeMessage();
     }
     return found;

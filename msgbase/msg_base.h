@@ -202,9 +202,15 @@ public:
     virtual int setLastRead(int rel) = 0;
 
     // How many messages from firstRel on have a to-name hash (as ReadToHash
-    // gives it) among `hashes`. The default selects and reads each one; a
-    // format that holds the hashes of the whole area answers from them.
-    virtual int32_t countToHashes(int firstRel, const std::vector<uint32_t>& hashes);
+    // gives it) among `hashes`; the others go to `unmatched` with their hashes
+    // when it is given. The default selects and reads each one; a format that
+    // holds the hashes of the whole area answers from them.
+    struct HashOf {
+        int32_t rel;
+        uint32_t hash;
+    };
+    virtual int32_t countToHashes(int firstRel, const std::vector<uint32_t>& hashes,
+                                  std::vector<HashOf>* unmatched = nullptr);
 
     const AreaDef* area = nullptr;
     MsgHeader header;

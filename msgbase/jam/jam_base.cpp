@@ -505,18 +505,16 @@ int JamBase::readText(const MessageHeader& stored, TextLines& lines) {
 
 // From the index as read at opening (or when the lock was last taken), as
 // select and ReadToHash see it: no read per message.
-int32_t JamBase::countToHashes(int firstRel, const std::vector<uint32_t>& hashes) {
+int32_t JamBase::countToHashes(int firstRel, const std::vector<uint32_t>& hashes, std::vector<HashOf>* unmatched) {
     if (!open_ || firstRel > liveCount_) return 0;
     int32_t found = 0;
-    for (size_t position = size_t(holes_.positionOfLive(std::max(firstRel, 1))); position < toCrcs_.size();
-         ++position) {
+    int32_t rel = std::max(firstRel, 1);
+    for (size_t position = size_t(holes_.positionOfLive(rel)); position < toCrcs_.size(); ++position) {
         if (holes_.contains(int64_t(position))) continue;
         const uint32_t crc = toCrcs_[position];
-        for (uint32_t h : hashes)
-            if (crc == h) {
-                ++found;
-                break;
-            }
+        if (std::find(hashes.begin(), hashes.end(), crc) != hashes.end()) ++found;
+        else if (unmatched) unmatched->push_back(HashOf{rel, crc});
+        ++rel;
     }
     return found;
 }

@@ -662,6 +662,14 @@ TEST_F(JamBaseTest, AddresseeCrcsFollowWritesOfOursAndOfAnotherProgram) {
     EXPECT_EQ(mine.countToHashes(1, wanted), 2);
     EXPECT_EQ(mine.countToHashes(3, wanted), 1);
     EXPECT_EQ(mine.countToHashes(4, wanted), 0);
+    // The others by their relative numbers, the deleted message's place passed over.
+    std::vector<MsgBase::HashOf> others;
+    EXPECT_EQ(mine.countToHashes(1, {nameCrc("Joe Sysop")}, &others), 1);
+    ASSERT_EQ(others.size(), 2u);
+    EXPECT_EQ(others[0].rel, 1);
+    EXPECT_EQ(others[0].hash, nameCrc("Somebody Else"));
+    EXPECT_EQ(others[1].rel, 3);
+    EXPECT_EQ(others[1].hash, nameCrc("Their Addressee"));
 }
 
 // Counting reads the header, the index and the last-read records: a base whose
