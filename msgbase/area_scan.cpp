@@ -1,7 +1,6 @@
 #include "msgbase/area_scan.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "config/settings.h"
 #include "foundation/text_utils.h"
@@ -38,17 +37,19 @@ bool isUserName(const std::vector<std::string>& userNames, const std::string& na
 // CRC (the same name, not the user's), so those need no header read; a CRC
 // of a tosser's own making says nothing, and each message with it is read.
 int32_t countJamPersonal(MsgBase& base, int first, const std::vector<std::string>& userNames) {
-    std::vector<MsgBase::HashOf> others;
-    int32_t personal = base.countToHashes(first, personalHashes(userNames, FormatJam), &others);
-    std::unordered_set<uint32_t> namesOfOthers;
-    for (const MsgBase::HashOf& message : others) {
-        if (namesOfOthers.count(message.hash)) continue;
-        if (!base.select(message.rel)) continue;
-        if (base.read(ReadHeader)) {
+    const std::vector<uint32_t> crcs = personalHashes(userNames, FormatJam);
+    std::vector<uint32_t> namesOfOthers;
+    int32_t personal = 0;
+    for (int rel = first;;) {
+        MsgBase::HashOf stop;
+        personal += base.countToHashes(rel, crcs, namesOfOthers, &stop);
+        if (stop.rel == 0) break;
+        if (base.select(stop.rel) && base.read(ReadHeader)) {
             if (isUserName(userNames, base.header.to)) ++personal;
-            else if (nameCrc(base.header.to) == message.hash) namesOfOthers.insert(message.hash);
+            else if (nameCrc(base.header.to) == stop.hash) namesOfOthers.push_back(stop.hash);
         }
         base.closeMessage();
+        rel = stop.rel + 1;
     }
     return personal;
 }

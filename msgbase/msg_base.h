@@ -202,15 +202,16 @@ public:
     virtual int setLastRead(int rel) = 0;
 
     // How many messages from firstRel on have a to-name hash (as ReadToHash
-    // gives it) among `hashes`; the others go to `unmatched` with their hashes
-    // when it is given. The default selects and reads each one; a format that
-    // holds the hashes of the whole area answers from them.
+    // gives it) among `hashes`. Given `stop`, the count ends at the first
+    // message whose hash is in neither `hashes` nor `known`, which goes there
+    // (rel 0 when no message did). The default selects and reads each one; a
+    // format that holds the hashes of the whole area answers from them.
     struct HashOf {
-        int32_t rel;
-        uint32_t hash;
+        int32_t rel = 0;
+        uint32_t hash = 0;
     };
     virtual int32_t countToHashes(int firstRel, const std::vector<uint32_t>& hashes,
-                                  std::vector<HashOf>* unmatched = nullptr);
+                                  const std::vector<uint32_t>& known = {}, HashOf* stop = nullptr);
 
     const AreaDef* area = nullptr;
     MsgHeader header;

@@ -41,8 +41,8 @@ public:
     int count() override;
     int getLastRead() override;
     int setLastRead(int rel) override;
-    int32_t countToHashes(int firstRel, const std::vector<uint32_t>& hashes,
-                          std::vector<HashOf>* unmatched = nullptr) override;
+    int32_t countToHashes(int firstRel, const std::vector<uint32_t>& hashes, const std::vector<uint32_t>& known = {},
+                          HashOf* stop = nullptr) override;
 
     const std::string& basePath() const { return basePath_; }
     bool isOpen() const { return open_; }
