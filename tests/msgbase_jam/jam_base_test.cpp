@@ -684,8 +684,10 @@ TEST_F(JamBaseTest, CrcCountsFromTheIndexEqualReadingEachMessage) {
     ASSERT_EQ(base.open(), 1);
     base.setAreaKind(KindEcho);
     const std::string names[] = {"Joe Sysop", "All", "Somebody Else", "All", "All", "Other One"};
+    // No "Other One" among the first 150, so that some counts run over
+    // several words of 64 entries before they stop.
     for (int i = 0; i < 300; ++i) {
-        prepareMessage(base.header, "Sender", names[(i * 7 + i / 5) % 6], "s", {"t\n"});
+        prepareMessage(base.header, "Sender", names[(i * i * 7 + i / 3) % (i < 150 ? 5 : 6)], "s", {"t\n"});
         ASSERT_EQ(base.write(0), 1);
     }
     for (int rel : {290, 200, 130, 129, 128, 70, 64, 63, 3, 1}) {
