@@ -284,6 +284,9 @@ bool CursesTerminal::open() {
     inFile_ = in;
     outFile_ = out;
     set_term(screen);
+    // Keys typed ahead are looked for before each update (waitKey); curses'
+    // own look, every few rows, would split one update into dozens of writes.
+    typeahead(-1);
     raw();
     noecho();
     nonl();
@@ -302,6 +305,11 @@ bool CursesTerminal::open() {
     tcsetattr(inFd_, TCSANOW, &mode);
     gSignal.program = mode;
     def_prog_mode();
+    // Until its screen has once been left and entered again, curses sends each
+    // cursor move on its own, a write() each (dozens per update); leaving and
+    // entering now, before anything is drawn, makes every update one write.
+    endwin();
+    refresh();
 
     setupColours();
     loadKeySequences();
