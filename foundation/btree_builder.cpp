@@ -1,6 +1,7 @@
 #include "foundation/btree_builder.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,6 +34,25 @@ int ranksBefore(const std::vector<uint32_t>& ranks, uint32_t rank) {
         length -= half;
     }
     return int(base - ranks.data()) + (*base < rank ? 1 : 0);
+}
+
+void adviseLargePages(void* start, size_t bytes) {
+    constexpr uintptr_t kPage = 4096;
+    if (bytes < (size_t(2) << 20)) return;
+    const uintptr_t from = reinterpret_cast<uintptr_t>(start) & ~(kPage - 1);
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(start) + bytes) & ~(kPage - 1);
+    if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
+
+// A fresh vector of n items on large pages where the system has them.
+template <typename T>
+void sizeOnLargePages(std::vector<T>& v, size_t n) {
+    if (v.capacity() < n) {
+        std::vector<T>().swap(v);
+        v.reserve(n);
+        adviseLargePages(v.data(), n * sizeof(T));
+    }
+    v.resize(n);
 }
 
 int32_t positionOf(int32_t pageNumber) {
@@ -81,7 +101,12 @@ void BtreeBuilder::setCompare(BtreeCompare compare, BtreeOrder order) {
 }
 
 void BtreeBuilder::reserve(size_t entries, size_t bytes) {
+    const bool fresh = store_.empty();
     store_.reserve(store_.size() + bytes + 2 * entries);
+    // The entries are read in rank order, all over the store: on large pages
+    // those reads cost far fewer address-translation misses. Only a store not
+    // yet written to is advised (its pages are not there yet).
+    if (fresh) adviseLargePages(store_.data(), store_.capacity());
 }
 
 void BtreeBuilder::add(const BtreeEntry& entry) {
@@ -131,7 +156,7 @@ void sortByOrderLatestFirst(std::vector<Item>& items) {
             n = start;
             start += here;
         }
-        other.resize(count);
+        sizeOnLargePages(other, count);
         // The first pass takes the items from the last; every pass keeps the order it finds.
         if (!reversed) {
             for (size_t k = count; k-- > 0;) other[counts[digitOf(items[k].order, d)]++] = items[k];
@@ -220,7 +245,8 @@ void BtreeBuilder::sortTies(RankItem* run, size_t count, size_t offset) const {
 // entries, so that nothing but the entries is held while they come.
 void BtreeBuilder::rank() {
     const size_t count = entries_;
-    std::vector<RankItem> items(count);
+    std::vector<RankItem> items;
+    sizeOnLargePages(items, count);
     std::vector<uint16_t> sizeOf(count);
     storedAt_.resize(count);
     for (size_t k = 0, at = 0; k < count; ++k) {
