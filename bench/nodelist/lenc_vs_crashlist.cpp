@@ -3,8 +3,8 @@
 // as programs, alternately, each run into a new empty output directory, and
 // the ratio is taken pair by pair; at the list's own size and at ten times it
 // (ten copies, each in zones of its own), the first pair cold (the list
-// dropped from the page cache before each program). The reading of the same bytes with read() is
-// shown as the floor.
+// dropped from the page cache before each program). The reading of the same
+// bytes with read() is shown as the floor.
 
 #include <fcntl.h>
 #include <spawn.h>
