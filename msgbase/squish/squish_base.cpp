@@ -142,11 +142,23 @@ int SquishBase::openBase(bool create) {
     const std::string sqiName = basePath_ + ".sqi";
     const std::string sqlName = basePath_ + ".sql";
 
-    const std::optional<std::string> foundSqd = findFileNoCase(sqdName);
-    const std::optional<std::string> foundSqi = findFileNoCase(sqiName);
+    // The usual case first: both files under the names given, opened straight
+    // away; only otherwise is the directory looked through for other cases.
+    sqd_.reset(openShared(sqdName, "r+b"));
+    if (sqd_) sqi_.reset(openShared(sqiName, "r+b"));
+    const bool openedAsNamed = sqd_ && sqi_;
+    if (!openedAsNamed) closeFiles();
+    const std::optional<std::string> foundSqd = openedAsNamed ? sqdName : findFileNoCase(sqdName);
+    const std::optional<std::string> foundSqi = openedAsNamed ? sqiName : findFileNoCase(sqiName);
     const bool haveSqd = foundSqd.has_value();
     const bool haveSqi = foundSqi.has_value();
-    if (!haveSqd && !haveSqi) {
+    if (openedAsNamed) {
+        sql_.reset(openShared(sqlName, "r+b"));
+        if (!sql_) {
+            const std::optional<std::string> foundSql = findFileNoCase(sqlName);
+            sql_.reset(foundSql ? openShared(*foundSql, "r+b") : createFile(sqlName, false));
+        }
+    } else if (!haveSqd && !haveSqi) {
         if (!create) {
             missing = true;
             baseValues_ = BaseValues{};
