@@ -241,4 +241,9 @@ enum TextId : int {
     TextDecodeNothing = 369,
     TextDecodeBadName = 380,     // name
     TextDecodeCutShort = 381,    // file
+
+    // The nodelist lookup
+    TextPhone = 133,
+    TextNoNodelistLookup = 173,
+    TextNodelistBeingCompiled = 395,
 };
