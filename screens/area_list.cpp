@@ -540,6 +540,7 @@ int TAreaList::run() {
                 continue;
             }
             clearSearch();
+            newMessageKey(code);
             continue;
         }
         if (event.kind != EventCommand) continue;
@@ -547,6 +548,15 @@ int TAreaList::run() {
         int result = 0;
         if (handleCommand(event.code, result) && result != 0) return result;
     }
+}
+
+void TAreaList::newMessageKey(int key) {
+    // The reader's new-message key, where the area list has no command of
+    // its own, writes into the selected area.
+    if (!fullScreen || !program.bindings || !program.hooks.newMessage || selectedArea() < 0) return;
+    if (program.bindings->commandOfKey(key, 'R') != Cmd::READnewmsg) return;
+    program.hooks.newMessage(size_t(selectedArea()));
+    draw();
 }
 
 int runAreaList(TAreaList& list) { return list.run(); }

@@ -77,6 +77,8 @@ public:
 
     // Quick search: a typed character or Backspace.
     void searchKey(int code);
+    // A key without a command here: the reader's new message key writes into the selected area.
+    void newMessageKey(int key);
     void runSearch();
     void clearSearch();
 

@@ -43,13 +43,6 @@ void attachedFiles(const std::string& subject, int& count, long& kilobytes) {
 
 }  // namespace
 
-AreaChoices& ReaderSession::choicesFor(const AreaDef& area) { return choices_[upperCopy(area.tag)]; }
-
-const AreaChoices* ReaderSession::findChoices(const AreaDef& area) const {
-    auto it = choices_.find(upperCopy(area.tag));
-    return it == choices_.end() ? nullptr : &it->second;
-}
-
 ReaderView::ReaderView(AreaVisit& visit_, ReaderSession& session_)
     : TSavedArea(TRect(0, 4, screenColumns() - 1, screenRows() - 2)),
       visit(visit_),
