@@ -47,6 +47,8 @@ struct ScreenHooks {
     // the addresses its control lines complete, its text size and quote
     // share. False when it cannot be read; unset, the box shows the list's row.
     std::function<bool(MsgBase& base, AreaDef& area, int32_t rel, MsgHeader& shown)> readShownHeader;
+    // A new message in the area of this index (READnewmsg from the area list).
+    std::function<void(size_t areaIndex)> newMessage;
 };
 
 class ProgramContext {

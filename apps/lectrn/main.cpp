@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "apps/lectrn/command_line.h"
 #include "apps/lectrn/configuration_steps.h"
@@ -20,6 +21,9 @@
 #include "foundation/memory.h"
 #include "foundation/paths.h"
 #include "messages/attach/attach_view.h"
+#include "messages/attach/attach_view_editor.h"
+#include "messages/compose_view/compose_commands.h"
+#include "messages/compose_view/node_lookup_hook.h"
 #include "messages/reader/reader_session.h"
 #include "msgbase/base_notices.h"
 #include "platform/curses_terminal.h"
@@ -113,12 +117,20 @@ int main(int argc, char** argv) {
     // The area list and the visits it opens, until the user quits; the
     // visits show messages with the reader.
     ReaderSession readerSession;
+    // Composing lives as long as the session's program context.
+    std::unique_ptr<ComposingScreens> composing;
     setShellPrompt(state.shellPrompt);
-    runSession(state, data, makeReaderRunner(readerSession),
-               [&readerSession](ProgramContext& program) {
-                   installAttachmentServices(readerSession.services, program);
-                   installShownHeaderReading(program);
-               });
+    runSession(state, data, makeReaderRunner(readerSession), [&readerSession, &composing](ProgramContext& program) {
+        installAttachmentServices(readerSession.services, program);
+        installShownHeaderReading(program);
+        composing = std::make_unique<ComposingScreens>(program);
+        installAttachmentServices(composing->editors);
+        composing->hooks.lookupNode = [&program](const std::string& text, Party& picked) {
+            return lookupNodeOnScreen(program.settings(), text, picked);
+        };
+        composing->install(readerSession.services);
+    });
+    composing.reset();
 
     shutdown(state, data, screen);
     return state.failure != 0 ? state.failure : state.exitCode.value();
