@@ -1,6 +1,6 @@
 // lectrn on the demo setup in tmux while the window changes its size under
 // each screen: the area list, a question over it, the help viewer, the
-// message list and the reader go through 100 x 32, 60 x 18, 140 x 40 and
+// message list, the reader and the editor go through 100 x 32, 60 x 18, 140 x 40 and
 // 80 x 25. Below 80 x 24 only the notice shows; at every other size the
 // screen is laid out afresh for the whole window (frame whole, status row on
 // the last row, no row wider than the window) and shows what it showed.
@@ -55,7 +55,8 @@ bool isStatusRow(const std::string& row) {
 }
 
 // Box: a frame from the second row to the second-last (the lists); Window:
-// from the first (the help viewer); ReaderEdge: the reader's header box.
+// from the first (the help viewer); ReaderEdge: the header box of the reader
+// and the editor.
 enum class Frame { Box, Window, ReaderEdge };
 
 // What one screen must show at every size it can be drawn in.
@@ -91,9 +92,9 @@ std::string layoutProblem(const std::string& screen, Size size, const ScreenLook
         for (int y = first + 1; y < size.rows - 2; ++y)
             if (!startsWith(lines[size_t(y)], "\u2551")) return "row " + std::to_string(y) + " has no left frame";
     } else {
-        // The reader: the header box's lower edge runs across the whole width.
+        // The reader and the editor: the header box's lower edge runs across the whole width.
         const std::string& edge = lines[4];
-        if (columnsOf(edge) != size.columns || !startsWith(edge, "\u2500\u2500") || !endsWith(edge, "\u2500"))
+        if (columnsOf(edge) != size.columns || !startsWith(edge, "\u2500") || !endsWith(edge, "\u2500"))
             return "the header box's lower edge is not whole";
     }
     for (const std::string& text : look.texts)
@@ -163,6 +164,20 @@ TEST_F(ResizeEndToEnd, EveryScreenIsLaidOutAfreshAtEachSizeOfTheWindow) {
     ASSERT_TRUE(tmux.waitForText("Your request to AreaFix")) << tmux.capture();
     stepThroughSizes({"reader", Frame::ReaderEdge,
                       {"Subj  AreaFix report", "Your request to AreaFix", "--- hpt 1.9", "NETMAIL  2:9999/42  Netmail"}});
+
+    // A quoting reply: the header dialog accepted, the internal editor on the quote.
+    ASSERT_TRUE(tmux.sendKeys({"F4"}));
+    ASSERT_TRUE(tmux.waitForText("Msg 8/8 NETMAIL")) << tmux.capture();
+    ASSERT_TRUE(tmux.sendKeys({"F10"}));
+    ASSERT_TRUE(tmux.waitForText("Internal editor")) << tmux.capture();
+    ASSERT_TRUE(tmux.sendKeys({"i"}));
+    ASSERT_TRUE(tmux.waitForText("Insert")) << tmux.capture();
+    stepThroughSizes({"editor", Frame::ReaderEdge,
+                      {"To    AreaFix", "AreaFix wrote to Kai Lindner", " A> Your request to AreaFix", "Insert"}});
+    ASSERT_TRUE(tmux.sendKeys({"Escape"}));
+    ASSERT_TRUE(tmux.waitForText("Abort this message? Y/N")) << tmux.capture();
+    ASSERT_TRUE(tmux.sendKeys({"y"}));
+    ASSERT_TRUE(tmux.waitForNoText("Insert")) << tmux.capture();
 
     ASSERT_TRUE(tmux.sendKeys({"C-q"}));
     EXPECT_EQ(tmux.waitForExit(10000), 0) << tmux.capture();
