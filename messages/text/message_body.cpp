@@ -173,6 +173,6 @@ size_t readerWrapWidth(const AreaSettings& view, int paneColumns) {
     long room = long(paneColumns) - (std::max(view.dispIndent, 1) - 1);
     if (view.dispPageBar) --room;
     if (view.dispHardCr) --room;
-    const size_t margin = wrapWidthFor(view.dispMargin, paneColumns);
+    const size_t margin = wrapWidthFor(view.dispMarginFromWidth.value_or(view.dispMargin), paneColumns);
     return room < 2 ? 2 : std::min(margin, size_t(room));
 }

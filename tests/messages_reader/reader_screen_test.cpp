@@ -70,7 +70,8 @@ TEST_F(ReaderScreen, KludgesAndHiddenLinesOffAndOn) {
 
 TEST_F(ReaderScreen, NestedQuotesAlternateAndWrapIndented) {
     const size_t a = addArea("QUOTES");
-    config.settings.defaultSettings.dispMargin = 40;
+    config.settings.defaultSettings.dispMargin = 40;  // as DISPMARGIN 40 sets it
+    config.settings.defaultSettings.dispMarginFromWidth.reset();
     Message m;
     m.body = {"JD> first level\n", "JD>> MB> third level\n",
               "MB> a long quoted line that is much wider than the forty columns of the margin\n", "plain\n"};
@@ -389,7 +390,7 @@ namespace {
 
 std::vector<std::string> longParagraphs() {
     std::vector<std::string> body;
-    for (int i = 1; i <= 40; ++i)
+    for (int i = 1; i <= 60; ++i)
         body.push_back("Paragraph " + std::to_string(i) +
                        " is long enough to wrap at eighty columns but not at one hundred and thirty-two.\n");
     return body;
@@ -420,6 +421,8 @@ TEST_F(ReaderScreen, AResizedReaderIsDrawnAsAFreshOneAndKeepsItsTopLine) {
     openReader(a);
     EXPECT_EQ(rows(0, 50), resized132);
     EXPECT_EQ(terminal.rowText(5).substr(0, 12), "Paragraph 1 ");
+    // The default width is the screen's, whatever it was at start.
+    EXPECT_EQ(row(5).substr(row(5).size() - 11), "thirty-two.") << row(5);
 
     // Scrolled to paragraph 15 on the tall screen, it is still the top line
     // on the short one.
