@@ -7,7 +7,8 @@
 
 namespace {
 
-// PRINTINIT, PRINTRESET: "LPT" and a digit 1 to 8 (at most 5 characters), then the string.
+// PRINTINIT, PRINTRESET, PRINTQUEUE: "LPT" and a digit 1 to 8 (at most 5
+// characters), then the string.
 template <std::array<std::optional<std::string>, kPrinterPorts> Settings::*Strings>
 void printerString(KeywordCall& c) {
     size_t blank = c.args.find(' ');
@@ -117,6 +118,7 @@ constexpr Keyword kKeywords[] = {
     {"OUTPUTFILE", cfg::areaFile<&AreaSettings::outputFile>},
     {"PRINTINIT", printerString<&Settings::printInit>},
     {"PRINTRESET", printerString<&Settings::printReset>},
+    {"PRINTQUEUE", printerString<&Settings::printQueue>},
     {"PRINTFORMFEED", cfg::flag<&Settings::printFormFeed>},
     {"COLOR", colourKeyword},
     {"CODEPAGE", codePage},

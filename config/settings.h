@@ -151,6 +151,8 @@ struct Settings {
     // Printing, files, screen.
     std::array<std::optional<std::string>, kPrinterPorts> printInit;
     std::array<std::optional<std::string>, kPrinterPorts> printReset;
+    // PRINTQUEUE: the spooler queue (lpr -P) a port prints to; none: lpr's default.
+    std::array<std::optional<std::string>, kPrinterPorts> printQueue;
     bool printFormFeed = true;
     int32_t codePage = 437;  // CODEPAGE: the IBM PC code page of the screen and the texts
     bool statusLineClock = true;
