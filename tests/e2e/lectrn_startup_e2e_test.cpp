@@ -172,11 +172,16 @@ TEST(LectrnStartupEndToEnd, AnUnknownTerminalTypeEndsWithAFailureCode) {
     dir.write("lectrn.cfg", "ADDRESS 2:5020/1\n"
                             "USERNAME Joe Sysop\n"
                             "AREADEF A \"Area A\" A Echo Fido " + dir.path() + "/a .\n");
+    // The shell stays on the terminal after the program has ended, so that
+    // tmux has surely read the message before the pane closes.
     TmuxSession tmux;
-    ASSERT_TRUE(tmux.start({"/bin/sh", "-c", "cd '" + dir.path() + "' && exec '" + kBin + "/lectrn' -c lectrn.cfg"},
+    ASSERT_TRUE(tmux.start({"/bin/sh", "-c",
+                            "cd '" + dir.path() + "' && '" + kBin + "/lectrn' -c lectrn.cfg; echo \"ended with $?\"; read x"},
                            80, 25, "foobar"))
         << tmux.lastError();
-    EXPECT_EQ(tmux.waitForExit(), 33) << tmux.capture();
+    ASSERT_TRUE(tmux.waitForText("ended with 33")) << tmux.capture();
     const std::string shown = tmux.captureWithHistory();
     EXPECT_NE(shown.find("unknown terminal type \"foobar\""), std::string::npos) << shown;
+    ASSERT_TRUE(tmux.sendKeys({"Enter"}));
+    EXPECT_EQ(tmux.waitForExit(), 0) << tmux.capture();
 }

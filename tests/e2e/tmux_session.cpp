@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <optional>
+#include <sstream>
 #include <thread>
 
 extern char** environ;
@@ -177,13 +179,49 @@ bool TmuxSession::waitForNoText(const std::string& text, int timeoutMs) {
     return false;
 }
 
+namespace {
+
+// A process that has ended but is not yet reaped keeps its status in the last
+// field of /proc/PID/stat, in the form waitpid reports it. Nothing when the
+// process is not such a zombie.
+std::optional<int> zombieStatus(int pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    if (!std::getline(in, stat)) return std::nullopt;
+    const size_t name = stat.rfind(')');
+    if (name == std::string::npos || name + 2 >= stat.size() || stat[name + 2] != 'Z') return std::nullopt;
+    const size_t last = stat.find_last_of(' ');
+    return std::atoi(stat.c_str() + last + 1);
+}
+
+int shellStyleStatus(int status) {
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return -1;
+}
+
+}  // namespace
+
 int TmuxSession::waitForExit(int timeoutMs) {
+    // tmux marks a pane dead when its terminal closes, and can take many
+    // seconds on a loaded machine to reap the process and fill in its status;
+    // meanwhile the status is read from the zombie itself.
     auto end = deadline(timeoutMs);
     do {
         std::string out;
-        if (tmux({"display-message", "-p", "-t", target_, "#{pane_dead} #{pane_dead_status}"}, &out) &&
-            out.rfind("1 ", 0) == 0)
-            return std::atoi(out.c_str() + 2);
+        if (tmux({"display-message", "-p", "-t", target_,
+                  "#{pane_dead}:#{pane_dead_status}:#{pane_dead_signal}:#{pane_pid}"},
+                 &out) &&
+            out.rfind("1:", 0) == 0) {
+            std::vector<std::string> fields;
+            std::istringstream in(out.substr(2));
+            for (std::string field; std::getline(in, field, ':');) fields.push_back(field);
+            fields.resize(3);
+            if (!fields[0].empty()) return std::atoi(fields[0].c_str());
+            if (const int signal = std::atoi(fields[1].c_str()); signal > 0) return 128 + signal;
+            if (std::optional<int> zombie = zombieStatus(std::atoi(fields[2].c_str())))
+                if (const int status = shellStyleStatus(*zombie); status >= 0) return status;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     } while (std::chrono::steady_clock::now() < end);
     return -1;

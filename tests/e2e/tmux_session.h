@@ -39,7 +39,8 @@ public:
     // Waits (polling the screen) until it contains text; false after timeoutMs.
     bool waitForText(const std::string& text, int timeoutMs = 5000);
     bool waitForNoText(const std::string& text, int timeoutMs = 5000);
-    // Waits until the program has ended; its exit status, or -1 on time-out.
+    // Waits until the program has ended and tmux has its status: the exit
+    // status, 128 + the signal that ended it, or -1 on time-out.
     int waitForExit(int timeoutMs = 5000);
 
     // The process id of what the pane runs (the program itself when it was

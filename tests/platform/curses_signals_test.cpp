@@ -40,7 +40,7 @@ struct Child {
     std::string output;  // everything it wrote to the terminal so far
 
     // Reads the terminal until text shows up (after `from`) or time runs out.
-    bool waitFor(const std::string& text, size_t from = 0, int timeoutMs = 3000) {
+    bool waitFor(const std::string& text, size_t from = 0, int timeoutMs = 15000) {
         auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (output.find(text, from) == std::string::npos) {
             if (std::chrono::steady_clock::now() > end) return false;
@@ -59,7 +59,7 @@ struct Child {
         return (mode.c_lflag & ICANON) != 0;
     }
     // waitpid with a time limit; the status, or -1.
-    int waitStatus(int options, int timeoutMs = 3000) {
+    int waitStatus(int options, int timeoutMs = 15000) {
         auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (std::chrono::steady_clock::now() < end) {
             int status = 0;
