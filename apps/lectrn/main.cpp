@@ -20,6 +20,7 @@
 #include "foundation/memory.h"
 #include "foundation/paths.h"
 #include "messages/attach/attach_view.h"
+#include "messages/print/print_view.h"
 #include "messages/reader/reader_session.h"
 #include "msgbase/base_notices.h"
 #include "platform/curses_terminal.h"
@@ -113,9 +114,12 @@ int main(int argc, char** argv) {
     // The area list and the visits it opens, until the user quits; the
     // visits show messages with the reader.
     ReaderSession readerSession;
+    PrintSession printSession;
     setShellPrompt(state.shellPrompt);
-    runSession(state, data, makeReaderRunner(readerSession),
-               [&readerSession](ProgramContext& program) { installAttachmentServices(readerSession.services, program); });
+    runSession(state, data, makeReaderRunner(readerSession), [&](ProgramContext& program) {
+        installAttachmentServices(readerSession.services, program);
+        installPrintServices(readerSession.services, printSession);
+    });
 
     shutdown(state, data, screen);
     return state.failure != 0 ? state.failure : state.exitCode.value();
