@@ -48,6 +48,14 @@ const std::vector<FolderRule>& rules() {
          {"messages/attach", "messages/text", "msgbase", "config", "foundation"},
          {"attach_view"},
          {"messages/editor", "messages/reader", "ui", "screens", "platform"}},
+        {"messages/print",
+         {"messages/print", "messages/editor", "messages/text", "msgbase", "config", "foundation"},
+         {"print_view"},
+         {"messages/attach", "messages/reader", "ui", "screens", "platform"}},
+        {"messages/filereq",
+         {"messages/filereq", "msgbase", "config", "foundation"},
+         {"file_list_windows", "request_from_message"},
+         {"messages/compose", "messages/compose_view", "screens", "ui", "platform"}},
     };
     return table;
 }
