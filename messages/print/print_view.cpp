@@ -10,6 +10,7 @@
 #include "messages/editor/body_file.h"
 #include "messages/editor/edit_commands.h"
 #include "messages/editor/editor_view.h"
+#include "messages/print/body_replace.h"
 #include "messages/print/printed_message.h"
 #include "messages/reader/message_reader.h"
 #include "messages/reader/reader_session.h"
@@ -229,6 +230,17 @@ void installPrintServices(ReaderServices& reader, PrintSession& session) {
             case Cmd::READwriterealbody:
                 writeToNamedFile(program, values, realBodyText(toEditLines(current->bodyLines), session.kept));
                 return false;
+            case Cmd::READreadbody:
+            case Cmd::READreadrealbody: {
+                if (!session.withSaving) return false;
+                const std::optional<EditLines> lines =
+                    readNamedFile(program, values, command == Cmd::READreadrealbody, session);
+                if (!lines) return false;
+                session.withSaving([&](SaveContext& saving) {
+                    return saveReplacedBody(saving, *visit.base, int(visit.areaIndex), current->relNumber, *lines);
+                });
+                return true;
+            }
             default: return previous ? previous(visit, command, current) : false;
         }
     };

@@ -10,10 +10,12 @@
 // when one is set), never to a device file. When lpr cannot take it, the user
 // is told and the printout is kept in a file.
 
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "messages/attach/message_parameters.h"
+#include "messages/compose/save_context.h"
 #include "messages/print/body_export.h"
 #include "screens/area_visit.h"
 
@@ -21,9 +23,13 @@ struct ReaderServices;
 struct EditorSession;
 
 // What the print and export commands keep for the run: the tear line and
-// origin of the last real-body write. The program owns one.
+// origin of the last real-body write, and the program's saving for
+// READreadbody and READreadrealbody (it runs `save` with the saving context
+// of the screen and returns its result; unset, those commands do nothing).
+// The program owns one.
 struct PrintSession {
     KeptEnding kept;
+    std::function<bool(const std::function<bool(SaveContext&)>& save)> withSaving;
 };
 
 // Where a printout that lpr refused is kept (in the current directory).
@@ -75,8 +81,9 @@ std::optional<std::string> fileNameFor(ProgramContext& program, const MessagePar
 // A key press stops before the next message. The number printed.
 int printMessages(AreaVisit& visit, int current, const std::string& target);
 
-// READwritemsg and the other reader commands above, and the reader's part
-// of READmemreadbody / READmemreadrealbody; other commands go on to the
+// READwritemsg and the other reader commands above (READreadbody and
+// READreadrealbody save through the session's withSaving), and the reader's
+// part of READmemreadbody / READmemreadrealbody; other commands go on to the
 // services installed before. The session must outlive the services.
 void installPrintServices(ReaderServices& reader, PrintSession& session);
 // EDITwriteheader, EDITwritebody, EDITwriterealbody, EDITreadbody and

@@ -49,7 +49,7 @@ const std::vector<FolderRule>& rules() {
          {"attach_view"},
          {"messages/editor", "messages/reader", "ui", "screens", "platform"}},
         {"messages/print",
-         {"messages/print", "messages/editor", "messages/text", "msgbase", "config", "foundation"},
+         {"messages/print", "messages/compose", "messages/editor", "messages/text", "msgbase", "config", "foundation"},
          {"print_view"},
          {"messages/attach", "messages/reader", "ui", "screens", "platform"}},
         {"messages/filereq",

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "messages/print/print_view.h"
+#include "tests/messages_save/save_world.h"
 #include "tests/messages_reader/reader_screen_support.h"
 
 using namespace reader_test;
@@ -181,6 +182,38 @@ TEST_F(PrintView, RealBodyGoesOutWithoutTearAndOriginAndComesBackWithThem) {
     view->dispatch(Cmd::READmemreadbody);
     EXPECT_TRUE(events.sawText("missing.txt"));
     EXPECT_EQ(view->model.current()->bodyLines.size(), 5u);
+}
+
+TEST_F(PrintView, ReadingARealBodySavesItOverTheMessageWithTheKeptEnding) {
+    save_test::RecordingReporter reporter;
+    save_test::ScriptedInteraction menus;
+    SaveContext saving(config.settings, config.areas, reporter, menus);
+    MsgIdSerial serial{0x2000};
+    saving.nextSerial = [&] { return serial.next(); };
+    printing.withSaving = [&](const std::function<bool(SaveContext&)>& save) { return save(saving); };
+    const size_t a = addArea("LINUX");
+    config.areas[a].address = FtnAddress{2, 5020, 99, 0, ""};  // saving writes it into the origin
+    Message m;
+    m.body = {"old text\n", "--- Lectern\n", " * Origin: Home (2:5020/99)\n"};
+    addMessage(a, m);
+    openReader(a);
+    const std::string file = work + "/body.txt";
+    answer(file);
+    view->dispatch(Cmd::READwriterealbody);
+    std::ofstream(file) << "new text\n";
+    answer(file);
+    view->dispatch(Cmd::READreadrealbody);
+
+    auto base = openBase(config.areas[a], config.settings);
+    ASSERT_TRUE(base && base->select(1) && base->read(ReadText));
+    std::vector<std::string> text;
+    for (const TextLine& line : base->header.bodyLines)
+        if (line.text[0] != '\x01') text.push_back(line.text);
+    EXPECT_EQ(text, (std::vector<std::string>{"new text\n", "--- Lectern\n", " * Origin: Home (2:5020/99)\n"}));
+    EXPECT_EQ(base->count(), 1);
+    EXPECT_TRUE(reporter.reports.empty());
+    // The reader shows the saved message.
+    EXPECT_EQ(row(5), "new text");
 }
 
 TEST_F(PrintView, ANameTheMessageFillsInIsShownInFullBeforeWriting) {
