@@ -1,7 +1,10 @@
-// The internal editor alone on the real terminal, for the end-to-end tests
+// The internal editor on the real terminal, for the end-to-end tests
 // (composing, which runs it in the program, is a caller of its own):
 //
 //     editor_harness LANGUAGE-FILE BODY-FILE RESULT-FILE
+//
+// Built a second time as attach_harness, with the attachment services
+// installed, for the tests of importing and of the shell.
 //
 // Edits the lines of BODY-FILE with the default key bindings and writes the
 // verdict ("saved" or "abandoned") and then every line of the body handed
@@ -16,6 +19,9 @@
 #include "config/configuration.h"
 #include "config/language.h"
 #include "messages/editor/edit_driver.h"
+#ifdef WITH_ATTACHMENTS
+#include "messages/attach/attach_view_editor.h"
+#endif
 #include "platform/curses_terminal.h"
 #include "screens/key_bindings.h"
 #include "ui/screen.h"
@@ -46,6 +52,9 @@ int main(int argc, char** argv) {
     bindings.install();
     program.bindings = &bindings;
     EditorSession session;
+#ifdef WITH_ATTACHMENTS
+    installAttachmentServices(session);
+#endif
 
     CursesTerminal terminal;
     if (!terminal.open()) {
