@@ -17,7 +17,7 @@ ComposeOutcome requestFromMessage(AreaVisit& visit, const MsgHeader& current, Co
     request.currentArea = int(visit.areaIndex);
     request.base = visit.base.get();
     request.answered = &current;
-    request.shownArea = mutableAreaSettings(visit.area(), program.settings()).freqTo;
+    request.shownArea = areaSettingsOf(visit.area(), program.settings()).freqTo;
     request.kinds = ComposeReply | ComposeMoved;
     request.fileKind = FileListRequest;
     request.files = std::move(requests);

@@ -84,7 +84,7 @@ std::optional<EditLines> readNamedFile(ProgramContext& program, const MessagePar
 void writeMessageCommand(AreaVisit& visit, const MsgHeader& current) {
     ProgramContext& program = visit.program;
     const MessageParameters values = messageParameters(program, &visit.area(), &current);
-    const std::string offered = mutableAreaSettings(visit.area(), program.settings()).outputFile;
+    const std::string offered = areaSettingsOf(visit.area(), program.settings()).outputFile;
     const std::optional<std::string> target = fileNameFor(program, values, TextPrintTarget, kTargetLength, offered);
     if (target) printMessages(visit, current.relNumber, *target);
 }
@@ -222,7 +222,9 @@ void installPrintServices(ReaderServices& reader, PrintSession& session) {
         switch (command) {
             case Cmd::READwritemsg: writeMessageCommand(visit, *current); return false;
             case Cmd::READwriteheader:
-                writeToNamedFile(program, values, printedHeader(program.settings(), visit.area(), *current, visit.base->count()));
+                writeToNamedFile(program, values,
+                                 printedHeader(program.settings(), visit.area(), *current, visit.base->count()) +
+                                     printedRule());
                 return false;
             case Cmd::READwritebody:
                 writeToNamedFile(program, values, bodyFileText(toEditLines(current->bodyLines)));
@@ -272,7 +274,8 @@ void installPrintServices(EditorSession& editorSession, PrintSession& session) {
                 const MsgHeader* shown = editor.headerPanel ? editor.headerPanel->shown : nullptr;
                 if (shown && area && editor.base)
                     writeToNamedFile(program, values,
-                                     printedHeader(program.settings(), *area, *shown, editor.base->count()));
+                                     printedHeader(program.settings(), *area, *shown, editor.base->count()) +
+                                         printedRule());
                 break;
             }
             case Cmd::EDITreadbody:

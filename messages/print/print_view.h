@@ -10,6 +10,7 @@
 // when one is set), never to a device file. When lpr cannot take it, the user
 // is told and the printout is kept in a file.
 
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
@@ -81,7 +82,8 @@ std::optional<std::string> fileNameFor(ProgramContext& program, const MessagePar
 // A key press stops before the next message. The number printed.
 int printMessages(AreaVisit& visit, int current, const std::string& target);
 
-// READwritemsg and the other reader commands above (READreadbody and
+// READwritemsg and the other reader commands above (READwriteheader writes
+// the printed header and the rule below it) (READreadbody and
 // READreadrealbody save through the session's withSaving), and the reader's
 // part of READmemreadbody / READmemreadrealbody; other commands go on to the
 // services installed before. The session must outlive the services.

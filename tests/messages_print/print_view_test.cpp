@@ -172,6 +172,13 @@ TEST_F(PrintView, RealBodyGoesOutWithoutTearAndOriginAndComesBackWithThem) {
     // Only shown: the stored message keeps its text.
     MsgHeader stored = this->stored(a, 1);
     EXPECT_EQ(stored.subject, "Subject");
+    // The header: its lines between the rules, and the rule below.
+    answer(work + "/header.txt");
+    view->dispatch(Cmd::READwriteheader);
+    const std::string header = readFile(work + "/header.txt");
+    EXPECT_EQ(header.rfind(" Area: LINUX (LINUX area)\n Msgs: 1 von 1", 0), 0u) << header;
+    EXPECT_EQ(header.substr(header.size() - 80), std::string(79, char(196)) + "\n");
+    EXPECT_EQ(countOf(header, std::string(79, char(196))), 1u);
     // A plain body write keeps every line.
     answer(work + "/plain.txt");
     view->dispatch(Cmd::READwritebody);
