@@ -120,6 +120,7 @@ constexpr Keyword kKeywords[] = {
     {"PRINTRESET", printerString<&Settings::printReset>},
     {"PRINTQUEUE", printerString<&Settings::printQueue>},
     {"PRINTFORMFEED", cfg::flag<&Settings::printFormFeed>},
+    {"EXPORTUTF8", cfg::flag<&Settings::exportUtf8>},
     {"COLOR", colourKeyword},
     {"CODEPAGE", codePage},
     {"STATUSLINECLOCK", cfg::flag<&Settings::statusLineClock>},

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "config/charset/translation.h"
 #include "foundation/paths.h"
 #include "messages/attach/attach_view.h"
 #include "messages/editor/body_file.h"
@@ -77,6 +78,11 @@ std::optional<EditLines> readNamedFile(ProgramContext& program, const MessagePar
         showMessage(program.format(TextCannotOpenFile, *name));
         return std::nullopt;
     }
+    if (program.settings().exportUtf8)
+        for (EditLine& line : *lines) {
+            Translation::utf8(program.settings().codePage).apply(line.text, kNoLimit);
+            line = makeEditLine(line.text);  // the quote test again, on the code page's text
+        }
     if (realBody) lines = withKeptEnding(std::move(*lines), session.kept);
     return lines;
 }
@@ -102,6 +108,7 @@ std::optional<PrintOutput> PrintOutput::open(ProgramContext& program, const std:
     }
     const WriteMode mode = askWriteMode(program, target);
     if (mode == WriteMode::Cancel) return std::nullopt;
+    if (program.settings().exportUtf8) out.utf8CodePage_ = program.settings().codePage;
     out.file_ = std::fopen(target.c_str(), mode == WriteMode::Append ? "a" : "w");
     if (!out.file_) {
         showMessage(program.format(TextCannotWrite, target));
@@ -116,6 +123,7 @@ PrintOutput::PrintOutput(PrintOutput&& other) noexcept
       name_(std::move(other.name_)),
       file_(other.file_),
       failed_(other.failed_),
+      utf8CodePage_(other.utf8CodePage_),
       printout_(std::move(other.printout_)) {
     other.file_ = nullptr;
 }
@@ -125,8 +133,15 @@ PrintOutput::~PrintOutput() {
 }
 
 void PrintOutput::write(const std::string& bytes) {
-    if (printer_) printout_ += bytes;
-    else if (file_ && !writeAll(file_, bytes)) failed_ = true;
+    if (printer_) {
+        printout_ += bytes;
+    } else if (file_ && utf8CodePage_) {
+        std::string text = bytes;
+        Translation::toUtf8(utf8CodePage_).apply(text, kNoLimit);
+        if (!writeAll(file_, text)) failed_ = true;
+    } else if (file_ && !writeAll(file_, bytes)) {
+        failed_ = true;
+    }
 }
 
 bool PrintOutput::finish(ProgramContext& program) {

@@ -40,7 +40,8 @@ inline constexpr const char* kKeptPrintoutName = "lectrn.prn";
 // handed to the spooler by finish).
 class PrintOutput {
 public:
-    // Opens target: a printer, or a file after the write-mode question.
+    // Opens target: a printer, or a file after the write-mode question (in
+    // UTF-8 with EXPORTUTF8).
     // Nothing when the user cancelled or the file cannot be opened (the
     // cannot-write text has been shown).
     static std::optional<PrintOutput> open(ProgramContext& program, const std::string& target);
@@ -62,6 +63,7 @@ private:
     std::string name_;
     std::FILE* file_ = nullptr;
     bool failed_ = false;
+    int utf8CodePage_ = 0;  // EXPORTUTF8: a file's text is encoded from this code page
     std::string printout_;
 };
 

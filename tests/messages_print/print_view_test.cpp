@@ -223,6 +223,33 @@ TEST_F(PrintView, ReadingARealBodySavesItOverTheMessageWithTheKeptEnding) {
     EXPECT_EQ(row(5), "new text");
 }
 
+TEST_F(PrintView, WithExportUtf8FilesAreUtf8AndPrintersKeepTheCodePage) {
+    fakeLpr();
+    config.settings.exportUtf8 = true;
+    const size_t a = addArea("LINUX");
+    Message m;
+    m.subject = "Gr\x81\xe1" "e";  // CP437: "Grüße"
+    m.body = {"K\x84se\n"};      // "Käse"
+    addMessage(a, m);
+    openReader(a);
+    answer(work + "/utf8.txt");
+    view->dispatch(Cmd::READwritemsg);
+    const std::string text = readFile(work + "/utf8.txt");
+    EXPECT_EQ(text.rfind("\u2500\u2500\u2500", 0), 0u) << "the rule";
+    EXPECT_NE(text.find(" Subj: Gr\u00fc\u00dfe"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nK\u00e4se\n"), std::string::npos) << text;
+    answer("LPT1");
+    view->dispatch(Cmd::READwritemsg);
+    const std::string printed = readFile(dir.path() + "/lpr.input");
+    EXPECT_EQ(printed.rfind(std::string(79, char(196)), 0), 0u);
+    EXPECT_NE(printed.find("\nK\x84se\n"), std::string::npos);
+    // Read back: UTF-8 into the code page.
+    std::ofstream(work + "/in.txt") << "f\u00fcr dich\n";
+    answer(work + "/in.txt");
+    view->dispatch(Cmd::READmemreadbody);
+    EXPECT_EQ(view->model.current()->bodyLines.front().text, "f\x81r dich\n");
+}
+
 TEST_F(PrintView, ANameTheMessageFillsInIsShownInFullBeforeWriting) {
     const size_t a = addArea("LINUX");
     Message m;
