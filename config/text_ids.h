@@ -271,4 +271,9 @@ enum TextId : int {
     TextFileKindAttach = 279,
     TextReplaceRequests = 273,
     TextReplaceAttaches = 274,
+
+    // The nodelist lookup
+    TextPhone = 133,
+    TextNoNodelistLookup = 173,
+    TextNodelistBeingCompiled = 395,
 };

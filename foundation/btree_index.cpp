@@ -44,6 +44,12 @@ std::string indexErrorBoxText(int code, long record) {
 
 void setIndexErrorHandler(IndexErrorHandler handler) { errorHandler() = std::move(handler); }
 
+IndexErrorHandler exchangeIndexErrorHandler(IndexErrorHandler handler) {
+    IndexErrorHandler previous = std::move(errorHandler());
+    errorHandler() = std::move(handler);
+    return previous;
+}
+
 int compareKeyBytes(const BtreeKey& a, const BtreeKey& b) {
     size_t n = std::min(a.keyLength, b.keyLength);
     if (int c = std::memcmp(a.bytes, b.bytes, n)) return c;
@@ -146,8 +152,16 @@ int BtreeIndex::create(const std::string& fileName, bool duplicatesAllowed) {
 }
 
 int BtreeIndex::open(const std::string& fileName, bool duplicatesAllowed) {
+    return openFile(fileName, duplicatesAllowed, O_RDWR);
+}
+
+int BtreeIndex::openForReading(const std::string& fileName, bool duplicatesAllowed) {
+    return openFile(fileName, duplicatesAllowed, O_RDONLY);
+}
+
+int BtreeIndex::openFile(const std::string& fileName, bool duplicatesAllowed, int openFlags) {
     startOver(duplicatesAllowed);
-    fd_ = ::open(fileName.c_str(), O_RDWR);
+    fd_ = ::open(fileName.c_str(), openFlags);
     if (fd_ < 0) {
         fail(kBtreeOpenClose, -1);
         return 0;

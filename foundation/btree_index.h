@@ -47,6 +47,8 @@ std::string indexErrorBoxText(int code, long record);
 // to standard error and the process ends with exit code 1.
 using IndexErrorHandler = std::function<void(int code, long record)>;
 void setIndexErrorHandler(IndexErrorHandler handler);
+// The same, handing back the handler that was installed (to put it back later).
+IndexErrorHandler exchangeIndexErrorHandler(IndexErrorHandler handler);
 // Sends a fatal index error to the installed handler (or the default ending).
 // Also used for files that belong to an index set but are not trees themselves.
 void reportIndexError(int code, long record);
@@ -104,6 +106,9 @@ public:
     // Both return 1; a failure is a fatal index error (0 when the handler returned).
     int create(const std::string& fileName, bool duplicatesAllowed);
     int open(const std::string& fileName, bool duplicatesAllowed);
+    // For looking up only: the file is opened read-only (a nodelist directory
+    // may be shared or write-protected) and the tree is never written.
+    int openForReading(const std::string& fileName, bool duplicatesAllowed);
     void close();
     bool isOpen() const { return fd_ >= 0; }
     bool failed() const { return failed_; }
@@ -171,6 +176,7 @@ private:
     void fail(int code, long record);
     void writeRootArea();
     void startOver(bool duplicatesAllowed);
+    int openFile(const std::string& fileName, bool duplicatesAllowed, int openFlags);
 
     int fd_ = -1;
     bool rootChanged_ = false;

@@ -2,39 +2,19 @@
 
 #include <unistd.h>
 
+#include "foundation/little_endian.h"
 #include "foundation/paths.h"
 #include "foundation/text_utils.h"
 #include "nodelist/compiled_files.h"
 
-namespace {
-
-std::string namePart(std::string_view text, size_t limit) {
-    std::string s = cutTo(text, limit);
-    underscoresToBlanks(s);
-    return s;
-}
-
-}  // namespace
-
-void splitNodeLine(std::string_view text, NodeEntry& entry) {
-    std::string_view fields[5];
-    for (std::string_view& field : fields) {
-        size_t comma = text.find(',');
-        if (comma == std::string_view::npos) {
-            field = text;
-            text = {};
-            break;
-        }
-        field = text.substr(0, comma);
-        text.remove_prefix(comma + 1);
+bool compiledIndexBeingBuilt(const std::string& directory) {
+    for (const char* name : {kNameIndexFile, kAddressIndexFile}) {
+        FilePtr file(openShared(joinPath(directory, name), "rb"));
+        uint8_t header[kBtreeHeaderSize];
+        if (file && std::fread(header, 1, sizeof header, file.get()) == sizeof header && le::getS16(header + 8) == 0)
+            return true;
     }
-    entry.systemName = namePart(fields[0], kSystemNameLimit);
-    entry.location = namePart(fields[1], kLocationLimit);
-    entry.sysopName = namePart(fields[2], kSysopNameLimit);
-    entry.phone = cutTo(fields[3], kPhoneLimit);
-    entry.speed = cutTo(fields[4], kSpeedLimit);
-    if (!text.empty()) entry.speed += ",";
-    entry.flags = cutTo(text, kFlagsLimit);
+    return false;
 }
 
 bool CompiledNodelist::open(const std::string& directory) {
@@ -42,10 +22,15 @@ bool CompiledNodelist::open(const std::string& directory) {
     std::optional<std::vector<std::string>> list = readNodelistList(joinPath(directory, kNodelistListFile));
     if (!list) return false;
     paths_ = std::move(*list);
-    for (const std::string& path : paths_)
-        rawFiles_.emplace_back(path.empty() ? nullptr : openShared(path, "rb"));
-    if (names_.open(joinPath(directory, kNameIndexFile), true) != 1) return false;
-    if (addresses_.open(joinPath(directory, kAddressIndexFile), true) != 1) return false;
+    for (const std::string& path : paths_) {
+        FILE* raw = path.empty() ? nullptr : openShared(path, "rb");
+        // A relative path is relative to where lenc ran, which is most often
+        // the nodelist directory itself (a cron job that changes there first).
+        if (!raw && !path.empty() && path[0] != '/') raw = openShared(joinPath(directory, path), "rb");
+        rawFiles_.emplace_back(raw);
+    }
+    if (names_.openForReading(joinPath(directory, kNameIndexFile), true) != 1) return false;
+    if (addresses_.openForReading(joinPath(directory, kAddressIndexFile), true) != 1) return false;
     names_.setCompare(compareNameForReading);
     addresses_.setCompare(compareAddressForReading);
     return true;

@@ -10,27 +10,8 @@
 #include "foundation/btree_index.h"
 #include "foundation/ftn_address.h"
 #include "foundation/shared_file.h"
+#include "nodelist/node_entry.h"
 #include "nodelist/node_ref.h"
-
-constexpr size_t kSysopNameLimit = 35;
-constexpr size_t kSystemNameLimit = 39;
-constexpr size_t kLocationLimit = 39;
-constexpr size_t kPhoneLimit = 39;
-constexpr size_t kFlagsLimit = 59;
-constexpr size_t kSpeedLimit = 11;
-constexpr size_t kRawLineRead = 200;  // bytes read from the raw nodelist per node
-
-// One row of the lookup list.
-struct NodeEntry {
-    FtnAddress address;
-    std::string sysopName;
-    std::string systemName;
-    std::string location;
-    std::string phone;
-    std::string flags;
-    std::string speed;  // with the comma that follows it when flags follow
-    bool hasDetails = false;
-};
 
 // One index entry under the cursor: the reference, and the name key when it came
 // from the name index.
@@ -44,8 +25,8 @@ public:
     enum class Index { address, name };
 
     // Reads nodelist.len in directory and opens its raw nodelists (one that does
-    // not open stays without details) and both indexes. False when nodelist.len
-    // cannot be read; a missing or damaged index is a fatal index error.
+    // not open stays without details) and both indexes, read-only. False when
+    // nodelist.len cannot be read; a missing or damaged index is a fatal index error.
     bool open(const std::string& directory);
     void close();
 
@@ -79,6 +60,6 @@ private:
     Index index_ = Index::address;
 };
 
-// Splits the text of a raw nodelist line from its system-name field on into the
-// fields of a NodeEntry (the address is left alone).
-void splitNodeLine(std::string_view text, NodeEntry& entry);
+// True while the compiler is rebuilding the indexes in directory: until it
+// closes them their header reads revision 0.
+bool compiledIndexBeingBuilt(const std::string& directory);

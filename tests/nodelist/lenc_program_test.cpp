@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "nodelist/node_source.h"
 #include "tests/nodelist/nodelist_test_support.h"
 
 using namespace nodelist_test;
@@ -58,6 +59,34 @@ TEST(LencProgram, CompilesWithTheDefaultConfigurationFile) {
     EXPECT_EQ(run.output.substr(banner.size()),
               "Compiling nodelist.001... 100%\b\b\b\bdone.\nCompiling absent.001... Error opening nodelist.\n");
     EXPECT_EQ(readFile(dir.file("nodelist.len")), "\x0cnodelist.001\x0a" "absent.001");
+}
+
+// What the program writes is what the lookup reads, from another directory
+// than the one lenc ran in (its list holds the paths as lenc opened them).
+TEST(LencProgram, TheLookupFindsWhatTheProgramCompiled) {
+    if (::access((std::string(LECTERN_BIN_DIR) + "/lenc").c_str(), X_OK) != 0) GTEST_SKIP() << "lenc not built";
+    ScratchDir dir;
+    dir.write("nodelist.001",
+              "Zone,2,Europe,Mortsel,ZC,32,9600\r\n"
+              "Host,5020,Moscow,Moscow,Moscow_Host,7-095-0,9600\r\n"
+              ",52,Boss_Node,Moscow,John_Q_Public,7-095-52,33600,CM,V34\r\n");
+    dir.write("points.001", "Boss,2:5020/52\r\n,2,Point_Two,Moscow,Point_Sysop,-Unpublished-,9600\r\n");
+    dir.write("lenc.cfg", "NODELIST nodelist.001 2\nNODELIST points.001 Boss 2\n");
+    ASSERT_EQ(runLencProgram(dir.path(), {}).exitCode, 0);
+    NodeSourceSettings s;
+    s.kind = NodeSourceCompiled;
+    s.directory = dir.path();
+    OpenedNodeSource opened = openNodeSource(s);
+    ASSERT_EQ(opened.status, NodeSourceStatus::ok);
+    NodeEntry e;
+    ASSERT_EQ(opened.source->findName("Public", e), 1);
+    EXPECT_TRUE(e.hasDetails);
+    EXPECT_EQ(e.systemName, "Boss Node");
+    EXPECT_EQ(e.sysopName, "John Q Public");
+    EXPECT_EQ(e.flags, "CM,V34");
+    EXPECT_EQ(opened.source->findAddress(FtnAddress{2, 5020, 52, 7, ""}, e), 0);
+    EXPECT_EQ(formatAddress(e.address), "2:5020/52.2");
+    EXPECT_EQ(e.systemName, "Point Two");
 }
 
 TEST(LencProgram, ConfigurationErrorsExitWithMinusOne) {
