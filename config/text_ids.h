@@ -125,6 +125,11 @@ enum TextId : int {
     TextHeaderSubject = 69,
     TextListStatus = 70,  // tag, address, description
     TextHeaderWriting = 102,  // number, highest (one more for a new message), area tag
+    TextFromLabel = 103,
+    TextToLabel = 104,
+    TextSubjectLabel = 105,
+    TextAttributeBoxFirst = 106,  // the labels of the 20 attribute boxes, bit 0 first
+    TextAttributeBoxHint = 126,
     TextNoReplyLinks = 296,
 
     // Help and the file picker
@@ -164,6 +169,12 @@ enum TextId : int {
     TextMenuCancel = 156,
     TextMenuHeader = 285,
     TextMenuOrigin = 315,
+    // The EDITMENU menu (besides the editors and the origin)
+    TextMenuTemplate = 146,
+    TextMenuAbort = 150,
+    TextMenuLeave = 152,
+    TextMenuTagline = 311,
+    TextMenuTearline = 313,
 
     // The message information window
     TextInfoTitle = 342,

@@ -77,6 +77,8 @@ public:
 
     // Quick search: a typed character or Backspace.
     void searchKey(int code);
+    // A key without a command here: the reader's new message key writes into the selected area.
+    void newMessageKey(int key);
     void runSearch();
     void clearSearch();
 
@@ -84,6 +86,8 @@ private:
     std::vector<AreaColumn> columns_;
     bool handleCommand(int command, int& result);
     void moveStep(int dir);
+    // A click selects a row, a click on the selected row is Enter, the wheel moves.
+    void onMouse(const UiEvent& event);
     void jumpNewMail();
     void jumpGroup();
     void toggleTag();

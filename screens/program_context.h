@@ -43,6 +43,8 @@ struct ScreenHooks {
     // and the message list (AREA/LIST dosshell, runexternal, filedelete),
     // with the area the screen shows (null: none).
     std::function<void(int command, const AreaDef* area)> programCommand;
+    // A new message in the area of this index (READnewmsg from the area list).
+    std::function<void(size_t areaIndex)> newMessage;
 };
 
 class ProgramContext {

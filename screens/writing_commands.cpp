@@ -5,18 +5,18 @@
 namespace {
 
 constexpr WritingCommand kWritingCommands[] = {
-    {Cmd::READnewmsg, Composition::New, false},
-    {Cmd::READreplymsg, Composition::Reply, true},
-    {Cmd::READquotemsg, Composition::Quote, true},
-    {Cmd::READcommentmsg, Composition::Comment, true},
-    {Cmd::READmovecommentmsg, Composition::MoveComment, true},
-    {Cmd::READmovequotemsg, Composition::MoveQuote, true},
-    {Cmd::READchangemsg, Composition::Change, true},
-    {Cmd::READchangeheader, Composition::ChangeHeader, true},
-    {Cmd::READcopymoveforward, Composition::Forward, true},
-    {Cmd::READfilerequest, Composition::FileRequest, true},
-    {Cmd::READdeletemsg, Composition::None, true},
-    {Cmd::READwritemsg, Composition::None, true},
+    {Cmd::READnewmsg, WritingKind::New, false},
+    {Cmd::READreplymsg, WritingKind::Reply, true},
+    {Cmd::READquotemsg, WritingKind::Quote, true},
+    {Cmd::READcommentmsg, WritingKind::Comment, true},
+    {Cmd::READmovecommentmsg, WritingKind::MoveComment, true},
+    {Cmd::READmovequotemsg, WritingKind::MoveQuote, true},
+    {Cmd::READchangemsg, WritingKind::Change, true},
+    {Cmd::READchangeheader, WritingKind::ChangeHeader, true},
+    {Cmd::READcopymoveforward, WritingKind::Forward, true},
+    {Cmd::READfilerequest, WritingKind::FileRequest, true},
+    {Cmd::READdeletemsg, WritingKind::None, true},
+    {Cmd::READwritemsg, WritingKind::None, true},
 };
 
 }  // namespace

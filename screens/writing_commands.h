@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-enum class Composition : uint8_t {
+enum class WritingKind : uint8_t {
     None,  // writes without composing (deleting, printing or exporting)
     New,
     Reply,
@@ -23,7 +23,7 @@ enum class Composition : uint8_t {
 
 struct WritingCommand {
     int command;
-    Composition composition;
+    WritingKind kind;
     bool needsMessage;
 };
 

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "apps/lectrn/command_line.h"
 #include "apps/lectrn/configuration_steps.h"
@@ -20,6 +21,10 @@
 #include "foundation/memory.h"
 #include "foundation/paths.h"
 #include "messages/attach/attach_view.h"
+#include "messages/attach/attach_view_editor.h"
+#include "messages/compose_view/compose_commands.h"
+#include "messages/compose_view/node_lookup_hook.h"
+#include "messages/filereq/file_list_windows.h"
 #include "messages/print/print_view.h"
 #include "messages/reader/reader_session.h"
 #include "msgbase/base_notices.h"
@@ -115,11 +120,25 @@ int main(int argc, char** argv) {
     // visits show messages with the reader.
     ReaderSession readerSession;
     PrintSession printSession;
+    // Composing lives as long as the session's program context.
+    std::unique_ptr<ComposingScreens> composing;
     setShellPrompt(state.shellPrompt);
     runSession(state, data, makeReaderRunner(readerSession), [&](ProgramContext& program) {
         installAttachmentServices(readerSession.services, program);
         installPrintServices(readerSession.services, printSession);
+        composing = std::make_unique<ComposingScreens>(program);
+        installAttachmentServices(composing->editors);
+        installPrintServices(composing->editors, printSession);
+        composing->hooks.lookupNode = [&program](const std::string& text, Party& picked) {
+            return lookupNodeOnScreen(program.settings(), text, picked);
+        };
+        installFileListHook(composing->hooks, program);
+        printSession.withSaving = [&composing](const std::function<bool(SaveContext&)>& save) {
+            return composing->withSaving(save);
+        };
+        composing->install(readerSession.services);
     });
+    composing.reset();
 
     shutdown(state, data, screen);
     return state.failure != 0 ? state.failure : state.exitCode.value();

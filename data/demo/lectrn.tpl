@@ -15,6 +15,8 @@
 @forward
 @forward@message
 @forward
+@newA new message in @cdesc (@cecho), @cdate @ctime.
+@new
 Hello @tfname,
 
 @position
@@ -29,4 +31,5 @@ Regards, @cfname
 @net--- @longpid
 @echo--- @longpid
 @local--- @longpid
+@email--- @longpid
 @echo * Origin: @origin (@caddr)

@@ -44,11 +44,14 @@ void applyAddressBookEntry(Composition& c, const AddressBookEntry& entry, const 
         v.replyAddress = entry.email;
     }
     if (entry.attributes > 0) c.attributes |= uint32_t(entry.attributes) & kAttributeBoxMask;
-    if (v.toAddress != before && akaMatchEnabled(target)) {
-        FtnAddress sender;
-        matchAka(settings, sender, parseFullAddress(v.toAddress, target.address), target.address);
-        v.fromAddress = formatAddressDomain(sender);
-    }
+    if (v.toAddress != before) matchSenderToRecipient(c, settings, target);
+}
+
+void matchSenderToRecipient(Composition& c, const Settings& settings, const AreaDef& target) {
+    if (!akaMatchEnabled(target) || c.vars.toAddress.empty()) return;
+    FtnAddress sender;
+    matchAka(settings, sender, parseFullAddress(c.vars.toAddress, target.address), target.address);
+    c.vars.fromAddress = formatAddressDomain(sender);
 }
 
 std::string addressBookRow(const AddressBookEntry& entry, const Settings& settings) {

@@ -18,5 +18,9 @@ const AddressBookEntry* findAddressBookEntry(const Settings& settings, std::stri
 void applyAddressBookEntry(Composition& composition, const AddressBookEntry& entry, const Settings& settings,
                            const AreaDef& target);
 
+// AKA matching after the recipient address changed: the sender address is
+// matched to the new one when the target area matches AKAs.
+void matchSenderToRecipient(Composition& composition, const Settings& settings, const AreaDef& target);
+
 // One row of the pick list: macro name, e-mail address or name, address.
 std::string addressBookRow(const AddressBookEntry& entry, const Settings& settings);

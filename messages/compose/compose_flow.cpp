@@ -1,6 +1,7 @@
 #include "messages/compose/compose_flow.h"
 
 #include <ctime>
+#include <memory>
 
 #include "config/area_settings.h"
 #include "config/area_table.h"
@@ -12,7 +13,9 @@
 #include "messages/compose/save_write.h"
 #include "messages/compose/template_build.h"
 #include "msgbase/control_lines.h"
+#include "msgbase/base_settings.h"
 #include "msgbase/header_dates.h"
+#include "msgbase/open_area_base.h"
 
 namespace {
 
@@ -202,7 +205,18 @@ ComposeOutcome compose(ComposeEnvironment& env, const ComposeRequest& request) {
     SaveMessage message;
     message.targetArea = c.targetArea;
     MsgHeader& header = message.header;
-    header.relNumber = request.base->count() + 1;
+    // The message is numbered in the area it goes to.
+    int32_t targetCount = request.base->count();
+    if (c.targetArea != c.currentArea) {
+        std::unique_ptr<MsgBase> targetBase = openAreaBase(target, msgBaseConfigFor(target, settings));
+        if (!targetBase || targetBase->open() != 1) {
+            reportBaseError(env.save, target, targetBase ? targetBase->lastError : int32_t(ErrNoPath));
+            return ComposeOutcome::Failed;
+        }
+        targetCount = targetBase->count();
+        targetBase->close();
+    }
+    header.relNumber = targetCount + 1;
     header.written = localDateTime(now);
     fillHeaderFromComposition(c, target, header);
 

@@ -1,7 +1,6 @@
 #pragma once
 // What the reader keeps between its runs for the whole program run: the
-// find text, the per-area choices of origin, tagline and tear line, and the
-// services of other parts of the program that some reader commands start
+// find text, the services of other parts of the program that some reader commands start
 // (composing, printing, external programs, the bulk operations of the message
 // list), and the search. The program owns one session and installs the reader with it.
 
@@ -12,14 +11,6 @@
 
 #include "messages/search/search_model.h"
 #include "screens/area_visit.h"
-
-// The choice of an origin, tagline or tear line for an area: 0 a random
-// entry for every message, n always entry n of the list.
-struct AreaChoices {
-    int origin = 0;
-    int tagline = 0;
-    int tearline = 0;
-};
 
 // Services the reader calls but does not own. An unset one makes its commands
 // do nothing.
@@ -43,12 +34,6 @@ public:
     // The search manager's sets and options and the run in progress.
     SearchState search;
     ReaderServices services;
-
-    AreaChoices& choicesFor(const AreaDef& area);
-    const AreaChoices* findChoices(const AreaDef& area) const;
-
-private:
-    std::unordered_map<std::string, AreaChoices> choices_;  // by upper-case tag
 };
 
 // Runs the reader on the visit's area (see ReaderRunner).

@@ -20,8 +20,9 @@ TEST(DemoKeys, KeyFileReadsCleanly) {
     for (const KeyBinding& b : bindings.table())
         if (b.menuNumber != 0) ++menuEntries;
     EXPECT_EQ(menuEntries, 7);
-    // F8 and Alt-N are new keys, not replacements of defaults.
-    EXPECT_EQ(bindings.table().size(), defaults + 2 + 7);
+    // F8, Shift-F2 and Alt-N are new keys, not replacements of defaults.
+    EXPECT_EQ(bindings.table().size(), defaults + 3 + 7);
     EXPECT_EQ(bindings.nextCommand(0x4200, 'R'), commandNumber("READtogglekludge"));
+    EXPECT_EQ(bindings.nextCommand(namedKeyCode("F2", KindShift), 'R'), commandNumber("READchangeheader"));
     EXPECT_EQ(bindings.nextCommand(altCodeOf('N'), 'A'), commandNumber("AREAjump"));
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "messages/compose/origin_choice.h"
 #include "reader_screen_support.h"
 #include "screens/key_bindings.h"
 #include "ui/status_row.h"
@@ -400,4 +401,19 @@ TEST_F(ReaderCommands, TheStatusRowFollowsTheAreaAndSurvivesTheAreaPicker) {
         EXPECT_EQ(statusText(), inTwo);
     }
     destroyStatusRow();
+}
+
+// The tagline chosen in the reader is the one every message composed in the
+// area gets.
+TEST_F(ReaderCommands, TheChosenTaglineIsTheOneComposingTakes) {
+    config.settings.defaultSettings.taglines = {TextSource{"First", TextSource::Literal},
+                                                TextSource{"Second", TextSource::Literal}};
+    const size_t a = areaWith("TAGS", {"A"});
+    openReader(a);
+    events.key(keys::Down);  // past (random) and the first entry
+    events.key(keys::Down);
+    events.key(keys::Enter);
+    view->dispatch(Cmd::READchangetagline);
+    std::mt19937 random(1);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(chooseTagline(config.areas[a], config.settings, random), "... Second");
 }

@@ -441,3 +441,14 @@ TEST_F(AreaListTest, PickerReturnsTheChosenAreaOrMinusOne) {
     EXPECT_EQ(pickArea(*program, 1, TRect(10, 2, 60, 14)), -1);
     EXPECT_EQ(program->currentArea, 0u);  // a picker never changes the current area
 }
+
+TEST_F(AreaListTest, ReaderNewMessageKeyWritesIntoTheSelectedArea) {
+    addNumberedAreas(3);
+    TAreaList list(*program, whole(), true);
+    std::vector<size_t> written;
+    program->hooks.newMessage = [&](size_t index) { written.push_back(index); };
+    press({keys::Down, altCodeOf('E')});  // the reader's new-message key, unbound here
+    press({altCodeOf('Q')});              // another reader key: nothing is written
+    EXPECT_EQ(runList(list), CommandQuit);
+    EXPECT_EQ(written, std::vector<size_t>{1});
+}
