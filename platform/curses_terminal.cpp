@@ -297,6 +297,9 @@ bool CursesTerminal::open() {
     inFile_ = in;
     outFile_ = out;
     set_term(screen);
+    // Keys typed ahead are looked for before each update (waitKey); curses'
+    // own look, every few rows, would split one update into dozens of writes.
+    typeahead(-1);
     raw();
     noecho();
     nonl();
@@ -315,6 +318,11 @@ bool CursesTerminal::open() {
     tcsetattr(inFd_, TCSANOW, &mode);
     gSignal.program = mode;
     def_prog_mode();
+    // Until its screen has once been left and entered again, curses sends each
+    // cursor move on its own, a write() each (dozens per update); leaving and
+    // entering now, before anything is drawn, makes every update one write.
+    endwin();
+    refresh();
 
     setupColours();
     loadKeySequences();
@@ -416,16 +424,24 @@ void CursesTerminal::releaseStandardError(bool showHeld) {
 
 void CursesTerminal::present() {
     if (!open_ || suspended_) return;
-    const char32_t* glyphs = codePageToUnicode(options_.codePage);
+    // Each byte's glyph, never a control character, never one that takes two
+    // columns; worked out once for the code page, not per cell and update.
+    if (glyphPage_ != options_.codePage || glyphs_.empty()) {
+        const char32_t* unicode = codePageToUnicode(options_.codePage);
+        glyphs_.assign(256, L'?');
+        for (size_t ch = 0; ch < 256; ++ch) {
+            const wchar_t wc = wchar_t(unicode[ch]);
+            if (!(wc < 0x20 || (wc >= 0x7F && wc < 0xA0) || wcwidth(wc) != 1)) glyphs_[ch] = wc;
+        }
+        glyphPage_ = options_.codePage;
+    }
     std::vector<cchar_t> line(static_cast<size_t>(Terminal::columns()));
     for (int y = 0; y < rows(); ++y) {
         if (!rowDirty(y)) continue;
         const Cell* cells = rowCells(y);
         for (int x = 0; x < columns(); ++x) {
             unsigned char ch = cellChar(cells[x]), attr = cellAttr(cells[x]);
-            wchar_t wc[2] = {wchar_t(glyphs[ch]), 0};
-            // Never a control character, never a glyph that takes two columns.
-            if (wc[0] < 0x20 || (wc[0] >= 0x7F && wc[0] < 0xA0) || wcwidth(wc[0]) != 1) wc[0] = L'?';
+            wchar_t wc[2] = {glyphs_[ch], 0};
             int fg = attr & 15, bg = attr >> 4;
             attr_t attrs = A_NORMAL;
             short pair = 0;

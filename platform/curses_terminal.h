@@ -25,6 +25,7 @@
 
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "platform/key_decoder.h"
 #include "platform/terminal.h"
@@ -113,6 +114,8 @@ private:
     int outFd_ = -1;
     int ttyFd_ = -1;          // /dev/tty when we opened it
     int colourMode_ = 0;
+    std::vector<wchar_t> glyphs_;  // by byte, for glyphPage_
+    int glyphPage_ = -1;
     int savedStderr_ = -1;
     int heldStderr_ = -1;
     bool suspended_ = false;
