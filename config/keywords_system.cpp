@@ -1,4 +1,4 @@
-// Printing, files and screen: OUTPUTFILE, PRINT*, COLOR, CODEPAGE, STATUSLINE*,
+// Printing, files and screen: OUTPUTFILE, PRINT*, COLOR, CODEPAGE, STATUSLINE*, MOUSE,
 // LNG_MONTHS, KEYBDEFAULTS, LECTRNKEYS, RORIREVAVA, NODELISTLOOKUP,
 // NODEV7FLAGS/NODEV7TYPE, INCLUDE, REM and APP.
 
@@ -122,6 +122,7 @@ constexpr Keyword kKeywords[] = {
     {"CODEPAGE", codePage},
     {"STATUSLINECLOCK", cfg::flag<&Settings::statusLineClock>},
     {"STATUSLINELOGO", cfg::flag<&Settings::statusLineLogo>},
+    {"MOUSE", cfg::flag<&Settings::mouse>},
     {"LNG_MONTHS", monthNames},
     {"KEYBDEFAULTS", cfg::flag<&Settings::keybDefaults>},
     {"LECTRNKEYS", lectrnKeys},

@@ -155,6 +155,7 @@ struct Settings {
     int32_t codePage = 437;  // CODEPAGE: the IBM PC code page of the screen and the texts
     bool statusLineClock = true;
     bool statusLineLogo = true;
+    bool mouse = true;  // MOUSE: clicks and the wheel, where the terminal has a mouse
     std::array<std::string, 12> monthNames;
     bool keybDefaults = true;
     std::string lectrnKeys;  // default "%s/lectkeys.cfg" with the home directory

@@ -1,6 +1,7 @@
 #include "foundation/btree_builder.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,6 +36,25 @@ int ranksBefore(const std::vector<uint32_t>& ranks, uint32_t rank) {
     return int(base - ranks.data()) + (*base < rank ? 1 : 0);
 }
 
+void adviseLargePages(void* start, size_t bytes) {
+    constexpr uintptr_t kPage = 4096;
+    if (bytes < (size_t(2) << 20)) return;
+    const uintptr_t from = reinterpret_cast<uintptr_t>(start) & ~(kPage - 1);
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(start) + bytes) & ~(kPage - 1);
+    if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
+
+// A fresh vector of n items on large pages where the system has them.
+template <typename T>
+void sizeOnLargePages(std::vector<T>& v, size_t n) {
+    if (v.capacity() < n) {
+        std::vector<T>().swap(v);
+        v.reserve(n);
+        adviseLargePages(v.data(), n * sizeof(T));
+    }
+    v.resize(n);
+}
+
 int32_t positionOf(int32_t pageNumber) {
     return pageNumber <= 0 ? pageNumber : int32_t(kFirstPagePosition + int64_t(pageNumber - 1) * kBtreePageStride);
 }
@@ -59,7 +79,7 @@ int BtreeBuilder::create(const std::string& fileName, bool duplicatesAllowed) {
     failed_ = false;
     duplicates_ = duplicatesAllowed;
     compare_ = compareKeyBytes;
-    order_ = nullptr;
+    order_ = {};
     height_ = 1;
     // Written over the previous index and cut to length at the end, as
     // BtreeIndex::create does; until then the revision says "rebuild".
@@ -81,7 +101,12 @@ void BtreeBuilder::setCompare(BtreeCompare compare, BtreeOrder order) {
 }
 
 void BtreeBuilder::reserve(size_t entries, size_t bytes) {
+    const bool fresh = store_.empty();
     store_.reserve(store_.size() + bytes + 2 * entries);
+    // The entries are read in rank order, all over the store: on large pages
+    // those reads cost far fewer address-translation misses. Only a store not
+    // yet written to is advised (its pages are not there yet).
+    if (fresh) adviseLargePages(store_.data(), store_.capacity());
 }
 
 void BtreeBuilder::add(const BtreeEntry& entry) {
@@ -131,7 +156,7 @@ void sortByOrderLatestFirst(std::vector<Item>& items) {
             n = start;
             start += here;
         }
-        other.resize(count);
+        sizeOnLargePages(other, count);
         // The first pass takes the items from the last; every pass keeps the order it finds.
         if (!reversed) {
             for (size_t k = count; k-- > 0;) other[counts[digitOf(items[k].order, d)]++] = items[k];
@@ -146,25 +171,73 @@ void sortByOrderLatestFirst(std::vector<Item>& items) {
 
 }  // namespace
 
-// Sorts the entries by (key, later insertion first): by order number, then the
-// runs of equal numbers by the comparison.
-void BtreeBuilder::sortForRanks(std::vector<RankItem>& items) const {
-    sortByOrderLatestFirst(items);
-    auto keyOf = [this](uint32_t entry) {
-        const uint8_t* stored = store_.data() + storedAt_[entry];
-        return BtreeKey{stored + 2, stored[0], stored[1]};
-    };
-    auto inRankOrder = [&](const RankItem& a, const RankItem& b) {
-        if (int c = compare_(keyOf(a.entry), keyOf(b.entry))) return c < 0;
-        return a.entry > b.entry;
-    };
-    const size_t count = items.size();
+BtreeKey BtreeBuilder::keyOf(uint32_t entry) const {
+    const uint8_t* stored = store_.data() + storedAt_[entry];
+    return BtreeKey{stored + 2, stored[0], stored[1]};
+}
+
+namespace {
+
+// Calls work(first, count) for each run of two or more items with equal numbers.
+template <typename Item, typename Work>
+void forEachTie(Item* items, size_t count, const Work& work) {
     for (size_t first = 0; first < count;) {
         size_t last = first + 1;
         while (last < count && items[last].order == items[first].order) ++last;
-        if (last - first > 1) std::sort(items.begin() + long(first), items.begin() + long(last), inRankOrder);
+        if (last - first > 1) work(items + first, last - first);
         first = last;
     }
+}
+
+}  // namespace
+
+// Sorts the entries by (key, later insertion first): by the numbers for the
+// first 8 key bytes, then each run of equal numbers by the next 8 bytes, and
+// so on; the comparison only orders what the numbers leave tied.
+void BtreeBuilder::sortForRanks(std::vector<RankItem>& items) const {
+    sortByOrderLatestFirst(items);
+    forEachTie(items.data(), items.size(), [&](RankItem* run, size_t count) {
+        if (order_.key) sortTies(run, count, 8);
+        else sortByComparison(run, count);
+    });
+}
+
+void BtreeBuilder::sortByComparison(RankItem* first, size_t count) const {
+    std::sort(first, first + count, [this](const RankItem& a, const RankItem& b) {
+        if (int c = compare_(keyOf(a.entry), keyOf(b.entry))) return c < 0;
+        return a.entry > b.entry;
+    });
+}
+
+// A run whose entries agree at every offset before `offset`. The run's items
+// carry the numbers of this step while it sorts, and their own again after.
+void BtreeBuilder::sortTies(RankItem* run, size_t count, size_t offset) const {
+    size_t longest = 0;
+    bool sameLength = true;
+    const size_t firstLength = keyOf(run[0].entry).keyLength;
+    for (size_t k = 0; k < count; ++k) {
+        const size_t length = keyOf(run[k].entry).keyLength;
+        longest = std::max(longest, length);
+        sameLength = sameLength && length == firstLength;
+    }
+    const bool byData = offset >= longest;
+    if (byData && (!sameLength || !order_.data)) {
+        sortByComparison(run, count);
+        return;
+    }
+    const uint64_t own = run[0].order;
+    for (size_t k = 0; k < count; ++k) {
+        const BtreeKey key = keyOf(run[k].entry);
+        run[k].order = byData ? order_.data(key) : order_.key(key, offset);
+    }
+    std::sort(run, run + count, [](const RankItem& a, const RankItem& b) {
+        return a.order != b.order ? a.order < b.order : a.entry > b.entry;
+    });
+    forEachTie(run, count, [&](RankItem* tie, size_t tied) {
+        if (byData) sortByComparison(tie, tied);
+        else sortTies(tie, tied, offset + 8);
+    });
+    for (size_t k = 0; k < count; ++k) run[k].order = own;
 }
 
 // Gives each entry its rank; without duplicates only the first of equal entries
@@ -172,14 +245,15 @@ void BtreeBuilder::sortForRanks(std::vector<RankItem>& items) const {
 // entries, so that nothing but the entries is held while they come.
 void BtreeBuilder::rank() {
     const size_t count = entries_;
-    std::vector<RankItem> items(count);
+    std::vector<RankItem> items;
+    sizeOnLargePages(items, count);
     std::vector<uint16_t> sizeOf(count);
     storedAt_.resize(count);
     for (size_t k = 0, at = 0; k < count; ++k) {
         const uint8_t* stored = store_.data() + at;
         storedAt_[k] = uint32_t(at);
         sizeOf[k] = uint16_t(kBtreeEntryHead + stored[0] + stored[1]);
-        items[k] = RankItem{order_ ? order_(BtreeKey{stored + 2, stored[0], stored[1]}) : 0, uint32_t(k)};
+        items[k] = RankItem{order_.key ? order_.key(BtreeKey{stored + 2, stored[0], stored[1]}, 0) : 0, uint32_t(k)};
         at += size_t(2) + stored[0] + stored[1];
     }
     sortForRanks(items);

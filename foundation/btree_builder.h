@@ -19,12 +19,20 @@
 
 #include "foundation/btree_index.h"
 
-// Optional companion of a comparison: a number for each entry that orders as the
-// comparison does wherever two numbers differ (order(a) < order(b) means a sorts
-// before b); equal numbers say nothing and leave it to the comparison. The
-// builder sorts on the numbers and calls the comparison only on ties. It changes
-// no result, only the speed.
-using BtreeOrder = uint64_t (*)(const BtreeKey& entry);
+// Optional companion of a comparison: numbers for an entry that order as the
+// comparison does, so that the builder sorts on numbers and calls the
+// comparison only where they all agree. It changes no result, only the speed.
+// key(entry, offset) stands for the key bytes from offset on (0, 8, 16, ...):
+// between two entries whose numbers agree at every smaller offset, differing
+// numbers order them as the comparison does (equal ones say nothing). It is
+// asked past the end of a short key too, while a tied longer key goes on
+// (the name order reads zeros there). data(entry),
+// where given, does the same for entries whose keys are the same length and
+// agree at every offset: the comparison's order of their data.
+struct BtreeOrder {
+    uint64_t (*key)(const BtreeKey& entry, size_t offset) = nullptr;
+    uint64_t (*data)(const BtreeKey& entry) = nullptr;
+};
 
 class BtreeBuilder {
 public:
@@ -39,7 +47,7 @@ public:
     int create(const std::string& fileName, bool duplicatesAllowed);
     // The comparison the tree is ordered by, as for BtreeIndex::setCompare, and
     // optionally its order numbers. Before the first add.
-    void setCompare(BtreeCompare compare, BtreeOrder order = nullptr);
+    void setCompare(BtreeCompare compare, BtreeOrder order = {});
     // Room for this many more entries, of this many key and data bytes in all, so
     // that nothing is moved while they come (a guess: more may come).
     void reserve(size_t entries, size_t bytes);
@@ -68,10 +76,13 @@ private:
     struct Split;
 
     struct RankItem {
-        uint64_t order;  // the entry's order number, 0 without an order routine
+        uint64_t order;  // the entry's number for its first 8 key bytes, 0 without order numbers
         uint32_t entry;  // its insertion number
     };
     void sortForRanks(std::vector<RankItem>& items) const;
+    void sortTies(RankItem* run, size_t count, size_t offset) const;
+    void sortByComparison(RankItem* first, size_t count) const;
+    BtreeKey keyOf(uint32_t entry) const;
     void rank();
     bool insertRank(uint32_t rank);
     bool splitLeaf(uint32_t rank, uint32_t slot);
@@ -90,7 +101,7 @@ private:
     bool failed_ = false;
     bool duplicates_ = false;
     BtreeCompare compare_ = compareKeyBytes;
-    BtreeOrder order_ = nullptr;
+    BtreeOrder order_;
     int height_ = 1;
 
     // The entries in the order they came: key and data lengths, then the bytes.

@@ -31,19 +31,25 @@ bool isUserName(const std::vector<std::string>& userNames, const std::string& na
 }
 
 // Not every tosser writes the JAM index CRC of the lower-cased recipient
-// (Debian's crashmail does not), so a new message whose CRC names no one here
-// is checked against the recipient in its header.
-int32_t countJamPersonal(MsgBase& base, int first, int last, const std::vector<std::string>& userNames) {
+// (Debian's crashmail does not), so a new message whose CRC names no user is
+// checked against the recipient in its header. A CRC that turns out to be the
+// one of its own recipient's name speaks for every other message with that
+// CRC (the same name, not the user's), so those need no header read; a CRC
+// of a tosser's own making says nothing, and each message with it is read.
+int32_t countJamPersonal(MsgBase& base, int first, const std::vector<std::string>& userNames) {
     const std::vector<uint32_t> crcs = personalHashes(userNames, FormatJam);
+    std::vector<uint32_t> namesOfOthers;
     int32_t personal = 0;
-    for (int rel = first; rel <= last; ++rel) {
-        if (!base.select(rel)) continue;
-        if (base.read(ReadToHash)) {
-            bool mine = std::find(crcs.begin(), crcs.end(), uint32_t(base.header.toHash)) != crcs.end();
-            if (!mine && base.read(ReadHeader)) mine = isUserName(userNames, base.header.to);
-            if (mine) ++personal;
+    for (int rel = first;;) {
+        MsgBase::HashOf stop;
+        personal += base.countToHashes(rel, crcs, namesOfOthers, &stop);
+        if (stop.rel == 0) break;
+        if (base.select(stop.rel) && base.read(ReadHeader)) {
+            if (isUserName(userNames, base.header.to)) ++personal;
+            else if (nameCrc(base.header.to) == stop.hash) namesOfOthers.push_back(stop.hash);
         }
         base.closeMessage();
+        rel = stop.rel + 1;
     }
     return personal;
 }
@@ -67,7 +73,7 @@ int32_t countPersonal(MsgBase& base, AreaDef& area, const std::vector<std::strin
     setScanFlags(area);
     if (area.lastRead >= area.messageCount) area.personalCount = 0;
     else if (area.format() == FormatJam)
-        area.personalCount = countJamPersonal(base, area.lastRead + 1, area.messageCount, userNames);
+        area.personalCount = countJamPersonal(base, area.lastRead + 1, userNames);
     else area.personalCount = base.countToHashes(area.lastRead + 1, personalHashes(userNames, area.format()));
     return area.personalCount;
 }

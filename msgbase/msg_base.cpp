@@ -185,15 +185,31 @@ int MsgBase::scanCounts(int* lastRead, int* messageCount) {
     return opened;
 }
 
-int32_t MsgBase::countToHashes(int firstRel, const std::vector<uint32_t>& hashes) {
+namespace {
+
+bool contains(const std::vector<uint32_t>& hashes, uint32_t hash) {
+    return std::find(hashes.begin(), hashes.end(), hash) != hashes.end();
+}
+
+}  // namespace
+
+int32_t MsgBase::countToHashes(int firstRel, const std::vector<uint32_t>& hashes, const std::vector<uint32_t>& known,
+                               HashOf* stop) {
+    if (stop) *stop = HashOf{};
     int32_t found = 0;
     const int last = count();
     for (int rel = std::max(firstRel, 1); rel <= last; ++rel) {
         if (!select(rel)) continue;
-        if (read(ReadToHash) &&
-            std::find(hashes.begin(), hashes.end(), uint32_t(header.toHash)) != hashes.end())
-            ++found;
+        const bool read = this->read(ReadToHash) != 0;
         closeMessage();
+        if (!read) continue;
+        const uint32_t hash = uint32_t(header.toHash);
+        if (contains(hashes, hash)) {
+            ++found;
+        } else if (stop && !contains(known, hash)) {
+            *stop = HashOf{rel, hash};
+            break;
+        }
     }
     return found;
 }

@@ -202,9 +202,16 @@ public:
     virtual int setLastRead(int rel) = 0;
 
     // How many messages from firstRel on have a to-name hash (as ReadToHash
-    // gives it) among `hashes`. The default selects and reads each one; a
+    // gives it) among `hashes`. Given `stop`, the count ends at the first
+    // message whose hash is in neither `hashes` nor `known`, which goes there
+    // (rel 0 when no message did). The default selects and reads each one; a
     // format that holds the hashes of the whole area answers from them.
-    virtual int32_t countToHashes(int firstRel, const std::vector<uint32_t>& hashes);
+    struct HashOf {
+        int32_t rel = 0;
+        uint32_t hash = 0;
+    };
+    virtual int32_t countToHashes(int firstRel, const std::vector<uint32_t>& hashes,
+                                  const std::vector<uint32_t>& known = {}, HashOf* stop = nullptr);
 
     const AreaDef* area = nullptr;
     MsgHeader header;

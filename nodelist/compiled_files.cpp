@@ -88,20 +88,28 @@ int compareNameForWriting(const BtreeKey& a, const BtreeKey& b) {
                         kNodeRefAddressBytes);
 }
 
-uint64_t orderAddressForWriting(const BtreeKey& entry) { return first8BigEndian(entry.bytes, entry.keyLength); }
+// The comparison looks at the address bytes alone: the rest of the key ties.
+uint64_t orderAddressKey(const BtreeKey& entry, size_t offset) {
+    return offset == 0 ? first8BigEndian(entry.bytes, std::min<size_t>(entry.keyLength, kNodeRefAddressBytes)) : 0;
+}
 
 // Zeros behind a shorter name order it before every longer name that starts
-// the same, as the comparison does; names that agree in these 8 bytes tie.
-// The letters are lowered eight at a time: a byte gets 0x20 added when it lies
-// in 'A'..'Z' (bytes from 0x80 on never do).
-uint64_t orderNameForWriting(const BtreeKey& entry) {
+// the same, as the comparison does. The letters are lowered eight at a time: a
+// byte gets 0x20 added when it lies in 'A'..'Z' (bytes from 0x80 on never do).
+uint64_t orderNameKey(const BtreeKey& entry, size_t offset) {
     constexpr uint64_t kOnes = 0x0101010101010101ull;
-    uint64_t v = first8BigEndian(entry.bytes, entry.keyLength);
+    if (offset >= entry.keyLength) return 0;
+    uint64_t v = first8BigEndian(entry.bytes + offset, entry.keyLength - offset);
     const uint64_t low7 = v & (0x7F * kOnes);
     const uint64_t atLeastA = low7 + (0x80 - 'A') * kOnes;
     const uint64_t aboveZ = low7 + (0x80 - 'Z' - 1) * kOnes;
     const uint64_t upper = (atLeastA ^ aboveZ) & ~v & (0x80 * kOnes);
     return v | (upper >> 2);
+}
+
+// Equal names go by the address bytes behind them.
+uint64_t orderNameData(const BtreeKey& entry) {
+    return first8BigEndian(entry.bytes + entry.keyLength, std::min<size_t>(entry.dataLength, kNodeRefAddressBytes));
 }
 
 int compareAddressForReading(const BtreeKey& a, const BtreeKey& b) {

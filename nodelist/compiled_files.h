@@ -26,10 +26,11 @@ constexpr size_t kListPathLimit = 255;                             // one length
 // address bytes that follow each name.
 int compareAddressForWriting(const BtreeKey& a, const BtreeKey& b);
 int compareNameForWriting(const BtreeKey& a, const BtreeKey& b);
-// Their order numbers (see BtreeOrder): the first 8 address bytes, and the first
-// 8 bytes of the name in lower case, zero-filled behind a shorter name.
-uint64_t orderAddressForWriting(const BtreeKey& entry);
-uint64_t orderNameForWriting(const BtreeKey& entry);
+// Their order numbers (see BtreeOrder): the address bytes; the name in lower
+// case, zero-filled behind a shorter name, and for equal names the address.
+uint64_t orderAddressKey(const BtreeKey& entry, size_t offset);
+uint64_t orderNameKey(const BtreeKey& entry, size_t offset);
+uint64_t orderNameData(const BtreeKey& entry);
 // Reading side (lookup): the address index over zone, net and node only; the name
 // index without case over the shorter length, so a typed prefix finds its names.
 int compareAddressForReading(const BtreeKey& a, const BtreeKey& b);

@@ -96,8 +96,8 @@ public:
         }
         if (addresses_.create(joinPath(dir, kAddressIndexFile), true) != 1) return -1;
         if (names_.create(joinPath(dir, kNameIndexFile), true) != 1) return -1;
-        addresses_.setCompare(compareAddressForWriting, orderAddressForWriting);
-        names_.setCompare(compareNameForWriting, orderNameForWriting);
+        addresses_.setCompare(compareAddressForWriting, {orderAddressKey, nullptr});
+        names_.setCompare(compareNameForWriting, {orderNameKey, orderNameData});
         filtering_ = !config_.includes.empty() || !config_.excludes.empty();
 
         for (size_t k = 0; k < config_.nodelists.size(); ++k) {

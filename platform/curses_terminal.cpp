@@ -141,6 +141,19 @@ constexpr char kModifyOtherKeysOff[] = "\x1b[>4m";
 
 bool speaksModifyOtherKeys(const std::string& type) { return type.rfind("xterm", 0) == 0; }
 
+// Mouse reporting of presses and releases (no motion: the program has no use
+// for drags), in the SGR form, whose positions have no upper limit. A
+// terminal that describes its mouse key (kmous) speaks it; one that knows
+// only the old three-byte form reports that, which the decoder reads too.
+// xterm keeps Shift-click for its own text selection.
+constexpr char kMouseOn[] = "\x1b[?1000h\x1b[?1006h";
+constexpr char kMouseOff[] = "\x1b[?1006l\x1b[?1000l";
+
+bool speaksMouse() {
+    const char* value = tigetstr("kmous");
+    return value && value != reinterpret_cast<char*>(-1) && *value;
+}
+
 void appendText(char* out, size_t& length, size_t size, const char* text) {
     size_t n = std::strlen(text);
     if (length + n >= size) return;
@@ -284,6 +297,9 @@ bool CursesTerminal::open() {
     inFile_ = in;
     outFile_ = out;
     set_term(screen);
+    // Keys typed ahead are looked for before each update (waitKey); curses'
+    // own look, every few rows, would split one update into dozens of writes.
+    typeahead(-1);
     raw();
     noecho();
     nonl();
@@ -302,6 +318,11 @@ bool CursesTerminal::open() {
     tcsetattr(inFd_, TCSANOW, &mode);
     gSignal.program = mode;
     def_prog_mode();
+    // Until its screen has once been left and entered again, curses sends each
+    // cursor move on its own, a write() each (dozens per update); leaving and
+    // entering now, before anything is drawn, makes every update one write.
+    endwin();
+    refresh();
 
     setupColours();
     loadKeySequences();
@@ -310,18 +331,11 @@ bool CursesTerminal::open() {
 
     gSignal.inFd = inFd_;
     gSignal.outFd = outFd_;
-    gSignal.leaveLength = 0;
-    appendCapability(gSignal.leave, gSignal.leaveLength, sizeof gSignal.leave, "sgr0");
-    appendCapability(gSignal.leave, gSignal.leaveLength, sizeof gSignal.leave, "cnorm");
-    appendCapability(gSignal.leave, gSignal.leaveLength, sizeof gSignal.leave, "rmcup");
-    gSignal.enterLength = 0;
-    appendCapability(gSignal.enter, gSignal.enterLength, sizeof gSignal.enter, "smcup");
     modifyOtherKeys_ = speaksModifyOtherKeys(type);
-    if (modifyOtherKeys_) {
-        appendText(gSignal.leave, gSignal.leaveLength, sizeof gSignal.leave, kModifyOtherKeysOff);
-        appendText(gSignal.enter, gSignal.enterLength, sizeof gSignal.enter, kModifyOtherKeysOn);
-    }
-    switchKeyModes(true);
+    mouseKnown_ = speaksMouse();
+    mouseReporting_ = options_.mouse && mouseKnown_;
+    prepareSignalTexts();
+    switchTerminalModes(true);
     if (options_.holdStandardError) holdStandardError();
     static bool exitHookInstalled = false;
     if (!exitHookInstalled) exitHookInstalled = std::atexit(restoreTerminalNow) == 0;
@@ -337,7 +351,7 @@ void CursesTerminal::close() {
     if (suspended_) resume();
     curs_set(1);
     endwin();
-    switchKeyModes(false);
+    switchTerminalModes(false);
     tcsetattr(inFd_, TCSAFLUSH, &gSignal.original);
     delscreen(static_cast<SCREEN*>(screen_));
     std::fclose(static_cast<FILE*>(inFile_));
@@ -410,16 +424,24 @@ void CursesTerminal::releaseStandardError(bool showHeld) {
 
 void CursesTerminal::present() {
     if (!open_ || suspended_) return;
-    const char32_t* glyphs = codePageToUnicode(options_.codePage);
+    // Each byte's glyph, never a control character, never one that takes two
+    // columns; worked out once for the code page, not per cell and update.
+    if (glyphPage_ != options_.codePage || glyphs_.empty()) {
+        const char32_t* unicode = codePageToUnicode(options_.codePage);
+        glyphs_.assign(256, L'?');
+        for (size_t ch = 0; ch < 256; ++ch) {
+            const wchar_t wc = wchar_t(unicode[ch]);
+            if (!(wc < 0x20 || (wc >= 0x7F && wc < 0xA0) || wcwidth(wc) != 1)) glyphs_[ch] = wc;
+        }
+        glyphPage_ = options_.codePage;
+    }
     std::vector<cchar_t> line(static_cast<size_t>(Terminal::columns()));
     for (int y = 0; y < rows(); ++y) {
         if (!rowDirty(y)) continue;
         const Cell* cells = rowCells(y);
         for (int x = 0; x < columns(); ++x) {
             unsigned char ch = cellChar(cells[x]), attr = cellAttr(cells[x]);
-            wchar_t wc[2] = {wchar_t(glyphs[ch]), 0};
-            // Never a control character, never a glyph that takes two columns.
-            if (wc[0] < 0x20 || (wc[0] >= 0x7F && wc[0] < 0xA0) || wcwidth(wc[0]) != 1) wc[0] = L'?';
+            wchar_t wc[2] = {glyphs_[ch], 0};
             int fg = attr & 15, bg = attr >> 4;
             attr_t attrs = A_NORMAL;
             short pair = 0;
@@ -474,10 +496,12 @@ bool CursesTerminal::readInput(int timeoutMs) {
 
 void CursesTerminal::decodeAvailable(bool idle) {
     for (;;) {
-        KeyCode code = 0;
-        KeyDecoder::Result result = decoder_.next(code, idle);
-        if (result == KeyDecoder::Result::Key) {
-            keys_.push_back(code);
+        KeyInput input;
+        KeyDecoder::Result result = decoder_.next(input.code, idle);
+        if (result == KeyDecoder::Result::Key || result == KeyDecoder::Result::Mouse) {
+            input.mouse = result == KeyDecoder::Result::Mouse;
+            if (input.mouse) input.report = decoder_.mouseReport();
+            keys_.push_back(input);
             idle = false;
         } else if (result == KeyDecoder::Result::Empty) {
             return;
@@ -517,8 +541,7 @@ bool CursesTerminal::stopRequested() const { return gSignal.stopSignal != 0; }
 
 bool CursesTerminal::readKey(KeyInput& key) {
     if (keys_.empty() && !waitKey(0)) return false;
-    key = KeyInput{};
-    key.code = keys_.front();
+    key = keys_.front();
     keys_.pop_front();
     return true;
 }
@@ -527,7 +550,7 @@ void CursesTerminal::suspend() {
     if (!open_ || suspended_) return;
     gSignal.active = 0;
     endwin();
-    switchKeyModes(false);
+    switchTerminalModes(false);
     releaseStandardError(false);
     suspended_ = true;
 }
@@ -541,15 +564,49 @@ void CursesTerminal::resume() {
     }
     tcsetattr(inFd_, TCSANOW, &gSignal.program);
     reset_prog_mode();
-    switchKeyModes(true);
+    switchTerminalModes(true);
     clearok(curscr, TRUE);
     markAllDirty();
     present();
     gSignal.active = 1;
 }
 
-void CursesTerminal::switchKeyModes(bool on) {
-    if (!modifyOtherKeys_) return;
-    const char* text = on ? kModifyOtherKeysOn : kModifyOtherKeysOff;
-    writeAll(outFd_, text, std::strlen(text));
+void CursesTerminal::setMouse(bool on) {
+    options_.mouse = on;
+    if (!open_) return;
+    const bool reporting = on && mouseKnown_;
+    if (reporting == mouseReporting_) return;
+    // In this order a signal in between switches off at most once too often.
+    if (!reporting && !suspended_) writeAll(outFd_, kMouseOff, std::strlen(kMouseOff));
+    mouseReporting_ = reporting;
+    prepareSignalTexts();
+    if (reporting && !suspended_) writeAll(outFd_, kMouseOn, std::strlen(kMouseOn));
+}
+
+std::string CursesTerminal::terminalModes(bool on) const {
+    std::string text;
+    if (modifyOtherKeys_) text += on ? kModifyOtherKeysOn : kModifyOtherKeysOff;
+    if (mouseReporting_) text += on ? kMouseOn : kMouseOff;
+    return text;
+}
+
+void CursesTerminal::switchTerminalModes(bool on) {
+    const std::string text = terminalModes(on);
+    writeAll(outFd_, text.data(), text.size());
+}
+
+void CursesTerminal::prepareSignalTexts() {
+    // No handler may see the texts half made.
+    sigset_t all, previous;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &previous);
+    gSignal.leaveLength = 0;
+    appendCapability(gSignal.leave, gSignal.leaveLength, sizeof gSignal.leave, "sgr0");
+    appendCapability(gSignal.leave, gSignal.leaveLength, sizeof gSignal.leave, "cnorm");
+    appendCapability(gSignal.leave, gSignal.leaveLength, sizeof gSignal.leave, "rmcup");
+    appendText(gSignal.leave, gSignal.leaveLength, sizeof gSignal.leave, terminalModes(false).c_str());
+    gSignal.enterLength = 0;
+    appendCapability(gSignal.enter, gSignal.enterLength, sizeof gSignal.enter, "smcup");
+    appendText(gSignal.enter, gSignal.enterLength, sizeof gSignal.enter, terminalModes(true).c_str());
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
 }

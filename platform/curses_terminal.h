@@ -8,7 +8,8 @@
 // Alt keys and it hides bytes from poll()).
 //
 // While the screen is up: raw mode with flow control off (Ctrl-C, Ctrl-S,
-// Ctrl-Q, Ctrl-Z are keys), standard error held back in a temporary file and
+// Ctrl-Q, Ctrl-Z are keys), xterm's modifyOtherKeys and (when asked) mouse
+// reporting on, standard error held back in a temporary file and
 // shown after close; the terminal is given back on close and on SIGSEGV,
 // SIGABRT, SIGQUIT and the other crash signals, which then end the program at
 // once; SIGTSTP stops the program with the terminal restored, and the screen
@@ -24,6 +25,7 @@
 
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "platform/key_decoder.h"
 #include "platform/terminal.h"
@@ -52,6 +54,7 @@ struct CursesOptions {
     int codePage = 437;
     int escapeDelayMs = 25;        // how long ESC waits for the rest of a key
     bool holdStandardError = true;
+    bool mouse = false;            // mouse reporting (setMouse)
     bool handleSignals = true;
     // How long the program may take to stop after being asked before it is
     // ended by the signal anyway (writing the last-read pointers of a few open
@@ -76,6 +79,9 @@ public:
     bool stopRequested() const override;
 
     void setCodePage(int codePage);
+    // Mouse reporting on or off (where the terminal has a mouse); clicks and
+    // the wheel then come as mouse reports among the keys.
+    void setMouse(bool on);
     // Number of colours the terminal shows (0 monochrome, 8, or 16 and more).
     int colourCount() const { return colourMode_; }
     // What went wrong in open().
@@ -87,14 +93,19 @@ private:
     void redrawAfterStop();
     void setupColours();
     void loadKeySequences();
-    // modifyOtherKeys on or off, where the terminal speaks it.
-    void switchKeyModes(bool on);
+    // The terminal modes the program has on while the screen is up, and off
+    // whenever it is not (close, suspend, a child program, every signal path):
+    // modifyOtherKeys and mouse reporting, where the terminal speaks them.
+    std::string terminalModes(bool on) const;
+    void switchTerminalModes(bool on);
+    // The texts the signal handlers write on leaving and coming back.
+    void prepareSignalTexts();
     void holdStandardError();
     void releaseStandardError(bool showHeld);
 
     CursesOptions options_;
     KeyDecoder decoder_;
-    std::deque<KeyCode> keys_;
+    std::deque<KeyInput> keys_;
     std::string error_;
     void* screen_ = nullptr;  // SCREEN*
     void* inFile_ = nullptr;  // FILE*
@@ -103,9 +114,13 @@ private:
     int outFd_ = -1;
     int ttyFd_ = -1;          // /dev/tty when we opened it
     int colourMode_ = 0;
+    std::vector<wchar_t> glyphs_;  // by byte, for glyphPage_
+    int glyphPage_ = -1;
     int savedStderr_ = -1;
     int heldStderr_ = -1;
     bool suspended_ = false;
     bool modifyOtherKeys_ = false;
+    bool mouseKnown_ = false;      // the terminal describes a mouse
+    bool mouseReporting_ = false;  // and the program has it on
     std::string oldLocale_;
 };

@@ -40,6 +40,9 @@ constexpr KeyCode CtrlPgDn = 0x7600;
 // size, so that a window waiting for keys can lay itself out again. No PC
 // key has the scan code FF (hex) and no binding names it.
 constexpr KeyCode Resized = 0xFF00;
+// Not a key either: the keyboard hands it out for a click or a turn of the
+// mouse wheel, whose details the screen layer keeps (ui/screen.h).
+constexpr KeyCode Mouse = 0xFE00;
 }  // namespace keys
 
 // Modifier of a named key, the "key kind" of the key file: 0 none, 1 Alt,

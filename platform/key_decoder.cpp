@@ -1,5 +1,6 @@
 #include "platform/key_decoder.h"
 
+#include <algorithm>
 #include <string>
 
 #include "foundation/code_pages.h"
@@ -133,10 +134,13 @@ KeyDecoder::Result KeyDecoder::next(KeyCode& code, bool idle) {
     while (!buffer_.empty()) {
         size_t length = 0;
         KeyCode found = 0;
-        Step step = decodeAt(0, idle, found, length);
+        const bool mouse = buffer_.size() >= 3 && buffer_[0] == char(kEsc) && buffer_[1] == '[' &&
+                           (buffer_[2] == '<' || buffer_[2] == 'M');
+        Step step = mouse ? decodeMouse(idle, length) : decodeAt(0, idle, found, length);
         if (step == Step::NeedMore) return Result::NeedMore;
         if (length == 0) length = 1;  // never stall on bytes we cannot read
         buffer_.erase(0, length);
+        if (step == Step::Mouse) return Result::Mouse;
         if (step == Step::Key && found != 0) {
             code = found;
             return Result::Key;
@@ -145,12 +149,104 @@ KeyDecoder::Result KeyDecoder::next(KeyCode& code, bool idle) {
     return Result::Empty;
 }
 
-std::vector<KeyCode> KeyDecoder::decodeAll(std::string_view bytes) {
+std::vector<KeyInput> KeyDecoder::decodeInputs(std::string_view bytes) {
     feed(bytes);
+    std::vector<KeyInput> out;
+    for (;;) {
+        KeyInput input;
+        const Result result = next(input.code, true);
+        if (result == Result::Mouse) {
+            input.mouse = true;
+            input.report = mouse_;
+        } else if (result != Result::Key) {
+            return out;
+        }
+        out.push_back(input);
+    }
+}
+
+std::vector<KeyCode> KeyDecoder::decodeAll(std::string_view bytes) {
     std::vector<KeyCode> out;
-    KeyCode code = 0;
-    while (next(code, true) == Result::Key) out.push_back(code);
+    for (const KeyInput& input : decodeInputs(bytes))
+        if (!input.mouse) out.push_back(input.code);
     return out;
+}
+
+// The button byte is the same in both forms: the button in the low two bits
+// (3: none), 4 Shift, 8 Alt, 16 Ctrl, 32 motion, 64 the wheel (low bits: up,
+// down, left, right), 128 the buttons after the third.
+KeyDecoder::Step KeyDecoder::decodeMouse(bool idle, size_t& length) {
+    long button = 0, x = 0, y = 0;
+    bool release = false;
+    if (buffer_[2] == 'M') {
+        // ESC [ M and three bytes, each the value + 32; positions start at 1.
+        if (buffer_.size() < 6) {
+            if (!idle) return Step::NeedMore;
+            length = buffer_.size();
+            return Step::Skip;
+        }
+        length = 6;
+        const auto byteAt = [&](size_t i) { return long((unsigned char)buffer_[i]) - 32; };
+        button = byteAt(3), x = byteAt(4), y = byteAt(5);
+        if (button < 0) return Step::Skip;
+        // This form has no release of its own: "no button" is the release.
+        release = (button & (3 | 32 | 64)) == 3;
+    } else {
+        // ESC [ < button ; x ; y M, or m for a release.
+        long values[3] = {0, 0, 0};
+        int count = 0;
+        bool wellFormed = true;
+        size_t i = 3;
+        for (; i < buffer_.size() && i < kMaxCsiLength; ++i) {
+            const unsigned char c = (unsigned char)buffer_[i];
+            if (c >= '0' && c <= '9') {
+                if (values[count] < 100000) values[count] = values[count] * 10 + (c - '0');
+            } else if (c == ';') {
+                if (count < 2) ++count;
+                else wellFormed = false;
+            } else if (c >= 0x30 && c <= 0x3F) {
+                wellFormed = false;
+            } else {
+                break;
+            }
+        }
+        if (i >= kMaxCsiLength) {  // garbage, as with any overlong sequence
+            length = i;
+            return Step::Skip;
+        }
+        if (i >= buffer_.size()) {
+            if (!idle) return Step::NeedMore;
+            length = i;
+            return Step::Skip;
+        }
+        // A byte that cannot end a sequence ends it all the same, and is itself
+        // read as what it is.
+        const unsigned char final = (unsigned char)buffer_[i];
+        length = final >= 0x40 && final <= 0x7E ? i + 1 : i;
+        if ((final != 'M' && final != 'm') || count != 2 || !wellFormed) return Step::Skip;
+        button = values[0], x = values[1], y = values[2];
+        release = final == 'm';
+    }
+    if (x < 1 || y < 1 || button > 255) return Step::Skip;
+
+    MouseReport report;
+    report.shift = (button & 4) != 0;
+    report.alt = (button & 8) != 0;
+    report.ctrl = (button & 16) != 0;
+    report.x = int32_t(x - 1);
+    report.y = int32_t(y - 1);
+    const long low = button & 3;
+    if (button & 64) {
+        if (button & 128 || release) return Step::Skip;  // no such wheel; a wheel is never released
+        static const MouseReport::Action kWheels[] = {MouseReport::WheelUp, MouseReport::WheelDown,
+                                                      MouseReport::WheelLeft, MouseReport::WheelRight};
+        report.action = kWheels[low];
+    } else {
+        report.button = uint8_t(button & 128 ? 7 + low : low);
+        report.action = release ? MouseReport::Release : button & 32 ? MouseReport::Motion : MouseReport::Press;
+    }
+    mouse_ = report;
+    return Step::Mouse;
 }
 
 KeyCode KeyDecoder::controlKey(unsigned char byte) const {

@@ -5,7 +5,9 @@
 // xterm and its relatives (including the modifier forms "ESC [ 1 ; 5 A"), the
 // Linux console, rxvt, and whatever the terminal's own description adds
 // (addSequence, filled from terminfo by the curses backend). ESC followed by a
-// key within the escape delay is that key with Alt.
+// key within the escape delay is that key with Alt. xterm's mouse reports, in
+// the SGR form ("ESC [ < b ; x ; y M", release with "m") and the old one of
+// three bytes after "ESC [ M", come out as mouse reports.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "platform/key_codes.h"
+#include "platform/key_input.h"
 
 class KeyDecoder {
 public:
@@ -36,28 +39,35 @@ public:
     // Appends bytes read from the terminal.
     void feed(std::string_view bytes);
 
-    enum class Result { Key, NeedMore, Empty };
-    // Decodes the next key of the buffered bytes into `code`. NeedMore means the
+    enum class Result { Key, Mouse, NeedMore, Empty };
+    // Decodes the next key of the buffered bytes into `code`, or the next mouse
+    // report (Mouse, then read by mouseReport()). NeedMore means the
     // buffer starts with an incomplete sequence: call again with `idle` set once
     // the escape delay has passed without further bytes, and the bytes are then
     // taken for what they are (a lone ESC is the Esc key). Input that is no key
     // (terminal replies, characters the code page lacks) is skipped.
     Result next(KeyCode& code, bool idle);
 
+    // The report of the last Mouse result.
+    const MouseReport& mouseReport() const { return mouse_; }
+
     bool hasPending() const { return !buffer_.empty(); }
 
     // Decodes a whole byte string as if each part arrived at once and the escape
     // delay passed at its end; convenient for tests and for replaying input.
+    std::vector<KeyInput> decodeInputs(std::string_view bytes);
+    // The same, keeping only the keys.
     std::vector<KeyCode> decodeAll(std::string_view bytes);
 
 private:
-    enum class Step { Key, Skip, NeedMore, NoMatch };
+    enum class Step { Key, Mouse, Skip, NeedMore, NoMatch };
     Step decodeAt(size_t pos, bool idle, KeyCode& code, size_t& length) const;
     Step decodeEscape(size_t pos, bool idle, KeyCode& code, size_t& length) const;
     Step decodeCsi(size_t pos, bool idle, KeyCode& code, size_t& length) const;
     Step decodeSs3(size_t pos, bool idle, KeyCode& code, size_t& length) const;
     Step decodeUtf8(size_t pos, bool idle, KeyCode& code, size_t& length) const;
     Step matchTable(size_t pos, bool idle, KeyCode& code, size_t& length) const;
+    Step decodeMouse(bool idle, size_t& length);
     KeyCode controlKey(unsigned char byte) const;
 
     struct Sequence {
@@ -66,5 +76,6 @@ private:
     };
     std::vector<Sequence> sequences_;
     std::string buffer_;
+    MouseReport mouse_;
     int codePage_;
 };

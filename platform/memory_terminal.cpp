@@ -53,7 +53,14 @@ void MemoryTerminal::typeRaw(unsigned char ch, unsigned char scan) {
 }
 
 void MemoryTerminal::typeBytes(std::string_view bytes) {
-    for (KeyCode code : decoder_.decodeAll(bytes)) typeKey(code);
+    for (const KeyInput& input : decoder_.decodeInputs(bytes)) keys_.push_back(input);
+}
+
+void MemoryTerminal::typeMouse(const MouseReport& report) {
+    KeyInput input;
+    input.mouse = true;
+    input.report = report;
+    keys_.push_back(input);
 }
 
 void MemoryTerminal::typeText(std::string_view text) {

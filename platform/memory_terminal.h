@@ -26,8 +26,11 @@ public:
     // Queues a character and scan code as the PC keyboard reports them
     // (E0 prefixes included).
     void typeRaw(unsigned char ch, unsigned char scan);
-    // Queues the keys a terminal would produce by sending these bytes.
+    // Queues the keys (and mouse reports) a terminal would produce by sending
+    // these bytes.
     void typeBytes(std::string_view bytes);
+    // Queues what the mouse did.
+    void typeMouse(const MouseReport& report);
     // Queues each character as typed on a US keyboard.
     void typeText(std::string_view text);
     size_t pendingKeys() const { return keys_.size(); }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/key_codes.h"
+#include "platform/key_input.h"
 
 using Cell = uint16_t;
 
@@ -20,17 +21,6 @@ inline constexpr unsigned char cellAttr(Cell cell) { return cell >> 8; }
 
 // Cursor shapes: 0 hidden, 1 normal, 2 block (overwrite mode).
 enum CursorShape : int { CursorHidden = 0, CursorNormal = 1, CursorBlock = 2 };
-
-// One key as a backend hands it out. A raw key is a pair of character and scan
-// code as a PC keyboard reports it (with the E0 prefix of the separate cursor
-// block still in it); the screen layer turns raw keys into key codes. Keys that
-// a backend decodes itself (from terminal byte sequences) are final codes.
-struct KeyInput {
-    bool raw = false;
-    KeyCode code = 0;         // when not raw
-    unsigned char ch = 0;     // when raw
-    unsigned char scan = 0;   // when raw
-};
 
 class Terminal {
 public:

@@ -14,6 +14,7 @@
 #include "ui/colours.h"
 #include "ui/dialogs.h"
 #include "ui/events.h"
+#include "ui/list_mouse.h"
 #include "ui/pick_list.h"
 #include "ui/screen.h"
 #include "ui/status_row.h"
@@ -209,6 +210,30 @@ void TAreaList::moveStep(int dir) {
         return;
     }
     moveTo(target);
+}
+
+void TAreaList::onMouse(const UiEvent& event) {
+    const TRect rows(ax + 1, ay + 2, bx - 1, ay + 1 + rowsShown());
+    const RowMouse mouse = rowMouse(event, rows, top, visibleCount(), selected);
+    switch (mouse.kind) {
+    case RowMouse::Open:
+        // As the Enter key, through the bindings of the list.
+        clearSearch();
+        holdKey(keys::Enter);
+        break;
+    case RowMouse::Select:
+        if (isSeparatorRow(mouse.row)) break;
+        clearSearch();
+        moveTo(mouse.row);
+        break;
+    case RowMouse::Move: {
+        // No wrapping round: the wheel stops at the ends.
+        const int target = selectableFrom(selected + mouse.steps, mouse.steps);
+        if (target >= 0) moveTo(target);
+        break;
+    }
+    default: break;
+    }
 }
 
 void TAreaList::selectArea(size_t areaIndex) {
@@ -541,6 +566,10 @@ int TAreaList::run() {
             }
             clearSearch();
             newMessageKey(code);
+            continue;
+        }
+        if (event.kind == EventMouse) {
+            onMouse(event);
             continue;
         }
         if (event.kind != EventCommand) continue;

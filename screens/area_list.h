@@ -86,6 +86,8 @@ private:
     std::vector<AreaColumn> columns_;
     bool handleCommand(int command, int& result);
     void moveStep(int dir);
+    // A click selects a row, a click on the selected row is Enter, the wheel moves.
+    void onMouse(const UiEvent& event);
     void jumpNewMail();
     void jumpGroup();
     void toggleTag();

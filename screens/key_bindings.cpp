@@ -193,8 +193,9 @@ void KeyBindings::nextEvent(UiEvent& event, char context) {
     event.clear();
     if (readKeyboard) {
         do event.poll();
-        while (event.kind != EventKey);
-        if (dialogReading()) return;
+        while (event.kind != EventKey && event.kind != EventMouse);
+        // The mouse is bound to nothing: the screen under it acts on it.
+        if (dialogReading() || event.kind == EventMouse) return;
     }
 
     int command = nextCommand(readKeyboard ? event.code : 0, context);

@@ -96,6 +96,8 @@ public:
     void gotoUnread(int dir);
     void gotoBookmark();
     void selectRow(int row);
+    // A click selects a row, a click on the selected row is Enter, the wheel moves.
+    void onMouse(const UiEvent& event);
 
     // The reply tree around rel (the tagged messages when there are tags);
     // false when it holds one entry or none (then TextNoReplyLinks and mode 1).

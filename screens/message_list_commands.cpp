@@ -18,6 +18,7 @@
 #include "ui/dialogs.h"
 #include "ui/edit_field.h"
 #include "ui/events.h"
+#include "ui/list_mouse.h"
 #include "ui/pick_list.h"
 #include "ui/screen.h"
 
@@ -65,6 +66,21 @@ void TMessageList::selectRow(int row) {
     if (old != row) drawRow(old);
     drawRow(row);
     updatePageBar();
+}
+
+void TMessageList::onMouse(const UiEvent& event) {
+    const TRect page(ax + 1, ay + 2, bx - 1, ay + 1 + visibleRows());
+    const RowMouse mouse = rowMouse(event, page, 0, rowCount, selectedRow);
+    switch (mouse.kind) {
+    case RowMouse::Open: holdKey(keys::Enter); break;  // as the key, through the bindings
+    case RowMouse::Select: selectRow(mouse.row); break;
+    case RowMouse::Move:
+        // No wrapping round: the wheel stops at the ends.
+        if (mouse.steps < 0 && selectedPosition() > 1) gotoPrev();
+        else if (mouse.steps > 0 && selectedPosition() < length()) gotoNext();
+        break;
+    default: break;
+    }
 }
 
 void TMessageList::gotoPrev() {
@@ -491,6 +507,10 @@ int TMessageList::run() {
         int result = 0;
         if (event.kind == EventKey) {
             if (handleReaderKey(event.code, result)) return result;
+            continue;
+        }
+        if (event.kind == EventMouse) {
+            onMouse(event);
             continue;
         }
         if (event.kind != EventCommand) continue;

@@ -9,6 +9,7 @@
 #include "ui/colours.h"
 #include "ui/dialogs.h"
 #include "ui/events.h"
+#include "ui/list_mouse.h"
 #include "ui/screen.h"
 #include "ui/ui_texts.h"
 
@@ -194,6 +195,21 @@ void TNodelistLookup::handleKey(int32_t key) {
     if (ch >= 0x20 && ch != 0x7F && search_.size() < kLookupSearchLimit) setSearch(search_ + char(ch));
 }
 
+bool TNodelistLookup::onMouse(const UiEvent& event) {
+    const TRect list(ax + 1, ay + 4, bx - 1, ay + 3 + pageRows());
+    const RowMouse mouse = rowMouse(event, list, 0, int32_t(rows_.size()), highlight_);
+    switch (mouse.kind) {
+        case RowMouse::Open: return true;
+        case RowMouse::Select: highlight_ = mouse.row; break;
+        case RowMouse::Move:
+            if (mouse.steps < 0) lineUp();
+            else lineDown();
+            break;
+        default: break;
+    }
+    return false;
+}
+
 int32_t TNodelistLookup::runLookup() {
     if (failed()) {
         showFailure();
@@ -202,7 +218,13 @@ int32_t TNodelistLookup::runLookup() {
     setCursorShape(CursorHidden);
     draw();
     for (;;) {
-        const int32_t key = nextDialogKey();
+        const UiEvent event = nextDialogEvent();
+        if (event.kind == EventMouse) {
+            if (onMouse(event)) return kLookupAccept;
+            draw();
+            continue;
+        }
+        const int32_t key = event.code;
         if (key == keys::Esc) return kLookupCancel;
         if (key == keys::Enter || key == keys::CtrlEnter || key == keys::F10) {
             if (!rows_.empty()) return kLookupAccept;

@@ -31,7 +31,8 @@ public:
     // Positions the list on the text: a full address (read against the
     // reference address) in address order, anything else as a name.
     void setSearch(const std::string& text);
-    // Runs the window until accept (kLookupAccept) or cancel (kLookupCancel).
+    // Runs the window until accept (kLookupAccept) or cancel (kLookupCancel);
+    // the mouse as in every list.
     // A source that failed to open, or fails meanwhile, is told and cancels.
     int32_t runLookup();
 
@@ -59,6 +60,9 @@ private:
     void toFirst();
     void toLast();
     void handleKey(int32_t key);
+    // A click selects a row, a click on the selected row is true (accept);
+    // the wheel moves a row.
+    bool onMouse(const UiEvent& event);
 
     void draw();
     void drawDetails();

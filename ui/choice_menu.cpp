@@ -5,6 +5,7 @@
 
 #include "foundation/text_utils.h"
 #include "platform/key_codes.h"
+#include "ui/list_mouse.h"
 #include "ui/screen.h"
 
 namespace {
@@ -53,7 +54,7 @@ TChoiceMenu::TChoiceMenu(int x, int y, const char* title_, int32_t optionBits, T
     : TView(menuRect(x, y, title_, items_)), items(items_) {
     if (title_) title = title_;
     options |= optionBits;
-    eventMask = EventKey;
+    eventMask = EventKey | EventMouse;
     saved = saveRegion(ax, ay, width, height);
     current = items;
     if (current && current->disabled) next();
@@ -174,36 +175,85 @@ void TChoiceMenu::previous() {
 }
 
 void TChoiceMenu::choose(TChoiceItem* item, UiEvent& event) {
-    TChoiceItem* old = current;
-    current = item;
-    if (old && old != item) drawItem(old);
-    drawItem(item);
+    moveTo(item);
     event.setCommand(item->command);
 }
 
+TChoiceItem* TChoiceMenu::itemAt(int32_t index) {
+    TChoiceItem* item = items;
+    for (int32_t i = 0; item && i < index; ++i) item = item->next;
+    return item;
+}
+
+int32_t TChoiceMenu::indexOf(const TChoiceItem* item) const { return rowOf(item) - 1; }
+
+void TChoiceMenu::enter(UiEvent& event) {
+    if (!current) {
+        event.clear();
+    } else if (current->toggleMask != 0) {
+        toggles ^= current->toggleMask;
+        draw();
+        event.clear();
+    } else {
+        event.setCommand(current->command);
+    }
+}
+
+void TChoiceMenu::showMoveFrom(TChoiceItem* old) {
+    if (old && old != current) drawItem(old);
+    if (current) drawItem(current);
+}
+
+void TChoiceMenu::moveTo(TChoiceItem* item) {
+    TChoiceItem* old = current;
+    current = item;
+    showMoveFrom(old);
+}
+
+void TChoiceMenu::moveBy(int direction) {
+    TChoiceItem* old = current;
+    if (direction < 0) previous();
+    else next();
+    showMoveFrom(old);
+}
+
+void TChoiceMenu::onMouse(UiEvent& event) {
+    // The items are on rows 1 to height - 2, inside the frame.
+    int32_t count = 0;
+    for (const TChoiceItem* item = items; item; item = item->next) ++count;
+    const TRect rows(ax + 2, ay + 1, bx - 2, ay + height - 2);
+    const RowMouse mouse = rowMouse(event, rows, 0, count, current ? indexOf(current) : -1);
+    switch (mouse.kind) {
+    case RowMouse::Open: enter(event); return;
+    case RowMouse::Select:
+        if (TChoiceItem* item = itemAt(mouse.row); item && !item->disabled) moveTo(item);
+        break;
+    case RowMouse::Move: moveBy(mouse.steps); break;
+    case RowMouse::Beside:
+        // Beside the menu the click stays for the loop, which closes the menu.
+        if (!contains(event.mouseX, event.mouseY)) return;
+        break;
+    case RowMouse::Nothing: break;
+    }
+    event.clear();
+}
+
 void TChoiceMenu::onEvent(UiEvent& event) {
-    if (!focused() || event.kind != EventKey) return;
+    if (!focused()) return;
+    if (event.kind == EventMouse) {
+        onMouse(event);
+        return;
+    }
+    if (event.kind != EventKey) return;
     const int32_t code = event.code;
     if (code == keys::Esc) {
         event.setCommand(CommandReject);
     } else if (code == keys::Enter || code == keys::Space) {
-        if (!current) {
-            event.clear();
-        } else if (current->toggleMask != 0) {
-            toggles ^= current->toggleMask;
-            draw();
-            event.clear();
-        } else {
-            event.setCommand(current->command);
-        }
+        enter(event);
     } else if (code == keys::F10) {
         event.setCommand(CommandAccept);
     } else if (code == keys::Up || code == keys::Down) {
-        TChoiceItem* old = current;
-        if (code == keys::Up) previous();
-        else next();
-        if (old && old != current) drawItem(old);
-        if (current) drawItem(current);
+        moveBy(code == keys::Up ? -1 : 1);
         event.clear();
     } else {
         if (TChoiceItem* item = itemForKey(code)) choose(item, event);
@@ -231,5 +281,6 @@ int32_t TChoiceMenu::run() {
         setDialogReading(false);
         onEvent(event);
         if (event.kind == EventCommand) return event.code;
+        if (event.isMouse(MouseClick)) return CommandReject;  // beside the menu
     }
 }

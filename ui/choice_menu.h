@@ -61,7 +61,12 @@ public:
     virtual void previous();
 
     // Runs the menu until an event becomes a command; returns that command.
+    // A click moves to an item and a click on the current item chooses it, as
+    // Enter; a click beside the menu closes it, as Esc. The wheel moves a line.
     int32_t run();
+    // The item of a line (counted from 0), null past the last.
+    TChoiceItem* itemAt(int32_t index);
+    int32_t indexOf(const TChoiceItem* item) const;
 
     std::vector<Cell> saved;
     std::optional<std::string> title;
@@ -73,4 +78,11 @@ private:
     void drawItem(TChoiceItem* item);
     int rowOf(const TChoiceItem* item) const;
     void choose(TChoiceItem* item, UiEvent& event);
+    void enter(UiEvent& event);
+    // current moves (to item, or to the next or previous enabled one) and
+    // the two lines that changed are drawn.
+    void moveTo(TChoiceItem* item);
+    void moveBy(int direction);
+    void showMoveFrom(TChoiceItem* old);
+    void onMouse(UiEvent& event);
 };

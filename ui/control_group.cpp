@@ -110,8 +110,38 @@ void TControlGroup::writeValue(const void* src) {
 }
 
 void TControlGroup::deliver(UiEvent& event) {
+    if (event.kind == EventMouse) {
+        deliverMouse(event);
+        return;
+    }
     for (TView* child = first; child; child = child->next)
         if (child->eventMask & event.kind) child->onEvent(event);
+}
+
+TView* TControlGroup::controlAt(int32_t x, int32_t y) {
+    for (TView* child = first; child; child = child->next) {
+        if (!child->contains(x, y)) continue;
+        if (child->selectable()) return child;
+        // A caption stands for the control it labels.
+        for (TView* control = first; control; control = control->next)
+            if (control->label == child && control->selectable()) return control;
+    }
+    return nullptr;
+}
+
+void TControlGroup::deliverMouse(UiEvent& event) {
+    // The wheel turns what has the focus, a click goes to the control under it.
+    TView* target = event.isMouse(MouseClick) ? controlAt(event.mouseX, event.mouseY) : focused;
+    if (!target) {
+        event.clear();
+        return;
+    }
+    if (event.isMouse(MouseClick)) {
+        event.info = target != focused || !target->focused() ? 1 : 0;
+        if (event.info) focus(target);
+    }
+    if (target->eventMask & EventMouse) target->onEvent(event);
+    if (event.kind == EventMouse) event.clear();
 }
 
 TView* TControlGroup::selectableBefore(TView* child) {

@@ -37,8 +37,12 @@ public:
     virtual void readValue(void* dest);
     virtual void writeValue(const void* src);
     // Gives the event to every child whose eventMask shares a bit with its kind,
-    // in order; a child that handles it changes it for the later ones.
+    // in order; a child that handles it changes it for the later ones. A click
+    // focuses the control under it (or the one its caption labels) and goes to
+    // that control alone; the wheel goes to the focused control.
     virtual void deliver(UiEvent& event);
+    // The selectable control at a screen cell, null when none.
+    TView* controlAt(int32_t x, int32_t y);
     // The modal loop: returns the command that ended it (CommandAccept for F10
     // and Ctrl-Enter, CommandReject for Esc, or a child's command).
     virtual int32_t run();
@@ -49,6 +53,7 @@ public:
 
 private:
     TView* selectableBefore(TView* child);
+    void deliverMouse(UiEvent& event);
 };
 
 // Every dialog, message box and input box.

@@ -89,11 +89,12 @@ void TKeyTrigger::onEvent(UiEvent& event) {
 
 TPressable::TPressable(const TRect& rect) : TView(rect) {
     options |= OptionSelectable;
-    eventMask = EventKey;
+    eventMask = EventKey | EventMouse;
 }
 
 void TPressable::onEvent(UiEvent& event) {
-    if (!focused() || !(event.isKey(keys::Enter) || event.isKey(keys::Space))) return;
+    const bool pressed = event.isKey(keys::Enter) || event.isKey(keys::Space) || event.isMouse(MouseClick);
+    if (!focused() || !pressed) return;
     event.clear();
     press();
 }
@@ -101,7 +102,7 @@ void TPressable::onEvent(UiEvent& event) {
 TToggleBox::TToggleBox(const TRect& rect, const char* text_, bool checked_)
     : TView(rect), checked(checked_ ? 1 : 0), text(text_ ? text_ : "") {
     options |= OptionSelectable;
-    eventMask = EventKey;
+    eventMask = EventKey | EventMouse;
 }
 
 void TToggleBox::draw() {
@@ -121,6 +122,11 @@ void TToggleBox::toggle() {
 }
 
 void TToggleBox::onEvent(UiEvent& event) {
+    if (event.isMouse(MouseClick) && focused()) {
+        event.clear();
+        toggle();
+        return;
+    }
     if (event.kind != EventKey) return;
     if (isHotLetterKey(event.code, text.c_str())) {
         event.clear();

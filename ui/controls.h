@@ -46,7 +46,8 @@ public:
     int32_t command;
 };
 
-// Base of push-button-like controls: Enter or Space while focused calls press().
+// Base of push-button-like controls: Enter or Space while focused, or a
+// click, calls press().
 class TPressable : public TView {
 public:
     explicit TPressable(const TRect& rect);
@@ -54,7 +55,8 @@ public:
     virtual void press() = 0;
 };
 
-// A check box "[ ] text" whose value is 16 bits, 0 or 1.
+// A check box "[ ] text" whose value is 16 bits, 0 or 1; Space, Alt with its
+// hot letter or a click toggles it.
 class TToggleBox : public TView {
 public:
     TToggleBox(const TRect& rect, const char* text, bool checked = false);

@@ -22,7 +22,12 @@ void UiEvent::poll() {
     // that the loops only need to know it when they keep a size of their own.
     if (key == keys::Resized) relayoutScreen();
     runIdleTick();
-    if (key != 0) setKey(key);
+    if (key == keys::Mouse) {
+        const MouseAction& mouse = lastMouseAction();
+        setMouse(mouse.code, mouse.x, mouse.y);
+    } else if (key != 0) {
+        setKey(key);
+    }
 }
 
 void setIdleHook(std::function<void()> hook) { events().idleHook = std::move(hook); }
@@ -41,12 +46,19 @@ void nextUiEvent(UiEvent& event, char context) {
 void setDialogReading(bool reading) { events().dialogReading = reading; }
 bool dialogReading() { return events().dialogReading; }
 
-int nextDialogKey() {
+UiEvent nextDialogEvent() {
     for (;;) {
         UiEvent event;
         setDialogReading(true);
         nextUiEvent(event, '*');
         setDialogReading(false);
+        if (event.kind == EventKey || event.kind == EventMouse) return event;
+    }
+}
+
+int nextDialogKey() {
+    for (;;) {
+        const UiEvent event = nextDialogEvent();
         if (event.kind == EventKey) return event.code;
     }
 }

@@ -147,7 +147,14 @@ void TFileDialog::enterDirectory(const FileEntry& entry) {
 }
 
 void TFileDialog::onEvent(UiEvent& event) {
-    if (!focused() || event.kind != EventKey) return;
+    if (!focused()) return;
+    if (event.kind == EventMouse) {
+        TPickList::onEvent(event);
+        // A click on the selected row opens it as Enter does.
+        if (event.kind != EventCommand || event.code != CommandItemChosen) return;
+        event.setKey(keys::Enter);
+    }
+    if (event.kind != EventKey) return;
     const KeyCode key = KeyCode(event.code);
     if (key == keys::Enter) {
         search_.clear();

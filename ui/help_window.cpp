@@ -168,6 +168,29 @@ bool THelpWindow::onKey(KeyCode key) {
     return true;
 }
 
+bool THelpWindow::onMouse(const UiEvent& event) {
+    const int32_t rows = height - 2;  // text rows 1 to height - 2
+    if (const int32_t steps = event.wheelSteps(kWheelLines)) {
+        const int32_t lastTop = std::max(0, int32_t(lines_.size()) - rows);
+        topLine_ = std::clamp(topLine_ + steps, 0, lastTop);
+        line_ = std::clamp(line_, topLine_, topLine_ + rows - 1);
+    } else if (event.isMouse(MouseClick)) {
+        // The cursor goes where the click is; a click on the link it is on follows it.
+        const int32_t row = event.mouseY - ay - 1, column = event.mouseX - ax - 1;
+        if (row < 0 || row >= rows || column < 0 || column >= width - 5) return true;
+        const int32_t before = currentLink_;
+        line_ = std::min(topLine_ + row, std::max(0, int32_t(lines_.size()) - 1));
+        column_ = column;
+        updateCurrentLink();
+        if (currentLink_ >= 0 && currentLink_ == before) return onKey(keys::Enter);
+    } else {
+        return true;
+    }
+    updateCurrentLink();
+    draw();
+    return true;
+}
+
 int32_t THelpWindow::run() {
     CursorState cursor;
     saveCursor(cursor);
@@ -181,6 +204,7 @@ int32_t THelpWindow::run() {
         UiEvent event;
         event.poll();
         if (event.kind == EventKey && !onKey(KeyCode(event.code))) break;
+        if (event.kind == EventMouse && !onMouse(event)) break;
     }
     restoreCursor(cursor);
     return CommandReject;

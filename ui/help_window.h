@@ -53,6 +53,9 @@ private:
     bool openOtherFile();
     // false: the viewer ends.
     bool onKey(KeyCode key);
+    // The wheel scrolls the text; a click puts the cursor there, and on the
+    // link the cursor is on already follows it (as Enter).
+    bool onMouse(const UiEvent& event);
 
     HelpSetup setup_;
     HelpFile file_;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/key_codes.h"
+#include "ui/list_mouse.h"
 #include "ui/ptr_list.h"
 #include "ui/screen.h"
 
@@ -45,7 +46,7 @@ TPickList::TPickList(const TRect& rect, const char* title_, TPtrList* items)
     : TView(rect), itemList(items), title(title_ ? title_ : "") {
     palette = kPickListPalette;
     options |= OptionSelectable;
-    eventMask = EventKey;
+    eventMask = EventKey | EventMouse;
 }
 
 TPickList::~TPickList() { delete pageBar; }
@@ -97,8 +98,33 @@ void TPickList::draw() {
     placeCursor(2, selected - top + 2, CursorNormal);
 }
 
+void TPickList::onMouse(UiEvent& event) {
+    // Items are on rows 2 to height - 1, inside the frame's columns.
+    const TRect rows(ax + 1, ay + 2, bx - 1, ay + height - 1);
+    const RowMouse mouse = rowMouse(event, rows, top, count(), selected);
+    switch (mouse.kind) {
+    case RowMouse::Open: event.setCommand(CommandItemChosen, selected); return;
+    case RowMouse::Select: select(mouse.row); break;
+    case RowMouse::Move: select(selected + mouse.steps); break;
+    case RowMouse::Beside:
+        // On the title or the frame (whose lower edge is the row below the
+        // rectangle): nothing; beside the list it stays for the owner.
+        if (!TRect(ax, ay, bx, by + 1).contains(event.mouseX, event.mouseY)) return;
+        event.clear();
+        return;
+    case RowMouse::Nothing: event.clear(); return;
+    }
+    draw();
+    event.clear();
+}
+
 void TPickList::onEvent(UiEvent& event) {
-    if (!focused() || event.kind != EventKey) return;
+    if (!focused()) return;
+    if (event.kind == EventMouse) {
+        onMouse(event);
+        return;
+    }
+    if (event.kind != EventKey) return;
     int32_t target;
     switch (event.code) {
     case keys::Enter: event.setCommand(CommandItemChosen, selected); return;
@@ -147,7 +173,8 @@ int32_t TPickList::popUp() {
         nextUiEvent(event, '*');
         setDialogReading(false);
         onEvent(event);
-        if (event.isKey(keys::Esc)) break;
+        // A click that the list did not take was beside it: as Esc.
+        if (event.isKey(keys::Esc) || event.isMouse(MouseClick)) break;
         if (event.kind == EventCommand && event.code == CommandItemChosen) {
             result = selected;
             break;

@@ -47,6 +47,8 @@ public:
     virtual void drawTitle();
     virtual void drawItem(int32_t index, unsigned char attr);
     // Shows the list on its own until Enter (the chosen index) or Esc (-1).
+    // A click selects a row and a click on the selected row chooses it; a
+    // click beside the list is Esc. The wheel moves the selection a row.
     virtual int32_t popUp();
 
     int32_t count() const;
@@ -62,4 +64,7 @@ public:
 
     // Palette entries: title, border, item, selected item, page bar, frame style.
     enum { PalTitle, PalBorder, PalItem, PalSelected, PalPageBar, PalFrameStyle };
+
+private:
+    void onMouse(UiEvent& event);
 };

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "ui/events.h"
 #include "ui/ui_state.h"
 
 namespace {
@@ -74,6 +75,18 @@ void applyCursorType() {
     int shape = s.current.attribute == -1 ? CursorHidden
               : s.current.startLine < s.normal.startLine ? CursorBlock : CursorNormal;
     s.terminal->setCursorShape(shape);
+}
+
+// keys::Mouse for what the views act on, 0 for the rest.
+KeyCode mouseKey(const MouseReport& report) {
+    MouseAction& mouse = state().mouse;
+    if (report.action == MouseReport::Press && report.button == 0) mouse.code = MouseClick;
+    else if (report.action == MouseReport::WheelUp) mouse.code = MouseWheelUp;
+    else if (report.action == MouseReport::WheelDown) mouse.code = MouseWheelDown;
+    else return 0;
+    mouse.x = report.x;
+    mouse.y = report.y;
+    return keys::Mouse;
 }
 
 int readRaw(KeyInput& key) {
@@ -339,6 +352,7 @@ KeyCode readKey() {
     if (!ready) return 0;
     KeyInput key;
     if (!readRaw(key)) return 0;
+    if (key.mouse) return mouseKey(key.report);
     if (!key.raw) return key.code;
 
     // A PC keyboard reports the separate cursor block with E0 (hex) as the
@@ -358,6 +372,8 @@ KeyCode readKey() {
     }
     return KeyCode(scan << 8 | ch);
 }
+
+const MouseAction& lastMouseAction() { return state().mouse; }
 
 void holdKey(KeyCode code) { state().heldKeys.push_back(code); }
 

@@ -107,11 +107,21 @@ void restoreCursor(const CursorState& state);
 void keyboardOpen();
 bool keyReady();
 // The next key code, or 0 after waiting up to 10 ms without one; once after
-// the layout followed a new terminal size, keys::Resized. Raw keys
+// the layout followed a new terminal size, keys::Resized; for a click or the
+// wheel, keys::Mouse (see lastMouseAction). Raw keys
 // go through the E0 rules of the PC keyboard (the separate cursor block is
 // reported like its keypad twin). Once the terminal reports a stop request,
 // a key is always ready and it is Esc.
 KeyCode readKey();
+// What the mouse did when readKey last handed out keys::Mouse: a click of
+// the left button or a notch of the wheel (MouseCode, ui/events.h) at a
+// screen cell. Releases, drags and the other buttons are not handed out.
+struct MouseAction {
+    int32_t code = 0;
+    int32_t x = 0;
+    int32_t y = 0;
+};
+const MouseAction& lastMouseAction();
 // A key read while the program could not take it: readKey hands such keys
 // out again, in the order held, before the keyboard's (so they are
 // translated as typed keys, unlike pushed ones).

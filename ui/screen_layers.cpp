@@ -42,7 +42,7 @@ void waitForUsableSize(std::vector<KeyCode>& typed) {
         if (key == keys::Resized) drawTooSmallNotice();
         // The idle tick goes on (the status row's clock keeps off the notice).
         runIdleTick();
-        if (key == 0 || key == keys::Resized) continue;
+        if (key == 0 || key == keys::Resized || key == keys::Mouse) continue;
         typed.push_back(key);
         if (key == kQuitNow) return;
     }

@@ -4,24 +4,12 @@
 
 #include "config/colour_slots.h"
 #include "ui/pick_list.h"
-#include "ui/ptr_list.h"
 #include "ui/screen.h"
 
 namespace {
 
 const uint8_t kInfoPalette[6] = {SlotInfoTitle, SlotInfoBorder, SlotInfoWindow,
                                  SlotInfoSelector, SlotInfoBorder, SlotInfoFrameStyle};
-
-// The texts as the pick list's items; the list points into the strings.
-class TextItems : public TPtrList {
-public:
-    explicit TextItems(const std::vector<std::string>& texts) : storage_(texts) {
-        for (std::string& s : storage_) add(s.data());
-    }
-
-private:
-    std::vector<std::string> storage_;
-};
 
 }  // namespace
 

@@ -16,6 +16,7 @@
 #include "platform/terminal.h"
 #include "ui/colours.h"
 #include "ui/events.h"
+#include "ui/screen.h"
 #include "ui/status_row.h"
 #include "ui/views.h"
 
@@ -44,6 +45,7 @@ struct ScreenState {
     std::vector<Cell> lineBuffer;
     std::vector<int> pendingKeys;
     std::deque<KeyCode> heldKeys;
+    MouseAction mouse;  // of the last keys::Mouse
     UiColours ownColours;
     CursorType current;
     CursorType normal;

@@ -23,6 +23,7 @@ struct TRect {
     TRect(const TRect&) = default;
     TRect& operator=(const TRect&) = default;
     virtual void setBounds(const TRect& rect);
+    bool contains(int32_t x, int32_t y) const { return x >= ax && x <= bx && y >= ay && y <= by; }
 };
 
 // Drawing relative to the object's top-left corner, through the line buffer.

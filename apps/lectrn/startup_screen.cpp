@@ -148,6 +148,7 @@ void StartupScreen::applySettings(const Settings& settings) {
     setStatusRowSettings(settings.statusLineClock, settings.statusLineLogo);
     if (!isOpen()) return;
     terminal_->setCodePage(settings.codePage);
+    terminal_->setMouse(settings.mouse);
     setScreenCodePage(settings.codePage);
 }
 

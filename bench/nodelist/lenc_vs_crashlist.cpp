@@ -3,8 +3,8 @@
 // as programs, alternately, each run into a new empty output directory, and
 // the ratio is taken pair by pair; at the list's own size and at ten times it
 // (ten copies, each in zones of its own), the first pair cold (the list
-// dropped from the page cache). The reading of the same bytes with read() is
-// shown as the floor.
+// dropped from the page cache before each program). The reading of the same
+// bytes with read() is shown as the floor.
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -101,7 +101,7 @@ struct Pairs {
 
 // One pair: lenc and crashlist each into a directory made for this run.
 bool runPair(const std::string& dir, const std::string& list, const std::string& lenc,
-             const std::string& crashlist, int n, Pairs& pairs) {
+             const std::string& crashlist, int n, Pairs& pairs, bool cold = false) {
     const std::string run = dir + "/run" + std::to_string(n);
     const std::string lencOut = run + "/lenc", crashDir = run + "/crash";
     std::filesystem::create_directories(lencOut);
@@ -109,7 +109,10 @@ bool runPair(const std::string& dir, const std::string& list, const std::string&
     std::filesystem::create_symlink(list, crashDir + "/nodelist.362");
     std::ofstream(crashDir + "/cmnodelist.prefs") << "nodelist.362\n";
     std::ofstream(run + "/lenc.cfg") << "NODELIST " << list << "\nNODEPATH " << lencOut << "\n";
+    // Cold: each program finds the list out of the page cache, not only the first.
+    if (cold) bench::dropFromCache({list});
     double a = timeRun({lenc, run + "/lenc.cfg"});
+    if (cold) bench::dropFromCache({list});
     double b = timeRun({crashlist, crashDir});
     bench::removeTree(run);
     if (a < 0 || b < 0) {
@@ -124,9 +127,8 @@ bool runPair(const std::string& dir, const std::string& list, const std::string&
 
 bool measure(const char* what, const std::string& dir, const std::string& list, const std::string& lenc,
              const std::string& crashlist, int runs) {
-    bench::dropFromCache({list});
     Pairs cold;
-    if (!runPair(dir, list, lenc, crashlist, 0, cold)) return false;
+    if (!runPair(dir, list, lenc, crashlist, 0, cold, true)) return false;
     Pairs warm;
     std::vector<double> reads;
     for (int i = 1; i <= runs; ++i) {

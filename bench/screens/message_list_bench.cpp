@@ -1,17 +1,33 @@
-// The message list of a JAM area of 100 000 messages, 30 % of them deleted:
-// opening the list (the area visit's base and list, one page of headers) and
-// paging to the end of the area with PgDn, against reading .jdx once with
-// read() — the least any way of knowing the area's messages can do.
+// Paging the message list of a JAM area of 100 000 messages, 30 % of them
+// deleted, as a user does it: the lectrn program on a pseudo-terminal, the
+// area opened from the area list with Enter, PgDn typed into the terminal.
+// Beside it `less` pages a text file of as many lines on the same terminal,
+// the yardstick of a pager's cost per key. Printed, pair by pair (the list
+// and less in turn):
+//  - CPU and bytes written per PgDn, one key at a time (the screen settles
+//    before the next): the CPU of a run with the keys less the CPU of a run
+//    without them, divided by the keys;
+//  - the same keys typed all at once (a held key, a paste): bytes written, as
+//    a screen that the next key replaces need not be drawn;
+//  - the first run after dropping the base from the page cache (cold).
+// Besides, the list opened and paged to its end in this process on the memory
+// terminal, against reading .jdx (and .jhr) with read().
 //
 //   bench_message_list [messages]    default 100000
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "bench/support/bench_support.h"
+#include "bench/support/pty_session.h"
 #include "config/configuration.h"
 #include "config/language.h"
 #include "config/reporter.h"
@@ -49,15 +65,66 @@ void buildBase(const std::string& path, int n) {
     base.close();
 }
 
-}  // namespace
+int runLectrn(const std::string& dir) {
+    if (::chdir(dir.c_str()) != 0) return 127;
+    setenv("TERM", "xterm-256color", 1);
+    const std::string program = std::string(LECTERN_BIN_DIR) + "/lectrn";
+    execl(program.c_str(), program.c_str(), "-c", "lectrn.cfg", static_cast<char*>(nullptr));
+    return 127;
+}
 
-int main(int argc, char** argv) {
-    const int messages = argc > 1 ? std::atoi(argv[1]) : 100000;
-    const std::string dir = bench::makeTempDir("lectrn-bench-list");
-    const std::string path = dir + "/big";
-    std::printf("building a JAM area of %d messages, 30 %% deleted, in %s ...\n", messages, dir.c_str());
-    buildBase(path, messages);
+int runLess(const std::string& file) {
+    setenv("TERM", "xterm-256color", 1);
+    unsetenv("LESS");
+    execlp("less", "less", file.c_str(), static_cast<char*>(nullptr));
+    return 127;
+}
 
+constexpr const char* kPgDn = "\x1b[6~";
+
+struct Run {
+    double cpu = 0;
+    size_t bytes = 0;
+};
+
+struct Program {
+    std::function<int()> start;
+    std::string open;  // from its first screen to the one that is paged
+    std::string quit;  // from there to its end
+};
+
+// One session: the start settles, then `keys` PgDn one at a time (paced) or all
+// at once, then the way out; the bytes written for the keys and the CPU of it all.
+Run session(const Program& program, int keys, bool paced) {
+    bench::PtySession pty(program.start);
+    pty.drain(400);
+    if (!program.open.empty()) {
+        pty.type(program.open);
+        pty.drain(400);
+    }
+    Run run;
+    if (paced) {
+        for (int i = 0; i < keys; ++i) {
+            pty.type(kPgDn);
+            run.bytes += pty.drain(15);
+        }
+    } else {
+        std::string all;
+        for (int i = 0; i < keys; ++i) all += kPgDn;
+        pty.type(all);
+        run.bytes += pty.drain(400);
+    }
+    pty.type(program.quit);
+    run.cpu = pty.finish();
+    return run;
+}
+
+void show(const char* what, const bench::Spread& s, const char* unit) {
+    std::printf("  %-34s %9.1f %s (%.1f-%.1f)\n", what, s.median, unit, s.min, s.max);
+}
+
+// The list opened and paged in this process, on the memory terminal.
+void inProcess(const std::string& dir, const std::string& path) {
     MemoryTerminal terminal(80, 25);
     terminal.open();
     screenOpen(terminal);
@@ -72,10 +139,7 @@ int main(int argc, char** argv) {
     config.areas.numberAreas("");
     LanguageTexts texts;
     ProgramContext program(config, texts);
-
-    int live = 0;
     int pages = 0;
-    bool jumpToEnd = false;
     auto openAndPage = [&](bool toTheEnd) {
         AreaVisit visit(program, 0);
         visit.base = openAreaBase(config.areas[0], msgBaseConfigFor(config.areas[0], config.settings));
@@ -84,9 +148,7 @@ int main(int argc, char** argv) {
             TMessageList list(visit);
             list.setMode(ListAll);
             list.enter();
-            live = list.length();
             pages = 0;
-            if (jumpToEnd) list.gotoLast();
             while (toTheEnd && list.selectedPosition() < list.length()) {
                 list.pageDown();
                 ++pages;
@@ -97,20 +159,78 @@ int main(int argc, char** argv) {
     const double jdx = bench::bestOf(20, [&] { bench::catFiles({path + ".jdx"}); });
     const double open = bench::bestOf(20, [&] { openAndPage(false); });
     const double toEnd = bench::bestOf(3, [&] { openAndPage(true); });
-    const int pagedPages = pages;
-    jumpToEnd = true;
-    const double end = bench::bestOf(20, [&] { openAndPage(false); });
-    pages = pagedPages;
-    // Everything paging through the whole area has to read: the index and every header.
     const double allHeaders = bench::bestOf(5, [&] { bench::catFiles({path + ".jdx", path + ".jhr"}); });
-    std::printf("%d live messages; paging to the end took %d PgDn\n", live, pages);
-    std::printf("read .jdx once:                 %.5f s\n", jdx);
-    std::printf("open the list (one page):       %.5f s  ratio %.1f\n", open, open / jdx);
-    std::printf("open and page to the end:       %.5f s  ratio %.1f\n", toEnd, toEnd / jdx);
-    std::printf("  against reading .jdx and .jhr: ratio %.1f\n", toEnd / allHeaders);
-    std::printf("open and jump to the end (End): %.5f s  ratio %.1f\n", end, end / jdx);
-    std::printf("per page of headers:            %.7f s\n", (toEnd - open) / std::max(pages, 1));
+    std::printf("in this process, on the memory terminal (%d PgDn to the end):\n", pages);
+    std::printf("  open the list (one page):       %.5f s  against reading .jdx, ratio %.1f\n", open, open / jdx);
+    std::printf("  open and page to the end:       %.5f s  against reading .jdx and .jhr, ratio %.1f\n", toEnd,
+                toEnd / allHeaders);
     screenClose();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int messages = argc > 1 ? std::atoi(argv[1]) : 100000;
+    const std::string dir = bench::makeTempDir("lectrn-bench-list");
+    const std::string path = dir + "/big";
+    std::printf("building a JAM area of %d messages, 30 %% deleted, in %s ...\n", messages, dir.c_str());
+    buildBase(path, messages);
+    std::ofstream(dir + "/lectrn.cfg") << "ADDRESS 2:5020/1\nUSERNAME Joe Sysop\nRORIREVAVA " << dir
+                                       << "\nAREADEF BIG.AREA \"Big area\" A Echo JAM " << path << " .\n";
+    // The pager's text: as many lines as the list has, of the same width.
+    const std::string text = dir + "/list.txt";
+    {
+        std::ofstream out(text);
+        for (int i = 1; i <= messages; ++i)
+            out << "  " << i << "  Sender " << i % 97 << "            All              Subject of message " << i
+                << "\n";
+    }
+    const std::vector<std::string> files{path + ".jdx", path + ".jhr", path + ".jdt", path + ".jlr", text};
+    // Enter opens the area's list from the area list; Esc goes back, Ctrl-Q quits.
+    const Program list{[&] { return runLectrn(dir); }, "\r", "\x1b\x11"};
+    const Program less{[&] { return runLess(text); }, "", "q"};
+    const int keys = 200;
+
+    bench::dropFromCache(files);
+    const Run coldList = session(list, keys, true);
+    bench::dropFromCache(files);
+    const Run coldLess = session(less, keys, true);
+    std::printf("cold (page cache dropped): lectrn %.1f ms CPU, less %.1f ms CPU for the start and %d PgDn\n",
+                coldList.cpu * 1e3, coldLess.cpu * 1e3, keys);
+
+    std::vector<double> listPerKey, lessPerKey, ratio, listBytes, lessBytes;
+    for (int round = 0; round < 5; ++round) {
+        const Run l0 = session(list, 0, true);
+        const Run lk = session(list, keys, true);
+        const Run p0 = session(less, 0, true);
+        const Run pk = session(less, keys, true);
+        const double a = (lk.cpu - l0.cpu) / keys, b = (pk.cpu - p0.cpu) / keys;
+        listPerKey.push_back(a * 1e6);
+        lessPerKey.push_back(b * 1e6);
+        ratio.push_back(b > 0 ? a / b : 0);
+        listBytes.push_back(double(lk.bytes) / keys);
+        lessBytes.push_back(double(pk.bytes) / keys);
+    }
+    std::printf("PgDn one at a time, %d keys, 5 pairs (median, min-max):\n", keys);
+    show("lectrn CPU per PgDn", bench::spreadOf(listPerKey), "us");
+    show("less CPU per PgDn", bench::spreadOf(lessPerKey), "us");
+    show("lectrn / less", bench::spreadOf(ratio), "x (goal <= 1)");
+    show("lectrn bytes written per PgDn", bench::spreadOf(listBytes), "B");
+    show("less bytes written per PgDn", bench::spreadOf(lessBytes), "B");
+
+    const int queued = 2800;
+    std::vector<double> queuedBytes, queuedCpu;
+    for (int round = 0; round < 3; ++round) {
+        const Run q = session(list, queued, false);
+        queuedBytes.push_back(double(q.bytes));
+        queuedCpu.push_back(q.cpu * 1e3);
+    }
+    std::printf("%d PgDn typed at once (3 runs), against %.0f B for one screen of the list:\n", queued,
+                bench::spreadOf(listBytes).median);
+    show("lectrn bytes written in all", bench::spreadOf(queuedBytes), "B");
+    show("lectrn CPU in all", bench::spreadOf(queuedCpu), "ms");
+
+    inProcess(dir, path);
     bench::removeTree(dir);
     return 0;
 }

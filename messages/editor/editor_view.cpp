@@ -241,6 +241,7 @@ int EditorView::run() {
         nextUiEvent(event, 'E');
         if (event.kind == EventKey) key(KeyCode(event.code));
         else if (event.kind == EventCommand) dispatch(event.code);
+        else if (const int lines = event.wheelSteps(kWheelLines)) buffer.moveLines(lines);  // the view follows
         else continue;
         redraw();
     }

@@ -16,7 +16,7 @@
 #include "ui/colours.h"
 #include "ui/dialogs.h"
 #include "ui/events.h"
-#include "ui/ptr_list.h"
+#include "ui/text_pick.h"
 #include "ui/screen.h"
 
 namespace {
@@ -26,17 +26,6 @@ constexpr int kEndBoxHeight = 7;
 constexpr size_t kNumberPromptLimit = 40;
 
 uint8_t attr(int slot) { return uint8_t(colourOf(slot)); }
-
-// A list of texts for a pick list, owning its strings.
-class TextItems : public TPtrList {
-public:
-    explicit TextItems(const std::vector<std::string>& texts) : storage_(texts) {
-        for (std::string& s : storage_) add(s.data());
-    }
-
-private:
-    std::vector<std::string> storage_;
-};
 
 }  // namespace
 

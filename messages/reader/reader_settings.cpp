@@ -20,7 +20,7 @@
 #include "ui/file_picker.h"
 #include "ui/help_window.h"
 #include "ui/input_histories.h"
-#include "ui/ptr_list.h"
+#include "ui/text_pick.h"
 #include "ui/screen.h"
 
 namespace {
@@ -32,29 +32,10 @@ constexpr int kTemplateLimit = 250;
 constexpr int kRangeLimit = 20;
 constexpr int kTagProgressStep = 10;
 
-const uint8_t kInfoPalette[6] = {SlotInfoTitle, SlotInfoBorder, SlotInfoWindow,
-                                 SlotInfoSelector, SlotInfoBorder, SlotInfoFrameStyle};
-
-class TextItems : public TPtrList {
-public:
-    explicit TextItems(std::vector<std::string> texts) : storage_(std::move(texts)) {
-        for (std::string& s : storage_) add(s.data());
-    }
-
-private:
-    std::vector<std::string> storage_;
-};
-
-// A pick list of texts from (x, y) with width columns and at most kChoiceRows
-// rows, the item `preselect` selected; the chosen index or -1.
+// A pick list of texts from column x to x2 at row y, at most kChoiceRows
+// rows with its frame, the item `preselect` selected; the chosen index or -1.
 int pickText(const std::vector<std::string>& texts, int x, int y, int x2, int preselect) {
-    if (texts.empty()) return -1;
-    const int rows = std::min(kChoiceRows, int(texts.size()) + 1);
-    TextItems items(texts);
-    TPickList pick(TRect(x, y, std::min(x2, screenColumns() - 1), y + rows), nullptr, &items);
-    pick.palette = kInfoPalette;
-    pick.select(std::max(preselect, 0));
-    return pick.popUp();
+    return pickFromTexts(texts, x, y, x2 - x + 1, kChoiceRows - 1, preselect);
 }
 
 // One of the program's fixed menus; the chosen line's command, or -1.

@@ -217,6 +217,7 @@ int ReaderView::run(ReaderMode mode) {
             if (event.code == keys::F1) program.showHelp(HelpReader);
             continue;
         }
+        if (const int lines = event.wheelSteps(kWheelLines)) scrollLines(lines);
         if (event.kind == EventCommand) dispatch(event.code);
     }
     return exitCode;
@@ -344,11 +345,17 @@ void ReaderView::scrollLines(int delta) {
     if (!model.bodyVisible) return;
     const int target = std::clamp(model.topLine + delta, 0, model.maxTop());
     if (target == model.topLine) return;
+    const int moved = target - model.topLine;
     model.topLine = target;
     const int rows = textRows();
     const int paneWidth = pageBar ? width - 1 : width;
+    if (moved != 1 && moved != -1) {  // the wheel's few lines: all of them
+        for (int row = 0; row < rows; ++row) drawLine(row);
+        drawIndicator();
+        return;
+    }
     if (rows >= 2) {
-        if (delta > 0) scrollRegionUp(ax, ay + 1, paneWidth, rows);
+        if (moved > 0) scrollRegionUp(ax, ay + 1, paneWidth, rows);
         else scrollRegionDown(ax, ay + 1, paneWidth, rows);
     }
     drawLine(0);

@@ -208,6 +208,7 @@ bool FidoBase::openMessageFile(int32_t uid) {
     std::string path = messagePath(uid);
     FILE* f = openShared(path, "r+b");
     if (!f) f = openShared(path, "rb");
+    if (f) std::setvbuf(f, messageBuffer_, _IOFBF, sizeof messageBuffer_);
     messageFile.reset(f);
     return f != nullptr;
 }

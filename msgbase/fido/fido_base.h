@@ -81,6 +81,10 @@ private:
     // Temporary files of other processes found by the last scan, with their
     // writer's process id.
     std::vector<std::pair<std::string, pid_t>> foreignTemporaries;
+    // The open message's stream buffer: given, so that opening each message
+    // costs no look at the file's size just to pick one (declared first: it
+    // outlives the stream).
+    char messageBuffer_[4096];
     FilePtr messageFile;
     // lockMessage took the write permission itself (unlockMessage gives it back
     // only then, so a message someone else protected stays protected).

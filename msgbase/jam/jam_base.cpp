@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <bit>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cerrno>
 #include <climits>
 #include <memory>
@@ -505,18 +508,59 @@ int JamBase::readText(const MessageHeader& stored, TextLines& lines) {
 
 // From the index as read at opening (or when the lock was last taken), as
 // select and ReadToHash see it: no read per message.
-int32_t JamBase::countToHashes(int firstRel, const std::vector<uint32_t>& hashes) {
+namespace {
+
+// Bit i set where crcs[i] is one of `hashes` (count <= 64), four CRCs to an
+// instruction where the processor has them.
+uint64_t matchMask(const uint32_t* crcs, size_t count, const std::vector<uint32_t>& hashes) {
+    uint64_t mask = 0;
+    size_t whole = 0;
+#if defined(__SSE2__)
+    whole = count & ~size_t(3);
+    for (uint32_t h : hashes) {
+        const __m128i wanted = _mm_set1_epi32(int(h));
+        for (size_t i = 0; i < whole; i += 4) {
+            const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(crcs + i));
+            const int equal = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(four, wanted)));
+            mask |= uint64_t(unsigned(equal)) << i;
+        }
+    }
+#endif
+    for (uint32_t h : hashes)
+        for (size_t i = whole; i < count; ++i) mask |= uint64_t(crcs[i] == h) << i;
+    return mask;
+}
+
+}  // namespace
+
+// From the CRCs of the index as read at opening (or when the lock was last
+// taken), as select and ReadToHash see them, 64 entries at a time.
+int32_t JamBase::countToHashes(int firstRel, const std::vector<uint32_t>& hashes, const std::vector<uint32_t>& known,
+                               HashOf* stop) {
+    if (stop) *stop = HashOf{};
     if (!open_ || firstRel > liveCount_) return 0;
+    int32_t rel = std::max(firstRel, 1);
+    const size_t start = size_t(holes_.positionOfLive(rel));
+    const size_t entries = toCrcs_.size();
     int32_t found = 0;
-    for (size_t position = size_t(holes_.positionOfLive(std::max(firstRel, 1))); position < toCrcs_.size();
-         ++position) {
-        if (holes_.contains(int64_t(position))) continue;
-        const uint32_t crc = toCrcs_[position];
-        for (uint32_t h : hashes)
-            if (crc == h) {
-                ++found;
-                break;
+    for (size_t word = start / 64; word * 64 < entries; ++word) {
+        const size_t first = word * 64;
+        const size_t count = std::min<size_t>(64, entries - first);
+        uint64_t live = ~holes_.holesInWord(word);
+        if (count < 64) live &= (uint64_t(1) << count) - 1;
+        if (first < start) live &= ~uint64_t(0) << (start - first);
+        const uint32_t* crcs = toCrcs_.data() + first;
+        const uint64_t wanted = matchMask(crcs, count, hashes) & live;
+        if (stop) {
+            const uint64_t other = live & ~wanted & ~matchMask(crcs, count, known);
+            if (other != 0) {
+                const uint64_t before = (other & (~other + 1)) - 1;  // the positions ahead of the first one
+                *stop = HashOf{rel + std::popcount(live & before), crcs[std::countr_zero(other)]};
+                return found + std::popcount(wanted & before);
             }
+        }
+        found += std::popcount(wanted);
+        rel += std::popcount(live);
     }
     return found;
 }

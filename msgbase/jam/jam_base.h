@@ -41,7 +41,8 @@ public:
     int count() override;
     int getLastRead() override;
     int setLastRead(int rel) override;
-    int32_t countToHashes(int firstRel, const std::vector<uint32_t>& hashes) override;
+    int32_t countToHashes(int firstRel, const std::vector<uint32_t>& hashes, const std::vector<uint32_t>& known = {},
+                          HashOf* stop = nullptr) override;
 
     const std::string& basePath() const { return basePath_; }
     bool isOpen() const { return open_; }

@@ -108,6 +108,13 @@ bool HoleTable::contains(int64_t position) const {
     return (bits_[size_t(position >> 6)] >> (position & 63)) & 1;
 }
 
+uint64_t HoleTable::holesInWord(size_t word) const {
+    const int64_t first = int64_t(word) * 64;
+    if (word >= bits_.size() || first >= entries_) return 0;
+    const int64_t inTable = entries_ - first;
+    return inTable >= 64 ? bits_[word] : bits_[word] & ((uint64_t(1) << inTable) - 1);
+}
+
 int64_t HoleTable::countUpTo(int64_t position) const {
     if (position < 0) return 0;
     if (position >= entries_) return holes_;

@@ -24,6 +24,9 @@ public:
     // already was a hole.
     bool insert(int64_t position);
     bool contains(int64_t position) const;
+    // The holes among positions 64 word .. 64 word + 63 as bits (bit i: position
+    // 64 word + i), so that a scan takes 64 entries at a time.
+    uint64_t holesInWord(size_t word) const;
     size_t size() const { return size_t(holes_); }      // holes
     size_t entries() const { return size_t(entries_); }
 

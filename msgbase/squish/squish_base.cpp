@@ -142,9 +142,23 @@ int SquishBase::openBase(bool create) {
     const std::string sqiName = basePath_ + ".sqi";
     const std::string sqlName = basePath_ + ".sql";
 
-    bool haveSqd = findFileNoCase(sqdName).has_value();
-    bool haveSqi = findFileNoCase(sqiName).has_value();
-    if (!haveSqd && !haveSqi) {
+    // The usual case first: both files under the names given, opened straight
+    // away; only otherwise is the directory looked through for other cases.
+    sqd_.reset(openShared(sqdName, "r+b"));
+    if (sqd_) sqi_.reset(openShared(sqiName, "r+b"));
+    const bool openedAsNamed = sqd_ && sqi_;
+    if (!openedAsNamed) closeFiles();
+    const std::optional<std::string> foundSqd = openedAsNamed ? sqdName : findFileNoCase(sqdName);
+    const std::optional<std::string> foundSqi = openedAsNamed ? sqiName : findFileNoCase(sqiName);
+    const bool haveSqd = foundSqd.has_value();
+    const bool haveSqi = foundSqi.has_value();
+    if (openedAsNamed) {
+        sql_.reset(openShared(sqlName, "r+b"));
+        if (!sql_) {
+            const std::optional<std::string> foundSql = findFileNoCase(sqlName);
+            sql_.reset(foundSql ? openShared(*foundSql, "r+b") : createFile(sqlName, false));
+        }
+    } else if (!haveSqd && !haveSqi) {
         if (!create) {
             missing = true;
             baseValues_ = BaseValues{};
@@ -162,15 +176,17 @@ int SquishBase::openBase(bool create) {
         // meaningless (or overwrite it), so leave both for the user to repair.
         return fail(ErrMissing);
     } else {
-        sqd_.reset(openExisting(sqdName));
+        // Opened by the names just found: no second look through the directory.
+        sqd_.reset(openShared(*foundSqd, "r+b"));
         if (!sqd_) return failAt(ErrOpen, sqdName, errno);
-        sqi_.reset(openExisting(sqiName));
+        sqi_.reset(openShared(*foundSqi, "r+b"));
         if (!sqi_) {
             const int openErrno = errno;
             closeFiles();
             return failAt(ErrOpen, sqiName, openErrno);
         }
-        sql_.reset(findFileNoCase(sqlName) ? openExisting(sqlName) : createFile(sqlName, false));
+        const std::optional<std::string> foundSql = findFileNoCase(sqlName);
+        sql_.reset(foundSql ? openShared(*foundSql, "r+b") : createFile(sqlName, false));
     }
     sqdFd_ = fileno(sqd_.get());
     sqiFd_ = fileno(sqi_.get());
@@ -202,6 +218,9 @@ int SquishBase::openBase(bool create) {
     lockedIndex = 0;
     lockedUid_ = 0;
     isOpen_ = 1;
+    // Every use of an open base needs the index (counting too, for the last-read
+    // message's number); read now, it also answers the look below.
+    ensureIndex();
     // A writer stopped half-way (ours or another's) is put right now, under the
     // lock; when the lock is not to be had, the base opens as it is.
     if (looksInterrupted()) {

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <vector>
 #include <set>
 
 #include "msgbase/squish/squish_base.h"
@@ -43,12 +44,29 @@ struct KeptMessage {
 // entries. Read without the lock, so a change another program is making can look
 // like an interrupted one; repairInterrupted looks again under the lock.
 bool SquishBase::looksInterrupted() {
-    auto endsWrong = [this](uint32_t first, uint32_t last, bool free) {
+    // The same frame comes up more than once (the first message's is also the
+    // first index entry's): each is read once.
+    struct Seen {
+        uint32_t position;
+        FrameHeader frame;
+    };
+    std::vector<Seen> seen;
+    auto frameAt = [&](uint32_t position, FrameHeader& f) {
+        for (const Seen& s : seen)
+            if (s.position == position) {
+                f = s.frame;
+                return true;
+            }
+        if (!readFrame(position, f)) return false;
+        seen.push_back(Seen{position, f});
+        return true;
+    };
+    auto endsWrong = [&](uint32_t first, uint32_t last, bool free) {
         if (first == 0 || last == 0) return false;  // one end without the other is damage
         FrameHeader f;
-        if (!readFrame(first, f)) return false;
+        if (!frameAt(first, f)) return false;
         if ((f.type == FrameFree) != free || f.prev != 0) return true;
-        if (!readFrame(last, f)) return false;
+        if (!frameAt(last, f)) return false;
         return (f.type == FrameFree) != free || f.next != 0;
     };
     const BaseValues& v = baseValues_;
@@ -57,12 +75,17 @@ bool SquishBase::looksInterrupted() {
     const uint32_t n = v.count;
     IndexEntry slots[3];
     const uint32_t at[3] = {0, n >= 2 ? n - 2 : 0, n >= 1 ? n - 1 : 0};
+    const bool inMemory = indexLoaded_ && index_.size() == n;
     for (int i = 0; i < 3 && n > 0; ++i) {
-        uint8_t bytes[kIndexEntrySize];
-        if (!readAt(sqiFd_, uint64_t(at[i]) * kIndexEntrySize, bytes, sizeof bytes)) return false;
-        parseIndexEntry(bytes, slots[i]);
+        if (inMemory) {
+            slots[i] = index_[at[i]];
+        } else {
+            uint8_t bytes[kIndexEntrySize];
+            if (!readAt(sqiFd_, uint64_t(at[i]) * kIndexEntrySize, bytes, sizeof bytes)) return false;
+            parseIndexEntry(bytes, slots[i]);
+        }
         FrameHeader f;
-        if (slots[i].frame != 0 && readFrame(slots[i].frame, f) && f.type == FrameFree) return true;
+        if (slots[i].frame != 0 && frameAt(slots[i].frame, f) && f.type == FrameFree) return true;
     }
     if (n >= 2 && sameEntry(slots[1], slots[2])) return true;
     IndexEntry note;

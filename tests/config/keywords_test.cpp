@@ -91,7 +91,7 @@ TEST(Keywords, EveryKeywordLoadsWithoutMessages) {
         "TIMEZONEOFFSET -130\nXLATEXPORT LATIN-1\n"
         "OUTPUTFILE /tmp/print.out\nPRINTINIT LPT1 \\x1B@\nPRINTRESET lpt8: reset\nPRINTFORMFEED no\n"
         "COLOR READER WINDOW White On Blue\nCOLOR AREA BTYPE Single\nCODEPAGE 866\n"
-        "STATUSLINECLOCK no\nSTATUSLINELOGO no\n"
+        "STATUSLINECLOCK no\nSTATUSLINELOGO no\nMOUSE no\n"
         "LNG_MONTHS January February March April May June July August September October November December\n"
         "KEYBDEFAULTS no\nLECTRNKEYS /etc/lectkeys.cfg\nRORIREVAVA /var/lectern/\n"
         "NODELISTLOOKUP VERSION7 /nodelist/ nodex.dat nodex.ndx\n"
@@ -273,7 +273,7 @@ TEST(Keywords, EveryKeywordLoadsWithoutMessages) {
     EXPECT_EQ(w.colours[93], 15 + 16 * 1);
     EXPECT_EQ(w.colours[SlotAreaFrameStyle], 1);
     EXPECT_EQ(s.codePage, 866);
-    EXPECT_FALSE(s.statusLineClock || s.statusLineLogo);
+    EXPECT_FALSE(s.statusLineClock || s.statusLineLogo || s.mouse);
     EXPECT_EQ(s.monthNames[0], "Jan");
     EXPECT_EQ(s.monthNames[4], "May");
     EXPECT_FALSE(s.keybDefaults);
@@ -294,6 +294,7 @@ TEST(Keywords, DefaultsBeforeAnyLine) {
     EXPECT_EQ(s.defaultSettings.dispMargin, 132);
     EXPECT_EQ(s.kludges, std::vector<std::string>{"SEEN-BY"});
     EXPECT_EQ(s.robotNames.size(), 9u);
+    EXPECT_TRUE(s.mouse);
     EXPECT_EQ(s.frqExtensions.size(), 14u);
     EXPECT_EQ(s.attribsFrq, attrs("PVT LOC CRA FRQ"));
     EXPECT_EQ(s.monthNames[2], "M\x84r");

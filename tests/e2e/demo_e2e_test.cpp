@@ -319,6 +319,8 @@ void runDemoSession(int columns, int lines) {
     ASSERT_TRUE(d.keys({"Enter"}, "AreaFix report"));
     screen = d.screen();
     EXPECT_EQ(screen.find("Re: Welcome to net 9999") != std::string::npos, columns >= 100) << screen;
+    // A LATIN-1 subject in a *.msg area shows its umlaut, as in the reader.
+    EXPECT_NE(screen.find("Treffen in W\u00fcrzburg"), std::string::npos) << screen;
     ASSERT_TRUE(d.keys({"Escape"}, kAreaListMark));
 
     // Quick search: part of a tag, and an area number.

@@ -136,6 +136,33 @@ bool TmuxSession::resize(int columns, int rows) {
 
 bool TmuxSession::sendText(const std::string& text) { return tmux({"send-keys", "-t", target_, "-l", text}); }
 
+bool TmuxSession::sendBytes(const std::string& bytes) {
+    std::vector<std::string> args = {"send-keys", "-t", target_, "-H"};
+    char hex[4];
+    for (unsigned char b : bytes) {
+        std::snprintf(hex, sizeof hex, "%02x", b);
+        args.push_back(hex);
+    }
+    return tmux(args);
+}
+
+bool TmuxSession::click(int column, int row) {
+    const std::string at = std::to_string(column + 1) + ";" + std::to_string(row + 1);
+    return sendBytes("\x1b[<0;" + at + "M\x1b[<0;" + at + "m");
+}
+
+bool TmuxSession::wheel(bool up, int column, int row) {
+    return sendBytes("\x1b[<" + std::string(up ? "64;" : "65;") + std::to_string(column + 1) + ";" +
+                     std::to_string(row + 1) + "M");
+}
+
+std::string TmuxSession::paneFormat(const std::string& format) {
+    std::string out;
+    if (!tmux({"display-message", "-p", "-t", target_, format}, &out)) return {};
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+    return out;
+}
+
 std::string TmuxSession::capture() {
     std::string out;
     tmux({"capture-pane", "-p", "-t", target_}, &out);

@@ -31,6 +31,14 @@ public:
     bool resize(int columns, int rows);
     // Text typed as it is.
     bool sendText(const std::string& text);
+    // Bytes as the terminal would send them, untouched by tmux.
+    bool sendBytes(const std::string& bytes);
+    // What xterm sends for a click of the left button (press and release)
+    // and for a notch of the wheel at a cell (counted from 0), in the SGR form.
+    bool click(int column, int row);
+    bool wheel(bool up, int column, int row);
+    // A tmux format expanded for the pane ("#{alternate_on}", "#{mouse_any_flag}").
+    std::string paneFormat(const std::string& format);
 
     // The visible screen as UTF-8 text, one line per row.
     std::string capture();

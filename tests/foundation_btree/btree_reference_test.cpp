@@ -21,20 +21,26 @@ int keyThenData(const BtreeKey& a, const BtreeKey& b) {
     return byteCompare(da, db);
 }
 
-// Order numbers for both comparisons above: the first 8 key bytes, big-endian,
-// zero behind a shorter key.
-uint64_t firstKeyBytes(const BtreeKey& e) {
+// Order numbers for both comparisons above: 8 key bytes, big-endian, zero
+// behind a shorter key; for keyThenData also the first 8 data bytes.
+uint64_t bigEndian8(const uint8_t* bytes, size_t length) {
     uint64_t v = 0;
-    for (size_t i = 0; i < 8; ++i) v = (v << 8) | (i < e.keyLength ? e.bytes[i] : 0);
+    for (size_t i = 0; i < 8; ++i) v = (v << 8) | (i < length ? bytes[i] : 0);
     return v;
 }
+uint64_t keyBytes(const BtreeKey& e, size_t offset) {
+    return offset < e.keyLength ? bigEndian8(e.bytes + offset, e.keyLength - offset) : 0;
+}
+uint64_t dataBytes(const BtreeKey& e) { return bigEndian8(e.bytes + e.keyLength, e.dataLength); }
+// Only the first 8 key bytes: every longer tie is left to the comparison.
+uint64_t firstKeyBytes(const BtreeKey& e, size_t offset) { return offset == 0 ? keyBytes(e, 0) : 0; }
 
 struct Order {
     const char* name;
     bool duplicates;
     BtreeCompare compare;
     std::vector<std::pair<std::string, std::string>> (*entries)();
-    BtreeOrder order = nullptr;  // with order numbers the builder sorts on them
+    BtreeOrder order = {};  // with order numbers the builder sorts on them
 };
 
 std::vector<std::pair<std::string, std::string>> ascending() {
@@ -91,10 +97,11 @@ const std::vector<Order> kOrders = {
 };
 // The same, with order numbers for the builder to sort on.
 const std::vector<Order> kNumberedOrders = {
-    Order{"AscendingNumbered", false, byteCompare, ascending, firstKeyBytes},
-    Order{"RandomNamesUniqueNumbered", false, byteCompare, randomNames, firstKeyBytes},
-    Order{"RandomNamesByDataNumbered", true, keyThenData, randomNames, firstKeyBytes},
-    Order{"ClusteredDuplicatesNumbered", true, byteCompare, clustered, firstKeyBytes},
+    Order{"AscendingNumbered", false, byteCompare, ascending, {keyBytes, nullptr}},
+    Order{"RandomNamesUniqueNumbered", false, byteCompare, randomNames, {keyBytes, nullptr}},
+    Order{"RandomNamesByDataNumbered", true, keyThenData, randomNames, {keyBytes, dataBytes}},
+    Order{"RandomNamesFirstBytesNumbered", true, keyThenData, randomNames, {firstKeyBytes, nullptr}},
+    Order{"ClusteredDuplicatesNumbered", true, byteCompare, clustered, {keyBytes, nullptr}},
 };
 
 std::string orderName(const ::testing::TestParamInfo<Order>& info) { return info.param.name; }

@@ -121,6 +121,24 @@ TEST_F(EditorScreen, TypedKeysBecomeTheBody) {
     EXPECT_EQ(line, 2u);
 }
 
+TEST_F(EditorScreen, TheWheelMovesThreeLinesANotch) {
+    std::vector<std::string> texts;
+    for (int i = 1; i <= 40; ++i) texts.push_back("line " + std::to_string(i) + "\n");
+    EditLines lines = linesOf(texts);
+    terminal.typeBytes("\x1b[<65;5;5M\x1b[<65;5;5M");  // down 6: line 7
+    terminal.typeText("X");
+    terminal.typeBytes("\x1b[<64;5;5M");  // up 3: line 4
+    terminal.typeText("Y");
+    terminal.typeKey(0x1F00);  // @S
+    EditorRun run = editorRun();
+    size_t line = 1;
+    EXPECT_EQ(editBody(run, lines, line), 1);
+    const std::vector<std::string> after = textsOf(lines);
+    EXPECT_EQ(after[6], "Xline 7\n");
+    EXPECT_EQ(after[3], "lYine 4\n");  // the column stays as the arrow keys keep it
+    EXPECT_EQ(line, 4u);
+}
+
 TEST_F(EditorScreen, AbortAnsweredNoContinuesEditing) {
     EditLines lines = linesOf({"text\n"});
     terminal.typeKey(keys::Esc);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -32,9 +33,14 @@ public:
     struct Step {
         bool command;
         int code;
+        int mouse = 0;  // a MouseCode instead
     };
     void command(int code) { steps_.push_back({true, code}); }
     void key(int code) { steps_.push_back({false, code}); }
+    void wheel(int notches) {
+        for (int i = 0; i < std::abs(notches); ++i)
+            steps_.push_back({false, 0, notches < 0 ? MouseWheelUp : MouseWheelDown});
+    }
     void text(const std::string& s) {
         for (char c : s) key((unsigned char)c);
     }
@@ -51,7 +57,8 @@ public:
             }
             Step s = steps_.front();
             steps_.pop_front();
-            if (s.command) event.setCommand(s.code);
+            if (s.mouse) event.setMouse(s.mouse, 40, 10);
+            else if (s.command) event.setCommand(s.code);
             else event.setKey(s.code);
         });
     }

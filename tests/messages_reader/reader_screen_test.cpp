@@ -282,6 +282,35 @@ TEST_F(ReaderScreen, ScrollingMovesTheIndicatorAndThePageBar) {
     EXPECT_EQ(terminal.charAt(79, 5), ' ');
 }
 
+TEST_F(ReaderScreen, TheWheelScrollsThreeLinesANotchWithinTheText) {
+    const size_t a = addArea("WHEEL");
+    Message m;
+    m.body.clear();
+    for (int i = 1; i <= 30; ++i) m.body.push_back("Line " + std::to_string(i) + "\n");
+    addMessage(a, m);
+    struct Case {
+        const char* what;
+        int notches[3];
+        const char* first;  // on the first text row, the middle one and the last (19 rows)
+        const char* middle;
+        const char* last;
+    };
+    const Case cases[] = {
+        {"two down, one up", {2, -1, 0}, "Line 4", "Line 13", "Line 22"},
+        {"past the top", {1, -5, 0}, "Line 1", "Line 10", "Line 19"},
+        {"past the end: the last page", {3, 2, 0}, "Line 12", "Line 21", "Line 30"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        openReader(a);
+        for (int n : c.notches) events.wheel(n);
+        EXPECT_EQ(view->run(ReaderNormal), VisitList);  // the script ends by going to the list
+        EXPECT_EQ(row(5, 0, 79), c.first);
+        EXPECT_EQ(row(14, 0, 79), c.middle);
+        EXPECT_EQ(row(23, 0, 79), c.last);
+    }
+}
+
 TEST_F(ReaderScreen, FindTextIsHighlighted) {
     const size_t a = addArea("FIND");
     Message m;

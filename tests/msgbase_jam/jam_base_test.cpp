@@ -662,6 +662,50 @@ TEST_F(JamBaseTest, AddresseeCrcsFollowWritesOfOursAndOfAnotherProgram) {
     EXPECT_EQ(mine.countToHashes(1, wanted), 2);
     EXPECT_EQ(mine.countToHashes(3, wanted), 1);
     EXPECT_EQ(mine.countToHashes(4, wanted), 0);
+    // Stopping at a hash neither wanted nor known, by relative number, the
+    // deleted message's place passed over.
+    MsgBase::HashOf stop;
+    EXPECT_EQ(mine.countToHashes(2, {nameCrc("Joe Sysop")}, {}, &stop), 1);
+    EXPECT_EQ(stop.rel, 3);
+    EXPECT_EQ(stop.hash, nameCrc("Their Addressee"));
+    EXPECT_EQ(mine.countToHashes(1, {nameCrc("Joe Sysop")}, {nameCrc("Somebody Else")}, &stop), 1);
+    EXPECT_EQ(stop.rel, 3);
+    EXPECT_EQ(mine.countToHashes(1, {nameCrc("Joe Sysop")}, {nameCrc("Somebody Else"), nameCrc("Their Addressee")},
+                                 &stop),
+              1);
+    EXPECT_EQ(stop.rel, 0);
+}
+
+// The scan of the index CRCs 64 at a time against selecting and reading each
+// message (the generic way), over a base with holes, from every first message
+// on, with and without a stop at a CRC neither wanted nor known.
+TEST_F(JamBaseTest, CrcCountsFromTheIndexEqualReadingEachMessage) {
+    JamBase base(path, kUser);
+    ASSERT_EQ(base.open(), 1);
+    base.setAreaKind(KindEcho);
+    const std::string names[] = {"Joe Sysop", "All", "Somebody Else", "All", "All", "Other One"};
+    // No "Other One" among the first 150, so that some counts run over
+    // several words of 64 entries before they stop.
+    for (int i = 0; i < 300; ++i) {
+        prepareMessage(base.header, "Sender", names[(i * i * 7 + i / 3) % (i < 150 ? 5 : 6)], "s", {"t\n"});
+        ASSERT_EQ(base.write(0), 1);
+    }
+    for (int rel : {290, 200, 130, 129, 128, 70, 64, 63, 3, 1}) {
+        ASSERT_EQ(base.select(rel), 1);
+        ASSERT_EQ(base.remove(), 1);
+    }
+    const std::vector<uint32_t> wanted{nameCrc("Joe Sysop")};
+    const std::vector<uint32_t> known{nameCrc("All"), nameCrc("Somebody Else")};
+    ASSERT_EQ(base.count(), 290);
+    for (int first = 1; first <= base.count() + 1; ++first) {
+        EXPECT_EQ(base.countToHashes(first, wanted), base.MsgBase::countToHashes(first, wanted)) << first;
+        MsgBase::HashOf fast, slow;
+        EXPECT_EQ(base.countToHashes(first, wanted, known, &fast),
+                  base.MsgBase::countToHashes(first, wanted, known, &slow))
+            << first;
+        EXPECT_EQ(fast.rel, slow.rel) << first;
+        EXPECT_EQ(fast.hash, slow.hash) << first;
+    }
 }
 
 // Counting reads the header, the index and the last-read records: a base whose

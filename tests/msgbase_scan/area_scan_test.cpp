@@ -197,6 +197,21 @@ TEST_F(AreaScan, JamPersonalMailWithForeignIndexCrcsIsFoundByTheHeader) {
     EXPECT_EQ(table[0].messageCount, 4);
 }
 
+TEST_F(AreaScan, JamPersonalCountWithIndexCrcsOfBothKindsInOneBase) {
+    // Our own CRCs beside a tosser's that are all one number: a message whose
+    // CRC names its own recipient vouches for the others with that CRC, while
+    // every message with the tosser's number is read for itself.
+    addArea("JAM", FormatJam);
+    fill(0, {"Joe Sysop", "All", "Joe Sysop", "All", "Somebody Else", "All", "Joe Sysop", "joe sysop", "All"}, 1);
+    std::string index = test_support::readFile(table[0].path + ".jdx");
+    ASSERT_EQ(index.size(), 9u * 8);
+    for (size_t entry : {2, 4, 6}) index.replace(entry * 8, 4, "\x78\x56\x34\x12");
+    test_support::writeFile(table[0].path + ".jdx", index);
+    scanAreas(ScanPersonal, table, all(), context);
+    EXPECT_EQ(table[0].personalCount, 3);
+    EXPECT_EQ(table[0].messageCount, 9);
+}
+
 TEST_F(AreaScan, ReceivedFidoMailIsNeverPersonal) {
     addArea("NET", FormatFido);
     fill(0, {"Joe Sysop", "Joe Sysop"}, 0, true);

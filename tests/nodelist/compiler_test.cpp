@@ -222,33 +222,38 @@ TEST(Compiler, BannerAndConfigurationNameComeFirst) {
 
 // The indexes of the real nodelist, byte for byte as the plain model of the
 // insertion algorithm builds them from the same entries in the same order.
+// The list comes twice, so every address and every name has a twin whose
+// NodeRef differs only past the address (the list number).
 TEST(Compiler, RealNodelistIndexesEqualThePlainModel) {
     const std::string raw = fixtures() + "/nodelists/nodelist.362";
     struct stat st {};
     if (::stat(raw.c_str(), &st) != 0) GTEST_SKIP() << "fixture " << raw << " is not there";
     ScratchDir dir;
-    LencConfig config = configFor(dir, {raw});
+    LencConfig config = configFor(dir, {raw, raw});
     captureOutput([&](std::FILE* f) { ASSERT_EQ(compileNodelists(config, f), 0); });
 
     btree_test::ReferenceTree names(compareNameForWriting, true), addresses(compareAddressForWriting, true);
-    NodelistParser parser(kLayoutStandard, 0);
     const std::string text = readFile(raw);
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        end = end == std::string::npos ? text.size() : end + 1;
-        std::string_view line(text.data() + start, end - start);
-        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-        ParsedNode node;
-        if (parser.parseLine(line, node)) {
-            NodeRef ref = toNodeRef({node.zone, node.net, node.node, node.point, 0, uint32_t(start + node.systemOffset)});
-            std::string refBytes(reinterpret_cast<const char*>(ref.bytes), kNodeRefSize);
-            std::string sysop(node.sysopName);
-            underscoresToBlanks(sysop);
-            names.insert(lastNameFirst(sysop), refBytes);
-            addresses.insert(refBytes, "");
+    for (uint16_t list = 0; list < 2; ++list) {
+        NodelistParser parser(kLayoutStandard, 0);
+        size_t start = 0;
+        while (start < text.size()) {
+            size_t end = text.find('\n', start);
+            end = end == std::string::npos ? text.size() : end + 1;
+            std::string_view line(text.data() + start, end - start);
+            while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+            ParsedNode node;
+            if (parser.parseLine(line, node)) {
+                NodeRef ref = toNodeRef(
+                    {node.zone, node.net, node.node, node.point, list, uint32_t(start + node.systemOffset)});
+                std::string refBytes(reinterpret_cast<const char*>(ref.bytes), kNodeRefSize);
+                std::string sysop(node.sysopName);
+                underscoresToBlanks(sysop);
+                names.insert(lastNameFirst(sysop), refBytes);
+                addresses.insert(refBytes, "");
+            }
+            start = end;
         }
-        start = end;
     }
     EXPECT_TRUE(names.fileBytes() == btree_test::readBytes(dir.file("userlist.lei")));
     EXPECT_TRUE(addresses.fileBytes() == btree_test::readBytes(dir.file("nodelist.lei")));

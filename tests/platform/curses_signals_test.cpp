@@ -28,9 +28,10 @@ namespace {
 
 const std::string kEnterAlternate = "\x1b[?1049h";
 const std::string kLeaveAlternate = "\x1b[?1049l";
-// xterm's modifyOtherKeys, on while the screen is up and off whenever it is not.
-const std::string kModifiedKeys = "\x1b[>4;2m";
-const std::string kPlainKeys = "\x1b[>4m";
+// xterm's modifyOtherKeys and mouse reporting, on while the screen is up and
+// off whenever it is not.
+const std::string kModesOn = "\x1b[>4;2m\x1b[?1000h\x1b[?1006h";
+const std::string kModesOff = "\x1b[>4m\x1b[?1006l\x1b[?1000l";
 
 struct Child {
     pid_t pid = -1;
@@ -86,8 +87,14 @@ enum class OnStop {
 
 // Starts a child that opens the screen on the pseudo terminal, writes a note
 // to standard error and "HELLO" to the screen, and reads keys: Esc closes the
-// screen and ends, q calls exit(4) with the screen still open.
-bool startChild(Child& child, OnStop onStop = OnStop::Leave, unsigned stopTimeLimit = 10) {
+// screen and ends, q calls exit(4) with the screen still open; a click shows
+// where it was.
+// How the child asks for the mouse: when it opens the screen, after that (as
+// the program does once its configuration is read), or not at all.
+enum class Mouse { AtOpen, AfterOpen, Off };
+
+bool startChild(Child& child, OnStop onStop = OnStop::Leave, unsigned stopTimeLimit = 10,
+                Mouse mouse = Mouse::AtOpen) {
     child.master = posix_openpt(O_RDWR | O_NOCTTY);
     if (child.master < 0 || grantpt(child.master) != 0 || unlockpt(child.master) != 0) return false;
     child.slave = ::open(ptsname(child.master), O_RDWR | O_NOCTTY);
@@ -111,8 +118,10 @@ bool startChild(Child& child, OnStop onStop = OnStop::Leave, unsigned stopTimeLi
         options.outputFd = child.slave;
         options.termType = "xterm-256color";
         options.stopTimeLimitSeconds = stopTimeLimit;
+        options.mouse = mouse == Mouse::AtOpen;
         CursesTerminal terminal(options);
         if (!terminal.open()) _exit(3);
+        if (mouse == Mouse::AfterOpen) terminal.setMouse(true);
         const Cell hello[] = {makeCell('H', 0x1F), makeCell('E', 0x1F), makeCell('L', 0x1F),
                               makeCell('L', 0x1F), makeCell('O', 0x1F)};
         terminal.writeCells(2, 2, hello, 5);
@@ -132,6 +141,15 @@ bool startChild(Child& child, OnStop onStop = OnStop::Leave, unsigned stopTimeLi
             }
             KeyInput key;
             if (!terminal.waitKey(10) || !terminal.readKey(key)) continue;
+            if (key.mouse && key.report.action == MouseReport::Press) {
+                const std::string where = "AT " + std::to_string(key.report.x) + "," + std::to_string(key.report.y);
+                for (size_t i = 0; i < where.size(); ++i) {
+                    const Cell cell = makeCell((unsigned char)where[i], 7);
+                    terminal.writeCells(2 + int(i), 5, &cell, 1);
+                }
+                terminal.present();
+                continue;
+            }
             if (key.code == 0x011B) break;
             if (key.code == 0x1071) std::exit(4);  // q: a fatal error ends the process
         }
@@ -170,7 +188,7 @@ TEST(CursesSignals, CrashesAndQuitGiveTheTerminalBackAndEndAtOnce) {
         ASSERT_NE(status, -1);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig);
         EXPECT_TRUE(child.waitFor(kLeaveAlternate, mark, 500));
-        EXPECT_TRUE(child.waitFor(kPlainKeys, mark, 500));
+        EXPECT_TRUE(child.waitFor(kModesOff, mark, 500));
         EXPECT_TRUE(child.canonical());
         EXPECT_EQ(readAll(child.errorPipe), "held note\n");
         child.pid = -1;
@@ -189,7 +207,7 @@ TEST(CursesSignals, TermAndHangUpAskTheProgramToLeaveTheNormalWay) {
         ASSERT_NE(status, -1);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
         EXPECT_TRUE(child.waitFor(kLeaveAlternate, mark, 500));
-        EXPECT_TRUE(child.waitFor(kPlainKeys, mark, 500));
+        EXPECT_TRUE(child.waitFor(kModesOff, mark, 500));
         EXPECT_TRUE(child.canonical());
         EXPECT_EQ(readAll(child.errorPipe), "held note\n");
         child.pid = -1;
@@ -224,7 +242,7 @@ TEST(CursesSignals, ASecondTermOrTheTimeLimitEndsAProgramThatDoesNotLeave) {
         ASSERT_NE(status, -1);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.endingSignal) << status;
         EXPECT_TRUE(child.waitFor(kLeaveAlternate, mark, 500));
-        EXPECT_TRUE(child.waitFor(kPlainKeys, mark, 500));
+        EXPECT_TRUE(child.waitFor(kModesOff, mark, 500));
         EXPECT_TRUE(child.canonical());
         child.pid = -1;
     }
@@ -254,13 +272,13 @@ TEST(CursesSignals, StopRestoresTheTerminalAndContinueRedraws) {
     ASSERT_NE(status, -1) << "the child did not stop";
     ASSERT_TRUE(WIFSTOPPED(status));
     EXPECT_TRUE(child.waitFor(kLeaveAlternate, mark, 500));
-    EXPECT_TRUE(child.waitFor(kPlainKeys, mark, 500));
+    EXPECT_TRUE(child.waitFor(kModesOff, mark, 500));
     EXPECT_TRUE(child.canonical());
 
     mark = child.output.size();
     kill(child.pid, SIGCONT);
     EXPECT_TRUE(child.waitFor(kEnterAlternate, mark));
-    EXPECT_TRUE(child.waitFor(kModifiedKeys, mark));
+    EXPECT_TRUE(child.waitFor(kModesOn, mark));
     EXPECT_TRUE(child.waitFor("HELLO", mark));  // drawn again
     EXPECT_FALSE(child.canonical());
 
@@ -284,8 +302,44 @@ TEST(CursesSignals, ExitWithTheScreenOpenGivesTheTerminalBack) {
     ASSERT_NE(status, -1);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 4);
     EXPECT_TRUE(child.waitFor(kLeaveAlternate, mark, 500));
-    EXPECT_TRUE(child.waitFor(kPlainKeys, mark, 500));
+    EXPECT_TRUE(child.waitFor(kModesOff, mark, 500));
     EXPECT_TRUE(child.canonical());
     EXPECT_EQ(readAll(child.errorPipe), "held note\n");
     child.pid = -1;
+}
+
+TEST(CursesSignals, ClicksArriveAsMouseReportsAndTheMouseIsSwitchedAsAsked) {
+    {
+        Child child;
+        if (!startChild(child)) GTEST_SKIP() << "no pseudo terminals here";
+        ASSERT_TRUE(child.waitFor("HELLO"));
+        EXPECT_NE(child.output.find(kModesOn), std::string::npos);
+        const std::string click = "\x1b[<0;31;9M\x1b[<0;31;9m";
+        ASSERT_EQ(::write(child.master, click.data(), click.size()), ssize_t(click.size()));
+        EXPECT_TRUE(child.waitFor("AT 30,8"));
+        ASSERT_EQ(::write(child.master, "\x1b", 1), 1);
+        ASSERT_NE(child.waitStatus(0), -1);
+        child.pid = -1;
+    }
+    {
+        // Switched on after the screen opened: a crash still switches it off.
+        Child child;
+        if (!startChild(child, OnStop::Leave, 10, Mouse::AfterOpen)) GTEST_SKIP() << "no pseudo terminals here";
+        ASSERT_TRUE(child.waitFor("HELLO"));
+        ASSERT_TRUE(child.waitFor("\x1b[?1000h\x1b[?1006h"));
+        const size_t mark = child.output.size();
+        kill(child.pid, SIGSEGV);
+        ASSERT_NE(child.waitStatus(0), -1);
+        child.pid = -1;
+        EXPECT_TRUE(child.waitFor(kModesOff, mark, 500));
+    }
+    Child child;
+    if (!startChild(child, OnStop::Leave, 10, Mouse::Off)) GTEST_SKIP() << "no pseudo terminals here";
+    ASSERT_TRUE(child.waitFor("HELLO"));
+    ASSERT_EQ(::write(child.master, "\x1b", 1), 1);
+    ASSERT_NE(child.waitStatus(0), -1);
+    child.pid = -1;
+    EXPECT_NE(child.output.find("\x1b[>4;2m"), std::string::npos);
+    EXPECT_EQ(child.output.find("\x1b[?1000h"), std::string::npos);
+    EXPECT_EQ(child.output.find("\x1b[?1006l"), std::string::npos);
 }

@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -100,6 +101,42 @@ TEST(CursesTerminal, CellsReachTheTerminalAsUnicodeNeverAsControlBytes) {
     terminal.writeCells(3, 2, cells, 5);
     EXPECT_FALSE(terminal.needsPresent());
     terminal.close();
+}
+
+// One update, one write(): the output goes to a socket that keeps each
+// write() apart (a terminal would run them together), so that the writes of
+// an update of scattered rows can be counted.
+TEST(CursesTerminal, AnUpdateOfScatteredRowsIsOneWrite) {
+    PseudoTerminal pty;
+    if (!pty.ok()) GTEST_SKIP() << "no pseudo terminals here";
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, pair), 0);
+    CursesOptions options = optionsFor(pty.slave);
+    options.outputFd = pair[0];
+    auto writes = [&] {
+        int count = 0;
+        char buffer[65536];
+        pollfd fd{pair[1], POLLIN, 0};
+        while (::poll(&fd, 1, 50) > 0 && ::recv(pair[1], buffer, sizeof buffer, 0) > 0) ++count;
+        return count;
+    };
+    {
+        CursesTerminal terminal(options);
+        ASSERT_TRUE(terminal.open()) << terminal.lastError();
+        terminal.present();  // the first screen, and the cursor shown
+        writes();
+        for (int round = 0; round < 2; ++round) {
+            for (int y = 0; y < 20; ++y) {
+                const Cell cells[] = {makeCell(uint8_t('a' + round), 0x1F), makeCell(0xBA, 0x1E)};
+                terminal.writeCells(y * 3 % 70, y, cells, 2);
+            }
+            terminal.present();
+            EXPECT_EQ(writes(), 1) << "round " << round;
+        }
+        terminal.close();
+    }
+    ::close(pair[0]);
+    ::close(pair[1]);
 }
 
 TEST(CursesTerminal, DecodesKeysAndKeepsRawModeWhileOpen) {

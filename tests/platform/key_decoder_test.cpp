@@ -157,3 +157,85 @@ TEST(KeyDecoder, ArbitraryBytesAlwaysDecodeToKeysAndNothingIsLeft) {
         EXPECT_FALSE(decoder.hasPending()) << round;
     }
 }
+
+namespace {
+
+// A mouse report as "action button x,y" plus the modifiers, for comparing.
+std::string describe(const KeyInput& input) {
+    if (!input.mouse) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "key %04X", input.code);
+        return buf;
+    }
+    static const char* const kActions[] = {"press", "release", "motion", "wheel-up",
+                                           "wheel-down", "wheel-left", "wheel-right"};
+    const MouseReport& r = input.report;
+    std::string text = kActions[r.action];
+    if (!r.isWheel()) text += " " + std::to_string(r.button);
+    text += " " + std::to_string(r.x) + "," + std::to_string(r.y);
+    if (r.shift) text += " shift";
+    if (r.alt) text += " alt";
+    if (r.ctrl) text += " ctrl";
+    return text;
+}
+
+std::string describeAll(const std::vector<KeyInput>& inputs) {
+    std::string text;
+    for (const KeyInput& input : inputs) text += (text.empty() ? "" : " | ") + describe(input);
+    return text;
+}
+
+}  // namespace
+
+TEST(KeyDecoder, MouseReportsTable) {
+    struct MouseCase {
+        const char* what;
+        std::string bytes;
+        const char* inputs;
+    };
+    const MouseCase cases[] = {
+        {"SGR left press and release", "\x1b[<0;5;3M\x1b[<0;5;3m", "press 0 4,2 | release 0 4,2"},
+        {"SGR middle and right", "\x1b[<1;1;1M\x1b[<2;80;25M", "press 1 0,0 | press 2 79,24"},
+        {"SGR wheel", "\x1b[<64;10;7M\x1b[<65;10;7M", "wheel-up 9,6 | wheel-down 9,6"},
+        {"SGR sideways wheel", "\x1b[<66;1;2M\x1b[<67;1;2M", "wheel-left 0,1 | wheel-right 0,1"},
+        {"SGR modifiers", "\x1b[<4;2;2M\x1b[<8;2;2M\x1b[<16;2;2M\x1b[<84;3;3M",
+         "press 0 1,1 shift | press 0 1,1 alt | press 0 1,1 ctrl | wheel-up 2,2 shift ctrl"},
+        {"SGR past column 223", "\x1b[<0;300;240M\x1b[<0;224;1m", "press 0 299,239 | release 0 223,0"},
+        {"SGR motion with a button held and with none", "\x1b[<32;4;4M\x1b[<35;6;4M", "motion 0 3,3 | motion 3 5,3"},
+        {"SGR extra buttons", "\x1b[<128;1;1M\x1b[<129;1;1M", "press 7 0,0 | press 8 0,0"},
+        {"keys around a report keep their order", "a\x1b[<0;2;3Mb", "key 1E61 | press 0 1,2 | key 3062"},
+        {"old form: press, release, wheel", "\x1b[M #!\x1b[M##!\x1b[M`+,", "press 0 2,0 | release 3 2,0 | wheel-up 10,11"},
+        {"old form with Ctrl", "\x1b[M0$$", "press 0 3,3 ctrl"},
+        {"position 0 is no position", "\x1b[<0;0;5Mx", "key 2D78"},
+        {"too few numbers", "\x1b[<0;5Mx", "key 2D78"},
+        {"a released wheel is nonsense", "\x1b[<64;5;5mx", "key 2D78"},
+        {"a report cut short by a key", "\x1b[<0;5;\rx", "key 1C0D | key 2D78"},
+        {"a fourth number", "\x1b[<0;5;5;5Mx", "key 2D78"},
+    };
+    for (const MouseCase& c : cases) {
+        KeyDecoder decoder(437);
+        EXPECT_EQ(describeAll(decoder.decodeInputs(c.bytes)), c.inputs) << c.what;
+        EXPECT_FALSE(decoder.hasPending()) << c.what;
+    }
+}
+
+TEST(KeyDecoder, AMouseReportInPiecesWaitsForItsEnd) {
+    for (const std::string first : {"\x1b[", "\x1b[<6", "\x1b[<65;1", "\x1b[M", "\x1b[M`+"}) {
+        SCOPED_TRACE(first);
+        const std::string whole = first[2] == 'M' ? "\x1b[M`+," : "\x1b[<65;10;12M";
+        KeyDecoder decoder;
+        KeyCode code = 0;
+        decoder.feed(first);
+        EXPECT_EQ(decoder.next(code, false), KeyDecoder::Result::NeedMore);
+        decoder.feed(whole.substr(first.size()));
+        ASSERT_EQ(decoder.next(code, false), KeyDecoder::Result::Mouse);
+        EXPECT_EQ(decoder.mouseReport().action, first[2] == 'M' ? MouseReport::WheelUp : MouseReport::WheelDown);
+        EXPECT_EQ(decoder.next(code, false), KeyDecoder::Result::Empty);
+    }
+    // The escape delay passes in the middle of one: the piece is dropped.
+    KeyDecoder decoder;
+    KeyCode code = 0;
+    decoder.feed("\x1b[<0;3");
+    EXPECT_EQ(decoder.next(code, true), KeyDecoder::Result::Empty);
+    EXPECT_FALSE(decoder.hasPending());
+}

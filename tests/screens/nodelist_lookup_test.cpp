@@ -150,6 +150,29 @@ TEST_F(NodelistLookupTest, TheKeysMoveThroughTheWholeList) {
                                                "Zone Coord", "Point Two", "Sysop Number14", "Zone Coord"}));
 }
 
+TEST_F(NodelistLookupTest, AClickSelectsANodeAndASecondAcceptsIt) {
+    compileNodelist();
+    auto lookup = open();
+    ASSERT_TRUE(lookup);
+    lookup->setSearch("Sysop Number01");  // on list row 3
+    std::string fifth;
+    then([&] {
+        EXPECT_EQ(highlightedScreenRow(), 3);
+        fifth = listRow(5);
+    });
+    click(20, 9);  // list row 5
+    then([&] {
+        EXPECT_EQ(highlightedScreenRow(), 5);
+        EXPECT_NE(fifth.find(lookup->selectedName()), std::string::npos) << fifth;
+    });
+    wheel(1);
+    then([&] { EXPECT_EQ(highlightedScreenRow(), 6); });
+    // The press accepts; the window is gone before its release comes.
+    mouse(MouseReport{MouseReport::Press, 0, false, false, false, 20, 10});
+    EXPECT_EQ(lookup->runLookup(), kLookupAccept);
+    EXPECT_NE(listRow(6).find(lookup->selectedName()), std::string::npos);
+}
+
 TEST_F(NodelistLookupTest, AcceptCopiesTheNodeAndEscLeavesTheFieldsAlone) {
     compileNodelist();
     std::string name = "Kept Name";

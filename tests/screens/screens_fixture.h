@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -154,6 +155,17 @@ protected:
         for (unsigned char ch : typed) script.push_back(Step{int(typedCodeOf(ch)), nullptr});
     }
     void then(std::function<void()> look) { script.push_back(Step{0, std::move(look)}); }
+    // A click of the left button (its press and its release, as a terminal
+    // reports them), a notch of the wheel, or any report of the mouse.
+    void click(int x, int y, uint8_t button = 0) {
+        mouse(MouseReport{MouseReport::Press, button, false, false, false, x, y});
+        mouse(MouseReport{MouseReport::Release, button, false, false, false, x, y});
+    }
+    void wheel(int notches, int x = 40, int y = 10) {
+        for (int i = 0; i < std::abs(notches); ++i)
+            mouse(MouseReport{notches < 0 ? MouseReport::WheelUp : MouseReport::WheelDown, 0, false, false, false, x, y});
+    }
+    void mouse(const MouseReport& report) { script.push_back(Step{0, nullptr, report}); }
     // The steps after this one wait for the program's next poll (after a
     // resize: until the windows have laid themselves out again).
     void awaitPoll() { script.push_back(Step{0, nullptr}); }
@@ -205,6 +217,7 @@ private:
     struct Step {
         int key;
         std::function<void()> look;
+        std::optional<MouseReport> mouse = std::nullopt;
     };
     std::deque<Step> script;
     bool idleSeen_ = false;
@@ -223,8 +236,9 @@ private:
                 step.look();
                 continue;
             }
-            if (step.key == 0) return;
-            terminal.typeKey(KeyCode(step.key));
+            if (step.mouse) terminal.typeMouse(*step.mouse);
+            else if (step.key == 0) return;
+            else terminal.typeKey(KeyCode(step.key));
             idleSeen_ = false;
             return;
         }

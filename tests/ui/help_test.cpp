@@ -192,6 +192,44 @@ TEST_F(HelpWindowTest, TabWrapsThroughTheLinksAndEnterFollowsOne) {
     }
 }
 
+TEST_F(HelpWindowTest, AClickPutsTheCursorThereAndASecondOnALinkFollowsIt) {
+    // "the third" starts in column 31 of line 0: screen column 32, row 1.
+    THelpWindow window({path, keysOf}, HelpContents);
+    terminal.typeBytes("\x1b[<0;35;2M\x1b[<0;35;2m");
+    terminal.typeKey(keys::Esc);
+    window.run();
+    EXPECT_EQ(window.topic().number, 1);
+    EXPECT_EQ(window.currentLink(), 1);
+    EXPECT_EQ(window.cursorColumn(), 33);
+
+    // Clicked twice: followed. A click on plain text twice only moves the cursor.
+    for (const auto& [bytes, topic] : {std::pair{"\x1b[<0;35;2M\x1b[<0;34;2M", 3},
+                                       std::pair{"\x1b[<0;5;3M\x1b[<0;5;3M", 1}}) {
+        THelpWindow again({path, keysOf}, HelpContents);
+        terminal.typeBytes(bytes);
+        terminal.typeKey(keys::Esc);
+        again.run();
+        EXPECT_EQ(again.topic().number, topic) << bytes;
+    }
+}
+
+TEST_F(HelpWindowTest, TheWheelScrollsThreeLinesANotch) {
+    std::string source = "@topic 1 long\n";
+    for (int i = 1; i <= 60; ++i) source += "Line " + std::to_string(i) + "\n";
+    const std::string longPath = writeHelp(dir, encodeHelpFile(compiled(source.c_str())));
+    THelpWindow window({longPath, keysOf}, HelpContents);
+    terminal.typeBytes("\x1b[<65;10;10M\x1b[<65;10;10M\x1b[<64;10;10M\x1b[<65;10;10M");
+    terminal.typeKey(keys::Esc);
+    window.run();
+    EXPECT_EQ(terminal.rowText(1).substr(1, 8), "Line 7  ");
+    EXPECT_EQ(window.cursorLine(), 6);  // the cursor keeps inside the text shown
+    THelpWindow up({longPath, keysOf}, HelpContents);
+    terminal.typeBytes("\x1b[<64;10;10M\x1b[<65;10;10M");
+    terminal.typeKey(keys::Esc);
+    up.run();
+    EXPECT_EQ(terminal.rowText(1).substr(1, 8), "Line 4  ");
+}
+
 TEST_F(HelpWindowTest, WindowGoesAwayAndLeavesTheScreenAsItWas) {
     fillPattern();
     const std::vector<Cell> before = allCells();

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <optional>
@@ -82,6 +83,12 @@ protected:
         for (unsigned char ch : typed) script.push_back(Step{int(typedCodeOf(ch)), nullptr});
     }
     void then(std::function<void()> look) { script.push_back(Step{0, std::move(look)}); }
+    // A click of the left button, or a notch of the wheel, at a screen cell.
+    void click(int x, int y) { script.push_back(Step{0, nullptr, MouseClick, x, y}); }
+    void wheel(int notches, int x = 0, int y = 0) {
+        for (int i = 0; i < std::abs(notches); ++i)
+            script.push_back(Step{0, nullptr, notches < 0 ? MouseWheelUp : MouseWheelDown, x, y});
+    }
 
     // The cells of a rectangle as UTF-8 lines (frames and marks as the code page shows them).
     std::string cells(int x, int y, int w, int h) const {
@@ -121,10 +128,13 @@ protected:
     MemoryTerminal terminal{80, 25};
     std::optional<UiSession> ui;
     LanguageTexts languageTexts;
-    // A key, or (key 0) a look at the screen.
+    // A key, a look at the screen, or what the mouse did.
     struct Step {
         int key;
         std::function<void()> look;
+        int mouse = 0;  // MouseCode
+        int x = 0;
+        int y = 0;
     };
     std::deque<Step> script;
     std::vector<char> contexts;  // the context of every event asked for
@@ -140,7 +150,8 @@ private:
                 step.look();
                 continue;
             }
-            event.setKey(step.key);
+            if (step.mouse) event.setMouse(step.mouse, step.x, step.y);
+            else event.setKey(step.key);
             return;
         }
         // A loop that wants more than the script has: fail, and get out of it.

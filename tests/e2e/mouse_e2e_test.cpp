@@ -1,0 +1,163 @@
+// The mouse in a real terminal, on the demo setup: clicks choose an area and a
+// message, the wheel scrolls the reader; and the terminal modes the program
+// switches on (mouse reporting, the alternate screen) are off again after it
+// quits and after SIGTERM, and on again after a stop. tmux shows its pane's
+// modes; modifyOtherKeys, which tmux does not show, and the modes while the
+// program is stopped are watched on a pseudo terminal by the platform tests.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tmux_session.h"
+#include "tools/mkdemo/demo_setup.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kBin = LECTERN_BIN_DIR;
+
+// The modes of the pane: alternate screen, mouse reporting, its SGR form.
+const char* const kModes = "#{alternate_on} #{mouse_any_flag} #{mouse_sgr_flag}";
+
+class MouseTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+        std::string pattern = (fs::temp_directory_path() / "lectrn-mouse-e2e-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
+        DemoOptions options;
+        options.sourceDirectory = std::string(LECTERN_SOURCE_DIR) + "/data/demo";
+        options.outDirectory = folder_ + "/demo";
+        options.mapsDirectory = kBin;
+        std::string error;
+        ASSERT_EQ(makeDemo(options, error), DemoResult::Generated) << error;
+        demo = options.outDirectory;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        if (!folder_.empty()) fs::remove_all(folder_, ec);
+    }
+
+    // lectrn on the demo, as the pane's own process; extra lines go into its configuration.
+    void start(const std::string& extraConfig = "") {
+        if (!extraConfig.empty()) {
+            std::ofstream cfg(demo + "/lectrn.cfg", std::ios::app);
+            cfg << extraConfig;
+            ASSERT_TRUE(cfg.good());
+        }
+        ASSERT_TRUE(tmux.start({"/bin/sh", "-c", "cd '" + demo + "' && exec '" + kBin + "/lectrn'"}, 80, 24))
+            << tmux.lastError();
+        ASSERT_TRUE(shows("NETMAIL: last read 3, 7 messages"));
+        pid = tmux.panePid();
+        ASSERT_GT(pid, 0);
+    }
+
+    ::testing::AssertionResult shows(const std::string& text) {
+        if (tmux.waitForText(text, 15000)) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the screen never showed \"" << text << "\":\n" << tmux.capture();
+    }
+    ::testing::AssertionResult gone(const std::string& text) {
+        if (tmux.waitForNoText(text, 15000)) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the screen still shows \"" << text << "\":\n" << tmux.capture();
+    }
+    // The pane's modes once they are as expected (they change a moment
+    // after the signal or key that changes them); the last seen otherwise.
+    std::string modesBecome(const std::string& expected) {
+        std::string modes;
+        for (int i = 0; i < 300; ++i) {
+            modes = tmux.paneFormat(kModes);
+            if (modes == expected) break;
+            // tmux has no way to wait for a mode; its screen is polled the same way.
+            tmux.waitForText("\x01never", 10);
+        }
+        return modes;
+    }
+    // The screen row that shows text, -1 when none does.
+    int rowOf(const std::string& text) {
+        std::istringstream screen(tmux.capture());
+        int y = 0;
+        for (std::string line; std::getline(screen, line); ++y)
+            if (line.find(text) != std::string::npos) return y;
+        return -1;
+    }
+
+    TmuxSession tmux;
+    std::string demo;
+    int pid = -1;
+
+private:
+    std::string folder_;
+};
+
+}  // namespace
+
+TEST_F(MouseTest, ClicksChooseAnAreaAndAMessageAndTheWheelScrollsTheReader) {
+    start();
+    EXPECT_EQ(modesBecome("1 1 1"), "1 1 1");
+
+    // A click on FIDOTECH's row selects it; a second click opens its message list.
+    const int area = rowOf("FIDOTECH");
+    ASSERT_GT(area, 0) << tmux.capture();
+    ASSERT_TRUE(tmux.click(30, area));
+    ASSERT_TRUE(shows("FIDOTECH: last read 4"));
+    EXPECT_EQ(rowOf("Test, please ignore"), -1);  // still the area list
+    ASSERT_TRUE(tmux.click(30, area));
+    ASSERT_TRUE(shows("Test, please ignore"));
+
+    // The same in the message list: the flags table is message 8.
+    const int message = rowOf("Nodelist flags");
+    ASSERT_GT(message, 0) << tmux.capture();
+    ASSERT_TRUE(tmux.click(40, message));
+    ASSERT_TRUE(tmux.click(40, message));
+    ASSERT_TRUE(shows("Msg   8 of 9"));
+
+    // The message is longer than the pane: two notches down reach its end,
+    // two up its start again.
+    ASSERT_TRUE(shows("Hello all,"));
+    EXPECT_EQ(rowOf("* Origin: R99 Hub"), -1) << tmux.capture();
+    ASSERT_TRUE(tmux.wheel(false, 40, 12));
+    ASSERT_TRUE(tmux.wheel(false, 40, 12));
+    ASSERT_TRUE(shows("* Origin: R99 Hub"));
+    EXPECT_TRUE(gone("Hello all,"));
+    ASSERT_TRUE(tmux.wheel(true, 40, 12));
+    ASSERT_TRUE(tmux.wheel(true, 40, 12));
+    ASSERT_TRUE(shows("Hello all,"));
+    EXPECT_TRUE(gone("* Origin: R99 Hub"));
+
+    ASSERT_TRUE(tmux.sendKeys({"C-q"}));
+    EXPECT_EQ(tmux.waitForExit(15000), 0) << tmux.capture();
+    EXPECT_EQ(modesBecome("0 0 0"), "0 0 0");
+}
+
+TEST_F(MouseTest, TheModesComeBackAfterAStopAndAreOffAfterSigterm) {
+    start();
+    EXPECT_EQ(modesBecome("1 1 1"), "1 1 1");
+    // What Ctrl-Z sends in a terminal that has not been given to the program.
+    // tmux continues a stopped pane at once, so the modes are only off for a
+    // moment here (the pseudo-terminal tests of the platform watch that); the
+    // program must switch them on again and draw its screen.
+    ASSERT_EQ(::kill(pid, SIGTSTP), 0);
+    ASSERT_TRUE(tmux.sendKeys({"End"}));
+    ASSERT_TRUE(shows("EMAIL: last read"));
+    EXPECT_EQ(modesBecome("1 1 1"), "1 1 1");
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    EXPECT_EQ(tmux.waitForExit(15000), 0) << tmux.capture();
+    EXPECT_EQ(modesBecome("0 0 0"), "0 0 0");
+}
+
+TEST_F(MouseTest, WithMouseOffTheTerminalKeepsTheMouse) {
+    start("MOUSE no\n");
+    // The alternate screen is on; mouse reporting never was.
+    EXPECT_EQ(modesBecome("1 0 0"), "1 0 0");
+    ASSERT_TRUE(tmux.sendKeys({"C-q"}));
+    EXPECT_EQ(tmux.waitForExit(15000), 0) << tmux.capture();
+}
