@@ -25,7 +25,7 @@ enum TextId : int {
     TextHudsonIndexLostRecords = 5,  // base directory, headers, index records
 
     // Configuration and key file messages
-    TextMoreConfigReports = 386,  // count: the list of the reports after the first few
+    TextMoreConfigReports = 396,  // count: the list of the reports after the first few
     TextCannotOpenFile = 23,      // file
     TextInvalidValue = 24,        // file, value, line
     TextWrongArgumentCount = 25,  // file, line
@@ -253,6 +253,36 @@ enum TextId : int {
     TextDecodeNothing = 369,
     TextDecodeBadName = 380,     // name
     TextDecodeCutShort = 381,    // file
+
+    // Printing and exporting: the progress line, the target prompt of
+    // READwritemsg, the file prompts of the other write and read commands,
+    // and the spooler's refusal (reason, the file the printout was kept in)
+    TextPrintingMessage = 161,  // number
+    TextPrintTarget = 162,
+    TextWriteToFile = 258,
+    TextReadFromFile = 259,
+    TextSpoolerFailed = 386,    // reason, file
+
+    // File requests and attach lists: the two list windows (titles, list
+    // titles, help lines), the name and password dialog, the attach prompt,
+    // the menu of the kind (title, request item and key, attach item and key)
+    // and the questions before the other kind replaces a list
+    TextRequestWindow = 271,
+    TextAttachWindow = 272,
+    TextCandidatesTitle = 329,
+    TextRequestsTitle = 330,
+    TextPickerHelp = 338,
+    TextAttachListHelp = 339,
+    TextCandidatesHelp = 340,
+    TextRequestsHelp = 341,
+    TextRequestName = 159,
+    TextRequestPassword = 160,
+    TextAttachPrompt = 219,
+    TextFileKindTitle = 276,
+    TextFileKindRequest = 277,
+    TextFileKindAttach = 279,
+    TextReplaceRequests = 273,
+    TextReplaceAttaches = 274,
 
     // The nodelist lookup
     TextPhone = 133,

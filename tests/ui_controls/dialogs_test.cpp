@@ -322,7 +322,7 @@ TEST_F(DialogsTest, ScreenReporterShowsReportsInMessageBoxesWhileTheScreenIsUp) 
 // A damaged configuration: the first reports are boxes, the rest wait for one
 // scrolling list, in which a huge report keeps its end (the line number).
 TEST_F(DialogsTest, WhileCollectingTheReportsAfterTheFirstFewWaitForOneList) {
-    bindTexts({{25, "%s: wrong number of arguments in line %u."}, {386, "%d more messages about the configuration"}});
+    bindTexts({{25, "%s: wrong number of arguments in line %u."}, {396, "%d more messages about the configuration"}});
     auto screenHas = [this](const std::string& text) {
         for (int y = 0; y < terminal.rows(); ++y)
             if (terminal.rowText(y).find(text) != std::string::npos) return true;
