@@ -23,9 +23,7 @@ bool saveReplacedBody(SaveContext& context, MsgBase& base, int areaIndex, int nu
     if (base.select(number) != 1 || base.read(ReadText) != 1) return readFailed(context, base, areaIndex);
     MsgHeader message = base.header;
     base.closeMessage();
-    // Addresses a format keeps in control lines only (the zone of a *.msg
-    // header) come from them, or saving would write an origin without them.
-    for (const TextLine& line : message.bodyLines) applyControlLine(line.text, message, context.settings.primaryAddress);
+    completeFromControlLines(message, context.settings.primaryAddress);
     removeOwnLinesForChange(message, area);
     TextLines text;
     for (const TextLine& line : message.bodyLines)
