@@ -5,7 +5,6 @@
 #include "messages/compose/message_change.h"
 #include "messages/compose/save_prepare.h"
 #include "messages/compose/save_write.h"
-#include "msgbase/control_lines.h"
 
 namespace {
 
