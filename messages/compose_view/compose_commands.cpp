@@ -94,6 +94,7 @@ std::optional<MsgHeader> readForChange(ProgramContext& program, MsgBase& base, c
     }
     MsgHeader message = base.header;
     base.closeMessage();
+    completeFromControlLines(message, program.settings().primaryAddress);
     removeOwnLinesForChange(message, area);
     if (program.charMaps && !message.derived.charset.empty())
         translateIncoming(*program.charMaps, message.derived.charset, message);

@@ -5,7 +5,6 @@
 #include "messages/compose/message_change.h"
 #include "messages/compose/save_prepare.h"
 #include "messages/compose/save_write.h"
-#include "msgbase/control_lines.h"
 
 namespace {
 
@@ -23,9 +22,7 @@ bool saveReplacedBody(SaveContext& context, MsgBase& base, int areaIndex, int nu
     if (base.select(number) != 1 || base.read(ReadText) != 1) return readFailed(context, base, areaIndex);
     MsgHeader message = base.header;
     base.closeMessage();
-    // Addresses a format keeps in control lines only (the zone of a *.msg
-    // header) come from them, or saving would write an origin without them.
-    for (const TextLine& line : message.bodyLines) applyControlLine(line.text, message, context.settings.primaryAddress);
+    completeFromControlLines(message, context.settings.primaryAddress);
     removeOwnLinesForChange(message, area);
     TextLines text;
     for (const TextLine& line : message.bodyLines)
