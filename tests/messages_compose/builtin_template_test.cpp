@@ -5,16 +5,13 @@
 #include "config/text_ids.h"
 #include "template_test_support.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/edit_lines.h"
 
 using namespace template_test;
 
 namespace {
 
-std::vector<std::string> textsOf(const EditLines& lines) {
-    std::vector<std::string> texts;
-    for (const EditLine& line : lines) texts.push_back(line.text);
-    return texts;
-}
+using test_support::textsOf;
 
 struct BuiltinCase {
     const char* name;

@@ -9,20 +9,12 @@
 #include <vector>
 
 #include "messages/compose/quote_text.h"
+#include "tests/support/edit_lines.h"
 
 namespace {
 
-EditLines linesOf(const std::vector<std::string>& texts) {
-    EditLines lines;
-    for (const std::string& t : texts) lines.push_back(makeEditLine(t));
-    return lines;
-}
-
-std::vector<std::string> textsOf(const EditLines& lines) {
-    std::vector<std::string> out;
-    for (const EditLine& l : lines) out.push_back(l.text);
-    return out;
-}
+using test_support::linesOf;
+using test_support::textsOf;
 
 std::string wordsOf(const std::vector<std::string>& lines, size_t skip) {
     std::string all;

@@ -9,16 +9,13 @@
 #include <vector>
 
 #include "messages/editor/edit_buffer.h"
+#include "tests/support/edit_lines.h"
 
 namespace {
 
-using Texts = std::vector<std::string>;
+using test_support::linesOf;
 
-EditLines linesOf(const Texts& texts) {
-    EditLines lines;
-    for (const std::string& t : texts) lines.push_back(makeEditLine(t));
-    return lines;
-}
+using Texts = std::vector<std::string>;
 
 Texts textsOf(const EditLines& lines) {
     Texts out;

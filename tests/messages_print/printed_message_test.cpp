@@ -8,8 +8,12 @@
 #include "messages/editor/body_file.h"
 #include "messages/print/body_export.h"
 #include "messages/print/printed_message.h"
+#include "tests/support/edit_lines.h"
 
 namespace {
+
+using test_support::linesOf;
+using test_support::textsOf;
 
 TEST(PrinterControlBytes, QuotedTextAsItIsBackslashNumbersAsBytesTheRestLeftOut) {
     const struct {
@@ -99,18 +103,6 @@ TEST_F(PrintedLayout, EchomailHidesTheRecipientAddressAndGatedMailShowsTheRfcSen
     // Long fields are cut to their columns.
     h.subject = std::string(100, 'S');
     EXPECT_NE(printedHeader(settings, area, h, 42).find(" Subj: " + std::string(72, 'S') + "\n"), std::string::npos);
-}
-
-EditLines linesOf(const std::vector<std::string>& texts) {
-    EditLines lines;
-    for (const std::string& t : texts) lines.push_back(makeEditLine(t));
-    return lines;
-}
-
-std::vector<std::string> textsOf(const EditLines& lines) {
-    std::vector<std::string> out;
-    for (const EditLine& l : lines) out.push_back(l.text);
-    return out;
 }
 
 TEST(RealBody, WrittenWithoutTearAndOriginAndReadBackWithThem) {
