@@ -20,13 +20,10 @@
 #include "msgbase/base_settings.h"
 #include "msgbase/open_area_base.h"
 #include "tests/interop/support/crashmail_harness.h"
-#include "tests/support/scratch_dir.h"
+#include "fresh_demo.h"
 #include "tmux_session.h"
-#include "tools/mkdemo/demo_setup.h"
 
 namespace {
-
-const std::string kBin = LECTERN_BIN_DIR;
 
 struct Stored {
     MsgHeader header;
@@ -50,19 +47,12 @@ class ComposeE2E : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
-        ASSERT_TRUE(scratch.valid());
-        DemoOptions options;
-        options.sourceDirectory = std::string(LECTERN_SOURCE_DIR) + "/data/demo";
-        options.outDirectory = scratch.path() + "/demo";
-        options.mapsDirectory = kBin;
-        std::string error;
-        ASSERT_EQ(makeDemo(options, error), DemoResult::Generated) << error;
-        demo = options.outDirectory;
+        ASSERT_NO_FATAL_FAILURE(fresh.make());
+        demo = fresh.path;
     }
 
     void start() {
-        const std::vector<std::string> command = {"/bin/sh", "-c", "cd '" + demo + "' && exec '" + kBin + "/lectrn'"};
-        ASSERT_TRUE(tmux.start(command, 80, 25)) << tmux.lastError();
+        ASSERT_TRUE(tmux.start(fresh.lectrnCommand(), 80, 25)) << tmux.lastError();
         ASSERT_TRUE(shows("NETMAIL: last read 3, 7 messages"));
     }
 
@@ -146,7 +136,7 @@ protected:
         return out;
     }
 
-    test_support::ScratchDir scratch{"lectrn-compose-e2e"};
+    FreshDemo fresh;
     std::string demo;
     TmuxSession tmux;
 };

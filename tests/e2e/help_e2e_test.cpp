@@ -9,13 +9,10 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/support/scratch_dir.h"
+#include "fresh_demo.h"
 #include "tmux_session.h"
-#include "tools/mkdemo/demo_setup.h"
 
 namespace {
-
-const std::string kBin = LECTERN_BIN_DIR;
 
 std::string rowWith(const std::string& screen, const std::string& text) {
     size_t at = screen.find(text);
@@ -29,14 +26,9 @@ class HelpEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
-        DemoOptions options;
-        options.sourceDirectory = std::string(LECTERN_SOURCE_DIR) + "/data/demo";
-        options.outDirectory = dir.path() + "/demo";
-        options.mapsDirectory = kBin;
-        std::string error;
-        ASSERT_EQ(makeDemo(options, error), DemoResult::Generated) << error;
-        demo = options.outDirectory;
-        ASSERT_TRUE(tmux.start({"/bin/sh", "-c", "cd '" + demo + "' && exec '" + kBin + "/lectrn'"}, 80, 25))
+        ASSERT_NO_FATAL_FAILURE(fresh.make());
+        demo = fresh.path;
+        ASSERT_TRUE(tmux.start(fresh.lectrnCommand(), 80, 25))
             << tmux.lastError();
         ASSERT_TRUE(tmux.waitForText("NETMAIL: last read", 10000)) << tmux.capture();
     }
@@ -47,7 +39,7 @@ protected:
     }
     bool started() const { return !demo.empty(); }
 
-    test_support::ScratchDir dir{"lectern-help-e2e"};
+    FreshDemo fresh;
     std::string demo;
     TmuxSession tmux;
 };

@@ -23,8 +23,8 @@
 #include "foundation/shared_file.h"
 #include "msgbase/fido/fido_base.h"
 #include "msgbase/hudson/hudson_base.h"
+#include "fresh_demo.h"
 #include "tmux_session.h"
-#include "tools/mkdemo/demo_setup.h"
 
 namespace {
 
@@ -86,22 +86,14 @@ class StopTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
-        std::string pattern = (fs::temp_directory_path() / "lectrn-stop-e2e-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-        DemoOptions options;
-        options.sourceDirectory = std::string(LECTERN_SOURCE_DIR) + "/data/demo";
-        options.outDirectory = folder_ + "/demo";
-        options.mapsDirectory = kBin;
-        std::string error;
-        ASSERT_EQ(makeDemo(options, error), DemoResult::Generated) << error;
-        demo = options.outDirectory;
+        ASSERT_NO_FATAL_FAILURE(fresh.make());
+        demo = fresh.path;
         ASSERT_FALSE(fs::exists(store()));
         ASSERT_EQ(jamLastRead(demo + "/jam/linuxger.jlr"), 3u);
         // A shell runs the program and keeps its exit status (128 + the signal
         // when one ended it): tmux does not always collect a pane's process,
         // and then never tells how it ended. No core file from SIGQUIT.
-        statusFile_ = folder_ + "/exit-status";
+        statusFile_ = fresh.folder.path() + "/exit-status";
         ASSERT_TRUE(tmux.start({"/bin/sh", "-c",
                                 "cd '" + demo + "' && ulimit -c 0; '" + kBin + "/lectrn'; echo $? > '" + statusFile_ +
                                     "'"}))
@@ -115,11 +107,6 @@ protected:
         pid = std::atoi(children.c_str());
         ASSERT_GT(pid, 0);
     }
-    void TearDown() override {
-        std::error_code ec;
-        if (!folder_.empty()) fs::remove_all(folder_, ec);
-    }
-
     std::string store() const { return demo + "/lectlast.dat"; }
 
     // Waits for the program to end; its exit status as the shell reports it,
@@ -164,12 +151,12 @@ protected:
         ASSERT_TRUE(waitForJamLastRead(jlr, 5, 20000)) << tmux.capture();
     }
 
+    FreshDemo fresh;
     TmuxSession tmux;
     std::string demo;
     int pid = -1;
 
 private:
-    std::string folder_;
     std::string statusFile_;
     int shell_ = -1;
 };

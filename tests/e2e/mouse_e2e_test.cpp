@@ -9,20 +9,15 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "fresh_demo.h"
 #include "tmux_session.h"
-#include "tools/mkdemo/demo_setup.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-
-const std::string kBin = LECTERN_BIN_DIR;
 
 // The modes of the pane: alternate screen, mouse reporting, its SGR form.
 const char* const kModes = "#{alternate_on} #{mouse_any_flag} #{mouse_sgr_flag}";
@@ -31,20 +26,8 @@ class MouseTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
-        std::string pattern = (fs::temp_directory_path() / "lectrn-mouse-e2e-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-        DemoOptions options;
-        options.sourceDirectory = std::string(LECTERN_SOURCE_DIR) + "/data/demo";
-        options.outDirectory = folder_ + "/demo";
-        options.mapsDirectory = kBin;
-        std::string error;
-        ASSERT_EQ(makeDemo(options, error), DemoResult::Generated) << error;
-        demo = options.outDirectory;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        if (!folder_.empty()) fs::remove_all(folder_, ec);
+        ASSERT_NO_FATAL_FAILURE(fresh.make());
+        demo = fresh.path;
     }
 
     // lectrn on the demo, as the pane's own process; extra lines go into its configuration.
@@ -54,7 +37,7 @@ protected:
             cfg << extraConfig;
             ASSERT_TRUE(cfg.good());
         }
-        ASSERT_TRUE(tmux.start({"/bin/sh", "-c", "cd '" + demo + "' && exec '" + kBin + "/lectrn'"}, 80, 24))
+        ASSERT_TRUE(tmux.start(fresh.lectrnCommand(), 80, 24))
             << tmux.lastError();
         ASSERT_TRUE(shows("NETMAIL: last read 3, 7 messages"));
         pid = tmux.panePid();
@@ -90,12 +73,10 @@ protected:
         return -1;
     }
 
+    FreshDemo fresh;
     TmuxSession tmux;
     std::string demo;
     int pid = -1;
-
-private:
-    std::string folder_;
 };
 
 }  // namespace

@@ -11,13 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/scratch_dir.h"
+#include "fresh_demo.h"
 #include "tmux_session.h"
-#include "tools/mkdemo/demo_setup.h"
 
 namespace {
-
-const std::string kBin = LECTERN_BIN_DIR;
 
 class Driver {
 public:
@@ -62,17 +59,10 @@ const char* const kHits[][2] = {
 
 TEST(SearchManagerE2E, ShowsHitsAcrossAreasThenTagsThem) {
     if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
-    test_support::ScratchDir folder("lectrn-search-e2e");
-    DemoOptions options;
-    options.sourceDirectory = std::string(LECTERN_SOURCE_DIR) + "/data/demo";
-    options.outDirectory = folder.path() + "/demo";
-    options.mapsDirectory = kBin;
-    std::string error;
-    ASSERT_EQ(makeDemo(options, error), DemoResult::Generated) << error;
-    const std::vector<std::string> command = {"/bin/sh", "-c",
-                                              "cd '" + options.outDirectory + "' && exec '" + kBin + "/lectrn'"};
+    FreshDemo demo;
+    ASSERT_NO_FATAL_FAILURE(demo.make());
     TmuxSession tmux;
-    ASSERT_TRUE(tmux.start(command, 80, 25)) << tmux.lastError();
+    ASSERT_TRUE(tmux.start(demo.lectrnCommand(), 80, 25)) << tmux.lastError();
     Driver d(tmux);
 
     // Into FIDOTECH's reader.
