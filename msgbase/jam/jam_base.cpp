@@ -10,6 +10,7 @@
 #include <emmintrin.h>
 #endif
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <memory>
 #include <cstring>
@@ -23,18 +24,31 @@ using namespace jam;
 
 namespace jam {
 
-// A window over a file region, so that a message header and its subfields
-// come in one read however large the stated lengths are.
+// A window over .jhr, so that a message header and its subfields come in one
+// read however large the stated lengths are, and the headers that follow it in
+// the file come from the same read when the next message is read at once (a
+// list page, a search). Bytes older than kFresh are never used: whatever
+// another program changed before then is read again; a change within it is a
+// race either answer of which is right. Our own writes drop the window.
 class FileWindow {
 public:
     explicit FileWindow(int fd) : fd_(fd) {}
+    void forget() { valid_ = false; }
+    // Reading of one message starts; reuse is false under the base lock, where
+    // every byte must be as the file has it now.
+    void startMessage(bool reuse) {
+        following_ = reuse && valid_ && Clock::now() - filledAt_ <= kFresh;
+        if (!following_) valid_ = false;
+        reads_ = 0;
+    }
     // n bytes at offset (n <= kSize), or nothing when the file ends first.
     const uint8_t* bytes(uint64_t offset, size_t n) {
         if (n > kSize) return nullptr;
         if (valid_ && offset >= start_ && offset + n <= start_ + length_) return data_ + (offset - start_);
-        // Most headers with their subfields fit the first read; later reads take
-        // the whole buffer.
-        size_t want = reads_++ == 0 ? std::max(n, kFirstRead) : kSize;
+        // A lone message mostly fits the first read with its subfields; a run of
+        // messages, or a long one, takes the whole buffer.
+        size_t want = following_ || reads_ > 0 ? kSize : std::max(n, kFirstRead);
+        ++reads_;
         ssize_t got;
         do {
             got = ::pread(fd_, data_, want, off_t(offset));
@@ -42,18 +56,23 @@ public:
         valid_ = got > 0;
         start_ = offset;
         length_ = valid_ ? size_t(got) : 0;
+        filledAt_ = Clock::now();
         return (valid_ && n <= length_) ? data_ : nullptr;
     }
 
 private:
-    static constexpr size_t kSize = 4096;
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::chrono::milliseconds kFresh{10};
+    static constexpr size_t kSize = 16384;
     static constexpr size_t kFirstRead = 1024;
     int fd_;
     int reads_ = 0;
+    bool following_ = false;
     uint8_t data_[kSize];
     uint64_t start_ = 0;
     size_t length_ = 0;
     bool valid_ = false;
+    Clock::time_point filledAt_{};
 };
 
 }  // namespace jam
@@ -101,6 +120,7 @@ int JamBase::readAt(FileId file, uint64_t offset, void* data, size_t size) {
 int JamBase::writeAt(FileId file, uint64_t offset, const void* data, size_t size) {
     int fd = fds_[file];
     if (fd < 0) return 0;
+    if (file == Jhr) forgetHeaderWindow();
     auto* p = static_cast<const uint8_t*>(data);
     while (size > 0) {
         ssize_t put = ::pwrite(fd, p, size, off_t(offset));
@@ -188,7 +208,12 @@ int JamBase::createBase() {
     return ok;
 }
 
+void JamBase::forgetHeaderWindow() {
+    if (headerWindow_) headerWindow_->forget();
+}
+
 void JamBase::closeFiles() {
+    headerWindow_.reset();
     if (baseLocked && files_[Jhr]) unlockStream(files_[Jhr].get(), 0, 1);
     baseLocked = 0;
     for (int i = 0; i < FileCount; ++i) {
@@ -583,7 +608,9 @@ int JamBase::read(int flags) {
         header.toHash = int32_t(entry.toCrc);
         return 1;
     }
-    FileWindow window(fds_[Jhr]);
+    if (!headerWindow_) headerWindow_ = std::make_unique<FileWindow>(fds_[Jhr]);
+    FileWindow& window = *headerWindow_;
+    window.startMessage(!baseLocked);
     const uint8_t* bytes = window.bytes(entry.headerOffset, kMessageHeaderSize);
     MessageHeader stored;
     if (!bytes || !decodeMessageHeader(bytes, stored)) return fail(ErrOpen);

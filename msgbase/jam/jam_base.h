@@ -6,6 +6,7 @@
 // `.jhr`, and the base header is read again after the lock is taken.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,8 @@ private:
     // The record of this user in .jlr: its slot, or the number of records.
     int findLastRead(jam::LastReadRecord& record, bool& found);
 
+    // Our own change of .jhr: the headers kept from the last read are old.
+    void forgetHeaderWindow();
     int readAt(FileId file, uint64_t offset, void* data, size_t size);
     int writeAt(FileId file, uint64_t offset, const void* data, size_t size);
     int64_t fileLength(FileId file);
@@ -99,6 +102,8 @@ private:
     FilePtr files_[FileCount];
     int fds_[FileCount] = {-1, -1, -1, -1};
     bool open_ = false;
+    // The last read of .jhr, for the headers that follow (made on the first read).
+    std::unique_ptr<jam::FileWindow> headerWindow_;
 
     jam::BaseHeader baseHeader_;
     int64_t indexEntries_ = 0;  // entries of .jdx when the index was last scanned
