@@ -24,10 +24,10 @@ using namespace jam;
 
 namespace jam {
 
-// A window over .jhr, so that a message header and its subfields come in one
-// read however large the stated lengths are, and the headers that follow it in
-// the file come from the same read when the next message is read at once (a
-// list page, a search). Bytes older than kFresh are never used: whatever
+// A window over .jhr (or .jdx), so that a message header and its subfields
+// come in one read however large the stated lengths are, and the headers (index
+// entries) that follow it in the file come from the same read when the next
+// message is read at once (a list page, a search). Bytes older than kFresh are never used: whatever
 // another program changed before then is read again; a change within it is a
 // race either answer of which is right. Our own writes drop the window.
 class FileWindow {
@@ -120,7 +120,7 @@ int JamBase::readAt(FileId file, uint64_t offset, void* data, size_t size) {
 int JamBase::writeAt(FileId file, uint64_t offset, const void* data, size_t size) {
     int fd = fds_[file];
     if (fd < 0) return 0;
-    if (file == Jhr) forgetHeaderWindow();
+    if (file == Jhr || file == Jdx) forgetWindow(file);
     auto* p = static_cast<const uint8_t*>(data);
     while (size > 0) {
         ssize_t put = ::pwrite(fd, p, size, off_t(offset));
@@ -208,12 +208,22 @@ int JamBase::createBase() {
     return ok;
 }
 
-void JamBase::forgetHeaderWindow() {
-    if (headerWindow_) headerWindow_->forget();
+void JamBase::forgetWindow(FileId file) {
+    std::unique_ptr<FileWindow>& window = file == Jdx ? indexWindow_ : headerWindow_;
+    if (window) window->forget();
+}
+
+FileWindow& JamBase::window(FileId file) {
+    std::unique_ptr<FileWindow>& window = file == Jdx ? indexWindow_ : headerWindow_;
+    if (!window) window = std::make_unique<FileWindow>(fds_[file]);
+    // Under the lock every byte is read as the file has it now.
+    window->startMessage(!baseLocked);
+    return *window;
 }
 
 void JamBase::closeFiles() {
     headerWindow_.reset();
+    indexWindow_.reset();
     if (baseLocked && files_[Jhr]) unlockStream(files_[Jhr].get(), 0, 1);
     baseLocked = 0;
     for (int i = 0; i < FileCount; ++i) {
@@ -601,17 +611,18 @@ int JamBase::read(int flags) {
             return 1;
         }
     }
-    IndexEntry entry;
-    if (!readIndexEntry(currentUid_, entry)) return 0;
+    const int64_t position = int64_t(currentUid_) - int64_t(baseHeader_.baseNumber);
+    const uint8_t* indexBytes =
+        position < 0 ? nullptr : window(Jdx).bytes(uint64_t(position) * kIndexEntrySize, kIndexEntrySize);
+    if (!indexBytes) return fail(ErrOpen);
+    const IndexEntry entry = decodeIndexEntry(indexBytes);
     if (entry.deleted()) return fail(ErrMissing);
     if (flags & ReadToHash) {
         header.toHash = int32_t(entry.toCrc);
         return 1;
     }
-    if (!headerWindow_) headerWindow_ = std::make_unique<FileWindow>(fds_[Jhr]);
-    FileWindow& window = *headerWindow_;
-    window.startMessage(!baseLocked);
-    const uint8_t* bytes = window.bytes(entry.headerOffset, kMessageHeaderSize);
+    FileWindow& headerWindow = window(Jhr);
+    const uint8_t* bytes = headerWindow.bytes(entry.headerOffset, kMessageHeaderSize);
     MessageHeader stored;
     if (!bytes || !decodeMessageHeader(bytes, stored)) return fail(ErrOpen);
 
@@ -638,7 +649,7 @@ int JamBase::read(int flags) {
 
     TextLines top;
     TextLines bottom;
-    readSubfields(window, entry.headerOffset, stored, flags, top, bottom);
+    readSubfields(headerWindow, entry.headerOffset, stored, flags, top, bottom);
 
     if (stored.dateWritten != 0) header.written = fromUnixTime(stored.dateWritten);
     uint32_t arrived = stored.dateReceived != 0 ? stored.dateReceived : stored.dateProcessed;

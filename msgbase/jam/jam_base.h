@@ -92,8 +92,10 @@ private:
     // The record of this user in .jlr: its slot, or the number of records.
     int findLastRead(jam::LastReadRecord& record, bool& found);
 
-    // Our own change of .jhr: the headers kept from the last read are old.
-    void forgetHeaderWindow();
+    // The window over .jhr or .jdx for reading one message, fresh or still
+    // holding the bytes of the last read; our own change of the file drops it.
+    jam::FileWindow& window(FileId file);
+    void forgetWindow(FileId file);
     int readAt(FileId file, uint64_t offset, void* data, size_t size);
     int writeAt(FileId file, uint64_t offset, const void* data, size_t size);
     int64_t fileLength(FileId file);
@@ -102,8 +104,10 @@ private:
     FilePtr files_[FileCount];
     int fds_[FileCount] = {-1, -1, -1, -1};
     bool open_ = false;
-    // The last read of .jhr, for the headers that follow (made on the first read).
+    // The last reads of .jhr and .jdx, for the messages that follow (made on
+    // the first read).
     std::unique_ptr<jam::FileWindow> headerWindow_;
+    std::unique_ptr<jam::FileWindow> indexWindow_;
 
     jam::BaseHeader baseHeader_;
     int64_t indexEntries_ = 0;  // entries of .jdx when the index was last scanned

@@ -1,6 +1,8 @@
-// Headers that follow the one just read come from the same read of .jhr; what
-// is changed meanwhile must still be read as it is now: our own rewrite at
-// once, another program's under the base lock.
+// Headers and index entries that follow the ones just read come from the same
+// reads of .jhr and .jdx; what is changed meanwhile must still be read as it is
+// now: our own change at once, another program's under the base lock. A
+// replacement appends a new header and leaves the old one as it was, so only a
+// fresh index entry finds it.
 
 #include <gtest/gtest.h>
 
@@ -37,6 +39,13 @@ protected:
         ASSERT_EQ(base.rewriteHeader(), 1) << base.lastError;
     }
 
+    static void replaceSubject(JamBase& base, int rel, const std::string& subject) {
+        ASSERT_EQ(base.select(rel), 1);
+        ASSERT_EQ(base.read(ReadText), 1);
+        base.header.subject = subject;
+        ASSERT_EQ(base.write(1), 1) << base.lastError;
+    }
+
     ScratchDir dir;
     std::string path = dir / "area";
 };
@@ -51,6 +60,10 @@ TEST_F(JamHeaderWindowTest, OurOwnRewriteIsReadBackAtOnce) {
     EXPECT_EQ(timesRead(base, 1), 0);
     EXPECT_EQ(timesRead(base, 2), 4);
     EXPECT_EQ(base.header.subject, "subject 2");
+    replaceSubject(base, 3, "replaced");
+    EXPECT_EQ(timesRead(base, 1), 0);
+    EXPECT_EQ(timesRead(base, 3), 0);
+    EXPECT_EQ(base.header.subject, "replaced");
 }
 
 TEST_F(JamHeaderWindowTest, AnotherProgramsRewriteIsReadUnderTheLock) {
@@ -60,7 +73,10 @@ TEST_F(JamHeaderWindowTest, AnotherProgramsRewriteIsReadUnderTheLock) {
     JamBase theirs(path, kUser);
     ASSERT_EQ(theirs.open(), 1);
     setTimesRead(theirs, 2, 9);
+    replaceSubject(theirs, 3, "replaced");
     ASSERT_EQ(mine.lockBase(1), 1);
     EXPECT_EQ(timesRead(mine, 2), 9);
+    EXPECT_EQ(timesRead(mine, 3), 0);
+    EXPECT_EQ(mine.header.subject, "replaced");
     EXPECT_EQ(mine.lockBase(0), 1);
 }
