@@ -349,8 +349,10 @@ int JamBase::scanIndex() {
     int64_t lastLive = -1;
     for (int64_t first = 0; first < entries; first += kChunk) {
         int64_t n = std::min(kChunk, entries - first);
-        if (!readAt(Jdx, uint64_t(first) * kIndexEntrySize, buffer.get(), size_t(n) * kIndexEntrySize))
+        if (!readAt(Jdx, uint64_t(first) * kIndexEntrySize, buffer.get(), size_t(n) * kIndexEntrySize)) {
+            toCrcs_.clear();  // never a table of which only a part was read
             return fail(ErrOpen);
+        }
         deletedEntryBits(buffer.get(), size_t(n), deleted);
         uint32_t* crcs = toCrcs_.data() + first;
         for (int64_t i = 0; i < n; ++i) crcs[i] = le::get32(buffer.get() + i * kIndexEntrySize);

@@ -114,7 +114,24 @@ private:
     // The to-name CRC of every index entry, kept from the scan of the whole
     // index so that the personal scan needs no read per message; kept up to
     // date by our own index writes and read again with the index.
-    std::vector<uint32_t> toCrcs_;
+    // Filled from the index at once, so not zeroed first (100 000 messages:
+    // 400 KB written twice otherwise, a third of what opening costs).
+    template <typename T>
+    struct LeftUnset : std::allocator<T> {
+        template <typename U>
+        struct rebind {
+            using other = LeftUnset<U>;
+        };
+        template <typename U>
+        void construct(U* place) noexcept {
+            ::new (static_cast<void*>(place)) U;
+        }
+        template <typename U, typename... Args>
+        void construct(U* place, Args&&... args) {
+            ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+        }
+    };
+    std::vector<uint32_t, LeftUnset<uint32_t>> toCrcs_;
     int32_t highestNumber_ = 0;
     int32_t liveCount_ = 0;
     jam::HoleTable holes_;
