@@ -7,7 +7,8 @@
 
 namespace {
 
-// PRINTINIT, PRINTRESET: "LPT" and a digit 1 to 8 (at most 5 characters), then the string.
+// PRINTINIT, PRINTRESET, PRINTQUEUE: "LPT" and a digit 1 to 8 (at most 5
+// characters), then the string.
 template <std::array<std::optional<std::string>, kPrinterPorts> Settings::*Strings>
 void printerString(KeywordCall& c) {
     size_t blank = c.args.find(' ');
@@ -117,7 +118,9 @@ constexpr Keyword kKeywords[] = {
     {"OUTPUTFILE", cfg::areaFile<&AreaSettings::outputFile>},
     {"PRINTINIT", printerString<&Settings::printInit>},
     {"PRINTRESET", printerString<&Settings::printReset>},
+    {"PRINTQUEUE", printerString<&Settings::printQueue>},
     {"PRINTFORMFEED", cfg::flag<&Settings::printFormFeed>},
+    {"EXPORTUTF8", cfg::flag<&Settings::exportUtf8>},
     {"COLOR", colourKeyword},
     {"CODEPAGE", codePage},
     {"STATUSLINECLOCK", cfg::flag<&Settings::statusLineClock>},

@@ -151,7 +151,12 @@ struct Settings {
     // Printing, files, screen.
     std::array<std::optional<std::string>, kPrinterPorts> printInit;
     std::array<std::optional<std::string>, kPrinterPorts> printReset;
+    // PRINTQUEUE: the spooler queue (lpr -P) a port prints to; none: lpr's default.
+    std::array<std::optional<std::string>, kPrinterPorts> printQueue;
     bool printFormFeed = true;
+    // EXPORTUTF8: text files written and read by the print and export
+    // commands are UTF-8 instead of the code page (printers keep the bytes).
+    bool exportUtf8 = false;
     int32_t codePage = 437;  // CODEPAGE: the IBM PC code page of the screen and the texts
     bool statusLineClock = true;
     bool statusLineLogo = true;

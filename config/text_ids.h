@@ -253,6 +253,36 @@ enum TextId : int {
     TextDecodeBadName = 380,     // name
     TextDecodeCutShort = 381,    // file
 
+    // Printing and exporting: the progress line, the target prompt of
+    // READwritemsg, the file prompts of the other write and read commands,
+    // and the spooler's refusal (reason, the file the printout was kept in)
+    TextPrintingMessage = 161,  // number
+    TextPrintTarget = 162,
+    TextWriteToFile = 258,
+    TextReadFromFile = 259,
+    TextSpoolerFailed = 386,    // reason, file
+
+    // File requests and attach lists: the two list windows (titles, list
+    // titles, help lines), the name and password dialog, the attach prompt,
+    // the menu of the kind (title, request item and key, attach item and key)
+    // and the questions before the other kind replaces a list
+    TextRequestWindow = 271,
+    TextAttachWindow = 272,
+    TextCandidatesTitle = 329,
+    TextRequestsTitle = 330,
+    TextPickerHelp = 338,
+    TextAttachListHelp = 339,
+    TextCandidatesHelp = 340,
+    TextRequestsHelp = 341,
+    TextRequestName = 159,
+    TextRequestPassword = 160,
+    TextAttachPrompt = 219,
+    TextFileKindTitle = 276,
+    TextFileKindRequest = 277,
+    TextFileKindAttach = 279,
+    TextReplaceRequests = 273,
+    TextReplaceAttaches = 274,
+
     // The nodelist lookup
     TextPhone = 133,
     TextNoNodelistLookup = 173,

@@ -48,7 +48,7 @@ long extensionNumber(const std::string& name) {
 }
 
 // Reads one physical line; a line longer than the limit keeps its first
-// kConfigLineLimit characters (the rest is not read as a line of its own, which
+// kLencLineLimit characters (the rest is not read as a line of its own, which
 // would turn the tail of a long path into a keyword).
 bool readLine(std::FILE* f, std::string& line) {
     line.clear();
@@ -57,7 +57,7 @@ bool readLine(std::FILE* f, std::string& line) {
     while ((c = std::fgetc(f)) != EOF) {
         any = true;
         if (c == '\n') break;
-        if (line.size() < kConfigLineLimit) line.push_back(char(c));
+        if (line.size() < kLencLineLimit) line.push_back(char(c));
     }
     // As in a C line buffer, a NUL ends the text of the line.
     line.resize(std::min(line.size(), line.find('\0')));

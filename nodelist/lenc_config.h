@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-constexpr size_t kConfigLineLimit = 255;  // characters of a configuration line
+constexpr size_t kLencLineLimit = 255;  // characters of a configuration line
 
 struct NodelistSource {
     std::string path;  // after the wildcard choice; empty when nothing matched

@@ -20,3 +20,8 @@ struct ProcessResult {
 
 // Runs argv[0] (searched along PATH) with argv; an empty argv starts nothing.
 ProcessResult runProcess(const std::vector<std::string>& argv);
+// The same with `input` fed to the child's standard input through a pipe,
+// which is closed when all of it was written (or the child stopped reading).
+// The child runs behind the screen: its output and errors go to /dev/null,
+// and the terminal is not handed over.
+ProcessResult runProcess(const std::vector<std::string>& argv, const std::string& input);

@@ -59,13 +59,13 @@ std::string displayFileName(const std::string& name) {
 TFileList::~TFileList() { freeAll(); }
 
 int TFileList::compare(const void* a, const void* b) const {
-    const auto* x = static_cast<const FileEntry*>(a);
-    const auto* y = static_cast<const FileEntry*>(b);
+    const auto* x = static_cast<const DirectoryEntry*>(a);
+    const auto* y = static_cast<const DirectoryEntry*>(b);
     if (x->isDirectory != y->isDirectory) return x->isDirectory ? -1 : 1;
     return x->name.compare(y->name);
 }
 
-void TFileList::freeItem(void* item) { delete static_cast<FileEntry*>(item); }
+void TFileList::freeItem(void* item) { delete static_cast<DirectoryEntry*>(item); }
 
 void TFileList::freeAll() {
     for (int32_t i = 0; i < count; ++i) freeItem(items[i]);
@@ -93,12 +93,12 @@ void TFileDialog::setPath(const std::string& text) {
 void TFileDialog::readDirectory() {
     selected = top = 0;
     files_.freeAll();
-    if (directory_ != "/") files_.add(new FileEntry{"../", true});
+    if (directory_ != "/") files_.add(new DirectoryEntry{"../", true});
     for (const DirEntry& e : listDirectory(directory_, "*"))
-        if (e.isDirectory) files_.add(new FileEntry{e.name + "/", true});
+        if (e.isDirectory) files_.add(new DirectoryEntry{e.name + "/", true});
     const bool hidden = !pattern_.empty() && pattern_[0] == '.';
     for (const DirEntry& e : listDirectory(directory_, pattern_, hidden))
-        if (!e.isDirectory) files_.add(new FileEntry{e.name, false});
+        if (!e.isDirectory) files_.add(new DirectoryEntry{e.name, false});
 }
 
 std::string TFileDialog::titlePath(int room, const char* ellipsis) const {
@@ -131,7 +131,7 @@ void TFileDialog::drawSearch() {
     flush(2, 0, int(line.size()), 1);
 }
 
-void TFileDialog::enterDirectory(const FileEntry& entry) {
+void TFileDialog::enterDirectory(const DirectoryEntry& entry) {
     std::string dir = directory_;
     if (entry.name == "../") {
         stripTrailingSeparator(dir);
@@ -162,7 +162,7 @@ void TFileDialog::onEvent(UiEvent& event) {
             event.clear();
             return;
         }
-        const FileEntry& e = *files_.entry(selected);
+        const DirectoryEntry& e = *files_.entry(selected);
         if (e.isDirectory) {
             enterDirectory(e);
             event.clear();

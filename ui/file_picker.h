@@ -10,7 +10,7 @@
 #include "ui/pick_list.h"
 #include "ui/ptr_list.h"
 
-struct FileEntry {
+struct DirectoryEntry {
     std::string name;  // exactly as the directory holds it; directories end with '/'
     bool isDirectory = false;
 };
@@ -23,7 +23,7 @@ public:
     int compare(const void* a, const void* b) const override;
     void freeItem(void* item) override;
     void freeAll() override;
-    const FileEntry* entry(int32_t index) const { return static_cast<const FileEntry*>(at(index)); }
+    const DirectoryEntry* entry(int32_t index) const { return static_cast<const DirectoryEntry*>(at(index)); }
 };
 
 class TFileDialog : public TPickList {
@@ -51,7 +51,7 @@ protected:
 
 private:
     void drawSearch();
-    void enterDirectory(const FileEntry& entry);
+    void enterDirectory(const DirectoryEntry& entry);
 
     TFileList files_;
     std::string directory_;

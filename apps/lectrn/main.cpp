@@ -24,6 +24,8 @@
 #include "messages/attach/attach_view_editor.h"
 #include "messages/compose_view/compose_commands.h"
 #include "messages/compose_view/node_lookup_hook.h"
+#include "messages/filereq/file_list_windows.h"
+#include "messages/print/print_view.h"
 #include "messages/reader/reader_session.h"
 #include "msgbase/base_notices.h"
 #include "platform/curses_terminal.h"
@@ -117,15 +119,22 @@ int main(int argc, char** argv) {
     // The area list and the visits it opens, until the user quits; the
     // visits show messages with the reader.
     ReaderSession readerSession;
+    PrintSession printSession;
     // Composing lives as long as the session's program context.
     std::unique_ptr<ComposingScreens> composing;
     setShellPrompt(state.shellPrompt);
-    runSession(state, data, makeReaderRunner(readerSession), [&readerSession, &composing](ProgramContext& program) {
+    runSession(state, data, makeReaderRunner(readerSession), [&](ProgramContext& program) {
         installAttachmentServices(readerSession.services, program);
+        installPrintServices(readerSession.services, printSession);
         composing = std::make_unique<ComposingScreens>(program);
         installAttachmentServices(composing->editors);
+        installPrintServices(composing->editors, printSession);
         composing->hooks.lookupNode = [&program](const std::string& text, Party& picked) {
             return lookupNodeOnScreen(program.settings(), text, picked);
+        };
+        installFileListHook(composing->hooks, program);
+        printSession.withSaving = [&composing](const std::function<bool(SaveContext&)>& save) {
+            return composing->withSaving(save);
         };
         composing->install(readerSession.services);
     });

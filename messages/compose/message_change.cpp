@@ -6,6 +6,7 @@
 #include "foundation/text_utils.h"
 #include "messages/compose/save_prepare.h"
 #include "messages/compose/save_write.h"
+#include "msgbase/control_lines.h"
 #include "msgbase/header_dates.h"
 
 namespace {
@@ -76,6 +77,17 @@ void applyHeaderChange(MsgHeader& message, const Composition& c, const AreaDef& 
     message.written = message.arrived = localDateTime(now);
     message.timesRead = settings.newUnread ? 0 : 1;
     message.attributes = (message.attributes & ~kAttributeBoxMask) | (c.attributes & kAttributeBoxMask);
+}
+
+void completeFromControlLines(MsgHeader& message, const FtnAddress& reference) {
+    MsgHeader completed;
+    completed.orig = message.orig;
+    completed.dest = message.dest;
+    for (const TextLine& line : message.bodyLines) applyControlLine(line.text, completed, reference);
+    // Only an address the header holds without its zone is taken: where the
+    // format stores the whole address, the header stays as stored.
+    if (message.orig.zone == 0) message.orig = completed.orig;
+    if (message.dest.zone == 0) message.dest = completed.dest;
 }
 
 void removeOwnLinesForChange(MsgHeader& message, const AreaDef& area) {

@@ -23,6 +23,12 @@ Composition compositionForChange(const Settings& settings, const AreaDef& area, 
 void applyHeaderChange(MsgHeader& message, const Composition& composition, const AreaDef& area,
                        const Settings& settings, time_t now);
 
+// Completes a message read for a change from its control lines and origin:
+// a sender or recipient address whose zone the format keeps only there (a
+// *.msg header). Without it the change would be saved with an origin and
+// control lines that lack the zone. Call it before the header is changed.
+void completeFromControlLines(MsgHeader& message, const FtnAddress& reference);
+
 // Takes the control lines saving writes afresh out of the text, keeping the
 // REPLY value and the character set in the header, and in e-mail and news
 // areas the RFC header block written by the program.

@@ -11,6 +11,7 @@
 #include "messages/compose/save_write.h"
 #include "messages/compose_view/save_menus.h"
 #include "messages/compose_view/screen_compose.h"
+#include "messages/filereq/request_from_message.h"
 #include "messages/text/message_body.h"
 #include "msgbase/base_settings.h"
 #include "msgbase/open_area_base.h"
@@ -93,6 +94,7 @@ std::optional<MsgHeader> readForChange(ProgramContext& program, MsgBase& base, c
     }
     MsgHeader message = base.header;
     base.closeMessage();
+    completeFromControlLines(message, program.settings().primaryAddress);
     removeOwnLinesForChange(message, area);
     if (program.charMaps && !message.derived.charset.empty())
         translateIncoming(*program.charMaps, message.derived.charset, message);
@@ -145,6 +147,14 @@ bool ComposingScreens::command(AreaVisit& visit, int number, const MsgHeader* cu
         return writing->kind == WritingKind::ChangeHeader ? changeHeader(base, visit.areaIndex, rel)
                                                           : changeMessage(base, visit.areaIndex, rel);
     }
+    if (writing->kind == WritingKind::FileRequest) {
+        handled = true;
+        if (!current) return false;
+        ScreenSaving saving(program);
+        ScreenComposeInteraction screen(program, editors, hooks, int(visit.areaIndex), &base);
+        ComposeEnvironment env{saving.context, screen, program.random, 0};
+        return requestFromMessage(visit, *current, env) == ComposeOutcome::Saved;
+    }
     const uint32_t kinds = kindsOf(writing->kind);
     if (kinds == 0) return false;
     handled = true;
@@ -163,6 +173,11 @@ bool ComposingScreens::command(AreaVisit& visit, int number, const MsgHeader* cu
     ScreenComposeInteraction screen(program, editors, hooks, request.currentArea, &base);
     ComposeEnvironment env{saving.context, screen, program.random, 0};
     return compose(env, request) == ComposeOutcome::Saved;
+}
+
+bool ComposingScreens::withSaving(const std::function<bool(SaveContext&)>& save) {
+    ScreenSaving saving(program);
+    return save(saving.context);
 }
 
 void ComposingScreens::newMessageIn(size_t areaIndex) {

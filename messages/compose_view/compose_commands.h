@@ -7,7 +7,9 @@
 // and the hooks the header dialog borrows.
 
 #include <cstddef>
+#include <functional>
 
+#include "messages/compose/save_context.h"
 #include "messages/compose_view/header_dialog_hooks.h"
 #include "messages/editor/editor_view.h"
 #include "messages/reader/reader_session.h"
@@ -26,8 +28,9 @@ public:
 
     // One writing command on the visit's message on screen (null: none):
     // handled tells whether it was one of the commands composing carries out
-    // (file requests, deleting and printing are not); the result is true
-    // when something was written, so that the reader refreshes.
+    // (deleting and printing are not; a file request is, from the names the
+    // message offers); the result is true when something was written, so
+    // that the reader refreshes.
     bool command(AreaVisit& visit, int command, const MsgHeader* current, bool& handled);
 
     // READnewmsg from the area list: a new message in that area.
@@ -37,6 +40,11 @@ public:
     // the open base of the area; true when the change was saved.
     bool changeHeader(MsgBase& base, size_t areaIndex, int number);
     bool changeMessage(MsgBase& base, size_t areaIndex, int number);
+
+    // Runs save with the saving context of the screen (its menus, wait box
+    // and reporter) and gives its result: for the other commands that save
+    // over a stored message (READreadbody).
+    bool withSaving(const std::function<bool(SaveContext&)>& save);
 
     ProgramContext& program;
     EditorSession editors;

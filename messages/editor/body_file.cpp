@@ -6,16 +6,21 @@
 #include <cerrno>
 #include <cstdio>
 
-bool writeBodyFile(const EditLines& lines, const std::string& path) {
-    ::unlink(path.c_str());
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
+std::string bodyFileText(const EditLines& lines) {
     std::string out;
     for (const EditLine& line : lines) {
         if (!line.text.empty() && line.text[0] == '\x01') continue;
         const size_t end = line.text.find('\n');
         out.append(line.text, 0, end == std::string::npos ? std::string::npos : end + 1);
     }
+    return out;
+}
+
+bool writeBodyFile(const EditLines& lines, const std::string& path) {
+    ::unlink(path.c_str());
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    const std::string out = bodyFileText(lines);
     bool ok = true;
     for (size_t done = 0; ok && done < out.size();) {
         const ssize_t n = ::write(fd, out.data() + done, out.size() - done);

@@ -8,8 +8,11 @@
 
 #include "messages/text/edit_line.h"
 
-// Writes the lines that are not control lines (^A first), each up to its
-// first line feed. The file is made new with mode 0600 (an old one of that
+// The lines that are not control lines (^A first), each up to its first line
+// feed, as one text.
+std::string bodyFileText(const EditLines& lines);
+
+// Writes bodyFileText(lines). The file is made new with mode 0600 (an old one of that
 // name is removed first, and a link in its place is not followed); false when
 // it cannot be written.
 bool writeBodyFile(const EditLines& lines, const std::string& path);

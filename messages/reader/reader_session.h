@@ -5,6 +5,7 @@
 // list), and the search. The program owns one session and installs the reader with it.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -19,6 +20,9 @@ struct ReaderServices {
     // the command number and the message on screen (null when none). Returns
     // true when the area may have changed, so the reader refreshes.
     std::function<bool(AreaVisit& visit, int command, const MsgHeader* current)> command;
+    // READmemreadbody, READmemreadrealbody: a text the reader shows in place
+    // of the message's body (from the top, not saved); nothing leaves it.
+    std::function<std::optional<TextLines>(AreaVisit& visit, int command, const MsgHeader& current)> shownBody;
 };
 
 class ReaderSession {

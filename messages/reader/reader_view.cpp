@@ -204,6 +204,21 @@ bool ReaderView::runService(int command) {
     return true;
 }
 
+void ReaderView::showOtherBody(int command) {
+    MsgHeader* current = model.current();
+    if (!current || !session.services.shownBody) return;
+    std::optional<TextLines> body = session.services.shownBody(visit, command, *current);
+    if (body) {
+        current->bodyLines = std::move(*body);
+        model.bodyVisible = true;
+        model.topLine = 0;
+        model.relayout();
+        pageBar.reset();
+        updatePageBar();
+    }
+    redraw();
+}
+
 int ReaderView::run(ReaderMode mode) {
     model.searchActive = false;
     loadMessage(visit.area().lastRead);
@@ -318,10 +333,10 @@ bool ReaderView::dispatch(int command) {
         case Cmd::READdecode:
         case Cmd::READlookuporig:
         case Cmd::READlookupdest:
+        case Cmd::READmemreadbody:
+        case Cmd::READmemreadrealbody: showOtherBody(command); return true;
         case Cmd::READreadbody:
         case Cmd::READreadrealbody:
-        case Cmd::READmemreadbody:
-        case Cmd::READmemreadrealbody:
         case Cmd::READwritebody:
         case Cmd::READwriterealbody:
         case Cmd::READwriteheader:

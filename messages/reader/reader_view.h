@@ -101,6 +101,8 @@ private:
     void fidoRenumber();
     void findText();
     bool runService(int command);
+    // READmemreadbody and READmemreadrealbody: another text shown as the body.
+    void showOtherBody(int command);
 };
 
 // Skips separators; the index after (before) `from`, cyclic; `from` when the

@@ -89,7 +89,7 @@ TEST(Keywords, EveryKeywordLoadsWithoutMessages) {
         "KILLNETREPLY ask\nCROSSPOSTLIST no\nFRQEXT .7Z, .TGZ bogus\nFRQNOMSGTEXT no\nUSEFLAGS no\n"
         "INVALIDATE ORIGIN \" * Orig:\"\nINVALIDATE TEARLINE \"---- \"\nINVALIDATE SEENBY SEEN_BY\n"
         "TIMEZONEOFFSET -130\nXLATEXPORT LATIN-1\n"
-        "OUTPUTFILE /tmp/print.out\nPRINTINIT LPT1 \\x1B@\nPRINTRESET lpt8: reset\nPRINTFORMFEED no\n"
+        "OUTPUTFILE /tmp/print.out\nPRINTINIT LPT1 \\x1B@\nPRINTRESET lpt8: reset\nPRINTQUEUE LPT2 laser\nPRINTFORMFEED no\nEXPORTUTF8 yes\n"
         "COLOR READER WINDOW White On Blue\nCOLOR AREA BTYPE Single\nCODEPAGE 866\n"
         "STATUSLINECLOCK no\nSTATUSLINELOGO no\nMOUSE no\n"
         "LNG_MONTHS January February March April May June July August September October November December\n"
@@ -269,7 +269,10 @@ TEST(Keywords, EveryKeywordLoadsWithoutMessages) {
     EXPECT_EQ(s.printInit[0], "\\x1B@");
     EXPECT_EQ(s.printReset[7], "reset");
     EXPECT_FALSE(s.printInit[1].has_value());
+    EXPECT_EQ(s.printQueue[1], "laser");
+    EXPECT_FALSE(s.printQueue[0].has_value());
     EXPECT_FALSE(s.printFormFeed);
+    EXPECT_TRUE(s.exportUtf8);
     EXPECT_EQ(w.colours[93], 15 + 16 * 1);
     EXPECT_EQ(w.colours[SlotAreaFrameStyle], 1);
     EXPECT_EQ(s.codePage, 866);

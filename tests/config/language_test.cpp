@@ -63,6 +63,7 @@ const std::map<int, std::string> kCitations = {
     {380, "s"},    // decode: refused file name
     {381, "s"},    // decode: file cut short
     {385, "ss"},   // area list: tag, path of a base that does not exist
+    {386, "ss"},   // printing: why lpr failed, file the printout was kept in
 };
 
 // Texts that the program shows without arguments; each must exist.

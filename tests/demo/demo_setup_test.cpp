@@ -12,6 +12,7 @@
 #include "foundation/shared_file.h"
 #include "foundation/text_utils.h"
 #include "msgbase/hudson/hudson_base.h"
+#include "nodelist/node_source.h"
 #include "tests/demo/demo_test_support.h"
 #include "tools/mkdemo/demo_source.h"
 #include "tools/mkdemo/demo_text.h"
@@ -270,6 +271,40 @@ TEST_F(DemoSetupTest, ReplyLinksAreSetInEachFormatsOwnWay) {
     EXPECT_GE(deepest, 5);
 }
 
+// The compiled nodelist is found where lectrn.cfg names it, and its raw lines
+// too, although lenc ran in a directory that was renamed afterwards.
+TEST_F(DemoSetupTest, NodelistLookupFindsTheDemosSysopsWithTheirRawLines) {
+    const NodelistLookup& configured = config().config->settings.nodelistLookup;
+    ASSERT_EQ(configured.kind, LookupLectern);
+    NodeSourceSettings settings;
+    settings.kind = configured.kind;
+    settings.directory = configured.directory;
+    OpenedNodeSource opened = openNodeSource(settings);
+    ASSERT_EQ(opened.status, NodeSourceStatus::ok);
+    NodeSource& source = *opened.source;
+
+    NodeEntry entry;
+    ASSERT_EQ(source.findName("Hoffmann", entry), 1);
+    EXPECT_EQ(entry.sysopName, "Anna Hoffmann");
+    EXPECT_EQ(formatAddress(entry.address), "2:9998/30");
+    ASSERT_EQ(source.next(entry), 1);
+    EXPECT_EQ(entry.sysopName, "Frank Hoffmann");
+    EXPECT_EQ(formatAddress(entry.address), "2:9999/23");
+    EXPECT_TRUE(entry.hasDetails);
+    EXPECT_EQ(entry.systemName, "Hoffmann Hof");
+    EXPECT_EQ(entry.location, "Darmstadt DE");
+    EXPECT_EQ(entry.phone, "49-6151-5550023");
+    EXPECT_EQ(entry.speed, "33600,");
+    EXPECT_EQ(entry.flags, "CM,XA,V34,IBN");
+
+    // A point the nodelist lacks: its node's nearest lower point.
+    ASSERT_EQ(source.findAddress(FtnAddress{2, 9999, 17, 5, {}}, entry), 0);
+    EXPECT_EQ(entry.sysopName, "Markus Ebner");
+    EXPECT_EQ(formatAddress(entry.address), "2:9999/17.3");
+    ASSERT_EQ(source.findAddress(FtnAddress{1, 999, 8, 0, {}}, entry), 1);
+    EXPECT_EQ(entry.sysopName, "Linda Hayes");
+}
+
 TEST_F(DemoSetupTest, LastReadPointersAndPersonalMail) {
     int personalUnread = 0, personalRead = 0;
     for (const AreaShape& shape : kAreas) {
@@ -418,6 +453,8 @@ TEST(DemoRegeneration, BadSourcesLeaveTheOldSetupAndNoHalfSetupBehind) {
         {"lectrn.cfg.in", "USERNAME Kai\nADDRESS 2:9999/42\nAREADEF A A A Echo Wildcat x .\n", "lectrn.cfg of the demo"},
         {"messages/EMAIL.txt", "@message x\nFrom: A\nTo: B\nSubject: C\nDate: 2024-03-01 10:00\nCharset: KOI8-R\n\nText\n",
          "cannot store"},
+        {"nodelist/lenc.cfg", "NODELIST nodelist.353\nNODEPATHS x\n", "Unknown keyword 'NODEPATHS', line 2."},
+        {"nodelist/lenc.cfg", "NODELIST nodelist.999\n", "Error opening nodelist."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);

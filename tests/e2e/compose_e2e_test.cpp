@@ -1,6 +1,7 @@
 // Writing with lectrn on the demo setup in a real terminal: a quoted reply in
 // the JAM echo area read back with its kludges and reply link, a new netmail
-// to a point written from the area list that crashmail exports, a forward
+// to a point written from the area list that crashmail exports, a netmail
+// addressed through the nodelist lookup (and a lookup cancelled), a forward
 // into an area picked from the list, and a subject changed through the header
 // dialog.
 
@@ -91,6 +92,13 @@ protected:
     void acceptHeaderAndEdit(const std::string& editorShows) {
         ASSERT_TRUE(keys({"F10"}, "Internal editor"));
         ASSERT_TRUE(keys({"i"}, editorShows));
+    }
+
+    // A new message in NETMAIL from the area list; the header dialog waits in
+    // the recipient's name.
+    void newNetmail() {
+        ASSERT_TRUE(type("NETMAIL", "Search: NETMAIL"));
+        ASSERT_TRUE(keys({"M-e"}, "Msg 8/8 NETMAIL"));
     }
 
     // F2 in the editor, then F2 (save) in the save menu.
@@ -194,8 +202,7 @@ TEST_F(ComposeE2E, NewNetmailToAPointIsSavedAndExportedByCrashmail) {
 
     ASSERT_NO_FATAL_FAILURE(start());
     // From the area list: the reader's new-message key writes into the selected area.
-    ASSERT_TRUE(type("NETMAIL", "Search: NETMAIL"));
-    ASSERT_TRUE(keys({"M-e"}, "Msg 8/8 NETMAIL"));
+    ASSERT_NO_FATAL_FAILURE(newNetmail());
     // The address book fills the point's name and address.
     ASSERT_TRUE(type("jim", "jim"));
     ASSERT_TRUE(keys({"Enter"}, "2:9999/77.3"));
@@ -227,6 +234,65 @@ TEST_F(ComposeE2E, NewNetmailToAPointIsSavedAndExportedByCrashmail) {
     EXPECT_EQ(out->destNode, 77);
     EXPECT_FALSE(out->lineStartingWith("\x01TOPT 3").empty());
     EXPECT_FALSE(out->lineStartingWith("Your point number is ready.").empty());
+}
+
+TEST_F(ComposeE2E, NetmailAddressedThroughTheNodelistLookupCarriesThePickedNode) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(newNetmail());
+    // Enter in the name while the address is empty: the lookup opens on the
+    // first Hoffmann of the demo's compiled nodelist, its details on top.
+    ASSERT_TRUE(type("Hoffmann", "Hoffmann"));
+    ASSERT_TRUE(keys({"Enter"}, "Anna Hoffmann, Annas Attic"));
+    ASSERT_TRUE(keys({"Down"}, "Frank Hoffmann, Hoffmann Hof"));
+    EXPECT_TRUE(shows("49-6151-5550023"));
+    ASSERT_TRUE(keys({"Enter"}, "Msg 8/8 NETMAIL"));
+    ASSERT_TRUE(tmux.waitForNoText("Hoffmann Hof", 15000)) << tmux.capture();
+    {
+        const std::string screen = tmux.capture();
+        EXPECT_NE(screen.find("Frank Hoffmann"), std::string::npos) << screen;
+        EXPECT_NE(screen.find("2:9999/23"), std::string::npos) << screen;
+    }
+    ASSERT_TRUE(keys({"Tab"}, "Subj"));
+    ASSERT_TRUE(type("Your nodelist entry", "Your nodelist entry"));
+    ASSERT_NO_FATAL_FAILURE(acceptHeaderAndEdit("Hello Frank"));
+    ASSERT_TRUE(type("Found you in the nodelist.", "in the nodelist."));
+    ASSERT_NO_FATAL_FAILURE(save("Search:"));
+    ASSERT_NO_FATAL_FAILURE(quit());
+
+    const std::vector<Stored> stored = readArea("NETMAIL");
+    ASSERT_EQ(stored.size(), 8u);
+    const Stored& netmail = stored[7];
+    EXPECT_EQ(netmail.header.subject, "Your nodelist entry");
+    EXPECT_EQ(netmail.header.to, "Frank Hoffmann");
+    // The *.msg header holds net and node; the zone travels in INTL.
+    EXPECT_EQ(netmail.header.dest.net, 9999);
+    EXPECT_EQ(netmail.header.dest.node, 23);
+    EXPECT_EQ(netmail.startingWith("\x01INTL "), "\x01INTL 2:9999/23 2:9999/42\n");
+    EXPECT_TRUE(netmail.startingWith("\x01TOPT ").empty());
+    EXPECT_TRUE(netmail.has("Found you in the nodelist."));
+}
+
+TEST_F(ComposeE2E, NodelistBrowserCancelledLeavesTheRecipientAsItWas) {
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(newNetmail());
+    ASSERT_TRUE(type("petra", "petra"));
+    ASSERT_TRUE(keys({"Enter"}, "2:9999/1"));
+    // Shift+F10 browses from the name in the field; the list moves, then Esc.
+    ASSERT_TRUE(keys({"S-F10"}, "Petra Vogel, Demo Zone Europe"));
+    ASSERT_TRUE(keys({"Down", "Down", "Down"}, "Juergen Weiss, Weiss Box"));
+    ASSERT_TRUE(keys({"Escape"}, "Msg 8/8 NETMAIL"));
+    ASSERT_TRUE(tmux.waitForNoText("Demo Zone Europe", 15000)) << tmux.capture();
+    ASSERT_TRUE(keys({"Tab"}, "Subj"));
+    ASSERT_TRUE(type("Still to Petra", "Still to Petra"));
+    ASSERT_NO_FATAL_FAILURE(acceptHeaderAndEdit("Hello Petra"));
+    ASSERT_NO_FATAL_FAILURE(save("Search:"));
+    ASSERT_NO_FATAL_FAILURE(quit());
+
+    const std::vector<Stored> stored = readArea("NETMAIL");
+    ASSERT_EQ(stored.size(), 8u);
+    EXPECT_EQ(stored[7].header.to, "Petra Vogel");
+    EXPECT_EQ(stored[7].header.dest.node, 1);
+    EXPECT_EQ(stored[7].startingWith("\x01INTL "), "\x01INTL 2:9999/1 2:9999/42\n");
 }
 
 TEST_F(ComposeE2E, ForwardGoesIntoTheAreaPickedFromTheList) {

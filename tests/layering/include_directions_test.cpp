@@ -38,8 +38,8 @@ const std::vector<FolderRule>& rules() {
         {"messages/text", {"messages/text", "msgbase", "config", "platform", "foundation"}},
         {"messages/compose", {"messages/compose", "messages/text", "msgbase", "config", "foundation"}},
         {"messages/compose_view",
-         {"messages/compose_view", "messages/compose", "messages/editor", "messages/reader", "messages/text", "screens",
-          "ui", "nodelist", "msgbase", "config", "platform", "foundation"}},
+         {"messages/compose_view", "messages/compose", "messages/editor", "messages/filereq", "messages/reader",
+          "messages/text", "screens", "ui", "nodelist", "msgbase", "config", "platform", "foundation"}},
         {"messages/editor",
          {"messages/editor", "messages/text", "msgbase", "config", "platform", "foundation"},
          {"editor_view", "edit_driver"},
@@ -48,6 +48,14 @@ const std::vector<FolderRule>& rules() {
          {"messages/attach", "messages/text", "msgbase", "config", "foundation"},
          {"attach_view"},
          {"messages/editor", "messages/reader", "ui", "screens", "platform"}},
+        {"messages/print",
+         {"messages/print", "messages/compose", "messages/editor", "messages/text", "msgbase", "config", "foundation"},
+         {"print_view"},
+         {"messages/attach", "messages/reader", "ui", "screens", "platform"}},
+        {"messages/filereq",
+         {"messages/filereq", "msgbase", "config", "foundation"},
+         {"file_list_windows", "request_from_message"},
+         {"messages/compose", "messages/compose_view", "screens", "ui", "platform"}},
     };
     return table;
 }

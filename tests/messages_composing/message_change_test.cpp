@@ -67,6 +67,27 @@ TEST(ChangeHeader, ReplacesMsgidPidAndIntlAndKeepsTheReplyValue) {
     }
 }
 
+// A *.msg header keeps no zone: a change must take it from the control lines
+// it read, or the origin and MSGID it writes lack it.
+TEST(ChangeMessage, TheZoneOfAHeaderThatKeepsNoneComesFromTheControlLines) {
+    SaveWorld w;
+    const int echo = w.addArea("FIDO.GER", FormatFido, KindEcho);
+    SaveMessage first = w.message(echo);
+    ASSERT_EQ(w.save(first, save_test::lines({"Hello\n"})).written, 1);
+    auto base = w.open(echo);
+    ASSERT_EQ(base->select(1), 1);
+    ASSERT_EQ(base->read(ReadText), 1);
+    MsgHeader message = base->header;
+    ASSERT_EQ(message.orig.zone, 0);  // what the header alone gives
+
+    completeFromControlLines(message, w.config.settings.primaryAddress);
+    removeOwnLinesForChange(message, w.area(echo));
+    Composition c = compositionForChange(w.config.settings, w.area(echo), echo, message, true, kNow);
+    EXPECT_EQ(c.vars.fromAddress.rfind("2:200/1", 0), 0u) << c.vars.fromAddress;
+    applyHeaderChange(message, c, w.area(echo), w.config.settings, kNow);
+    EXPECT_EQ(message.orig.zone, 2);
+}
+
 TEST(ChangeHeader, CompositionAndHeaderRules) {
     SaveWorld w;
     const int echo = w.addArea("FIDO.GER", FormatJam, KindEcho);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -13,9 +14,11 @@
 #include "config/config_reader.h"
 #include "config/configuration.h"
 #include "config/reporter.h"
+#include "foundation/btree_index.h"
 #include "foundation/paths.h"
 #include "foundation/shared_file.h"
 #include "foundation/text_utils.h"
+#include "nodelist/nodelist_compiler.h"
 #include "tools/mkdemo/demo_source.h"
 #include "tools/mkdemo/demo_writer.h"
 
@@ -25,9 +28,11 @@ namespace {
 
 // Raised whenever the generator writes the bases differently, so that an old
 // setup is made anew.
-constexpr const char* kGeneratorVersion = "mkdemo 1";
+constexpr const char* kGeneratorVersion = "mkdemo 2";
 constexpr const char* kConfigTemplate = "lectrn.cfg.in";
 constexpr const char* kMessagesFolder = "messages";
+// The raw nodelist and lenc's configuration; the compiled files land beside them.
+constexpr const char* kNodelistFolder = "nodelist";
 constexpr const char* kFixtureMarker = "@IF_FIXTURE ";
 const char* const kSquishExtensions[] = {".sqd", ".sqi", ".sql"};
 
@@ -198,6 +203,61 @@ bool fillBases(const DemoOptions& o, const std::string& directory, bool withFixt
     return true;
 }
 
+// The demo's nodelist compiled by lenc's own run in the setup's nodelist
+// folder: nodelist.len then names the raw file relative to that folder, which
+// the lookup also searches, so the setup still works after it is moved (as
+// the fresh directory is, onto the old one). A fatal index error is caught
+// here and fails the setup instead of ending the generator.
+bool compileNodelist(const DemoOptions& o, const std::string& directory, std::string& error) {
+    const std::string source = joinPath(o.sourceDirectory, kNodelistFolder);
+    const std::string target = joinPath(directory, kNodelistFolder);
+    std::error_code ec;
+    fs::create_directories(target, ec);
+    for (const std::string& name : filesIn(source)) {
+        fs::copy_file(joinPath(source, name), joinPath(target, name), ec);
+        if (ec) {
+            error = "cannot copy " + joinPath(source, name);
+            return false;
+        }
+    }
+    if (!fileExists(joinPath(target, kLencDefaultConfig))) {
+        error = std::string("no ") + kLencDefaultConfig + " in " + source;
+        return false;
+    }
+    char* output = nullptr;
+    size_t outputSize = 0;
+    FILE* out = open_memstream(&output, &outputSize);
+    if (!out) {
+        error = "no memory for lenc's output";
+        return false;
+    }
+    bool indexFailed = false;
+    int rc = -1;
+    {
+        CwdGuard guard;
+        fs::current_path(target, ec);
+        if (!ec) {
+            IndexErrorHandler previous = exchangeIndexErrorHandler([&indexFailed](int, long) { indexFailed = true; });
+            // The demo names its nodelist without wildcards: the day of the year does not matter.
+            rc = runLenc({}, out, 0);
+            exchangeIndexErrorHandler(std::move(previous));
+        }
+    }
+    std::fclose(out);
+    const std::string printed(output, outputSize);
+    std::free(output);
+    if (ec) {
+        error = "cannot enter " + target;
+        return false;
+    }
+    // lenc goes on past a nodelist it cannot open; the demo must not.
+    if (rc != 0 || indexFailed || printed.find("Error opening") != std::string::npos) {
+        error = "lenc in " + target + " failed:" + printed;
+        return false;
+    }
+    return true;
+}
+
 bool generateInto(const DemoOptions& o, const std::string& directory, const std::string& fingerprint,
                   std::string& error) {
     std::error_code ec;
@@ -249,6 +309,7 @@ bool generateInto(const DemoOptions& o, const std::string& directory, const std:
         }
     }
     if (!fillBases(o, directory, withFixture, error)) return false;
+    if (!compileNodelist(o, directory, error)) return false;
     if (!writeFile(joinPath(directory, kDemoStampName), fingerprint + "\n")) {
         error = "cannot write the stamp file";
         return false;
@@ -265,6 +326,8 @@ std::string demoFingerprint(const DemoOptions& o) {
     for (const std::string& name : filesIn(o.sourceDirectory)) addFile(h, name, joinPath(o.sourceDirectory, name));
     const std::string messages = joinPath(o.sourceDirectory, kMessagesFolder);
     for (const std::string& name : filesIn(messages)) addFile(h, "messages/" + name, joinPath(messages, name));
+    const std::string nodelist = joinPath(o.sourceDirectory, kNodelistFolder);
+    for (const std::string& name : filesIn(nodelist)) addFile(h, "nodelist/" + name, joinPath(nodelist, name));
     if (!o.mapsDirectory.empty())
         for (const char* map : {"readmaps.dat", "writmaps.dat"}) addFile(h, map, joinPath(o.mapsDirectory, map));
     if (fixturePresent(o)) {

@@ -1,7 +1,8 @@
 #pragma once
 // Makes one demo setup directory: the configuration (from lectrn.cfg.in), the
-// key file, template, origins and taglines, the character maps and every
-// area's message base filled from data/demo/messages/.
+// key file, template, origins and taglines, the character maps, every
+// area's message base filled from data/demo/messages/, and the nodelist of
+// data/demo/nodelist/ compiled by lenc for the lookup.
 //
 // The directory is made once and then kept: the user's last-read pointers and
 // lectlast.dat live in it, so a later build must not throw them away. A stamp
