@@ -59,6 +59,11 @@ struct AreaSettings {
     int32_t attributes = -1;
     int32_t dispIndent = 1;
     int32_t dispMargin = 80;  // the screen width until configured
+    // DISPMARGIN 0 or below (the default: 0) counts back from the screen's
+    // width; kept as given so that the reader's width follows a resized
+    // screen (dispMargin holds it for the size at start). Unset for a width
+    // given in columns.
+    std::optional<int32_t> dispMarginFromWidth = 0;
     bool dispHardCr = false;
     bool dispPageBar = false;
     bool dispAutoNext = false;

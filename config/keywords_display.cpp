@@ -14,6 +14,7 @@ void dispIndent(KeywordCall& c) {
 void dispMargin(KeywordCall& c) {
     long v = parseLong(c.args);
     c.current().dispMargin = int32_t(v <= 0 ? c.settings().screenColumns + v : v);
+    c.current().dispMarginFromWidth = v <= 0 ? std::optional<int32_t>(int32_t(v)) : std::nullopt;
 }
 
 void kludge(KeywordCall& c) { c.settings().kludges.push_back(cfg::quoteStripped(c.args)); }

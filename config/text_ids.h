@@ -25,6 +25,7 @@ enum TextId : int {
     TextHudsonIndexLostRecords = 5,  // base directory, headers, index records
 
     // Configuration and key file messages
+    TextMoreConfigReports = 396,  // count: the list of the reports after the first few
     TextCannotOpenFile = 23,      // file
     TextInvalidValue = 24,        // file, value, line
     TextWrongArgumentCount = 25,  // file, line

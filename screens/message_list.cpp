@@ -86,6 +86,8 @@ void TMessageList::drawAfterResize() {
     // Centred on the selected message, as the list opens.
     if (length() > 0) centreOn(position);
     draw();
+    // The area list beneath has just drawn its own status row.
+    visit.program.showAreaStatus(area());
 }
 
 TMessageList::~TMessageList() {
@@ -222,6 +224,9 @@ void TMessageList::showTitle(const MsgHeader* h) {
     if (headerBox) {
         headerBox->base = visit.base.get();
         headerBox->shown = h;
+        const auto& readShown = visit.program.hooks.readShownHeader;
+        if (h && h->readError == 0 && readShown && readShown(base(), area(), h->relNumber, boxHeader))
+            headerBox->shown = &boxHeader;
         headerBox->draw();
         return;
     }

@@ -37,6 +37,7 @@ public:
     AreaVisit& visit;
     const ReaderRunner* reader;
     std::unique_ptr<THeaderBox> headerBox;
+    MsgHeader boxHeader;  // the selected message read in full for the header box
     std::unique_ptr<std::vector<ReplyTreeEntry>> tree;
     int rowCount = 0;
     std::vector<MsgHeader> rows;

@@ -43,6 +43,10 @@ struct ScreenHooks {
     // and the message list (AREA/LIST dosshell, runexternal, filedelete),
     // with the area the screen shows (null: none).
     std::function<void(int command, const AreaDef* area)> programCommand;
+    // The message as the reader shows it, for the message list's header box:
+    // the addresses its control lines complete, its text size and quote
+    // share. False when it cannot be read; unset, the box shows the list's row.
+    std::function<bool(MsgBase& base, AreaDef& area, int32_t rel, MsgHeader& shown)> readShownHeader;
     // A new message in the area of this index (READnewmsg from the area list).
     std::function<void(size_t areaIndex)> newMessage;
 };

@@ -44,9 +44,8 @@ void measure(const char* text, int& width, int& lines) {
     width = std::min(width, std::max(screenColumns() - 4, 0));
 }
 
-// The text with every line longer than limit visible characters broken at
-// its last blank within the limit (or at the limit where there is none), so
-// that a box never grows past the screen and no end of a text is lost.
+}  // namespace
+
 std::string wrapLines(const char* text, int limit) {
     limit = std::max(limit, 1);
     std::string out;
@@ -78,6 +77,8 @@ std::string wrapLines(const char* text, int limit) {
     }
     return out;
 }
+
+namespace {
 
 class TWaitBox : public TSavedArea {
 public:

@@ -20,6 +20,11 @@ inline void showMessage(const std::string& text) { showMessage(text.c_str()); }
 // such a key when it closed the box, else 0.
 int32_t showMessage(const std::string& text, const std::function<bool(int32_t key)>& alsoCloses);
 
+// The text with every line longer than limit visible characters broken at
+// its last blank within the limit (or at the limit where there is none), so
+// that a box never grows past the screen and no end of a text is lost.
+std::string wrapLines(const char* text, int limit);
+
 // A yes/no box with the language's yes/no hint; true only for yes.
 bool askYesNo(const char* text);
 

@@ -19,11 +19,11 @@ CommandLineResult parseCommandLine(int argc, const char* const* argv, StartupSta
         } else if (equalsNoCase(name, "sw") || equalsNoCase(name, "-screenwidth")) {
             if (!hasValue) return CommandLineResult::ShowUsage;
             state.screenColumns = int(parseLong(argv[++i]));
-            state.screenSizeGiven = true;
+            state.columnsLimit = state.screenColumns;
         } else if (equalsNoCase(name, "sh") || equalsNoCase(name, "-screenheight")) {
             if (!hasValue) return CommandLineResult::ShowUsage;
             state.screenRows = int(parseLong(argv[++i]));
-            state.screenSizeGiven = true;
+            state.rowsLimit = state.screenRows;
         } else {
             return CommandLineResult::ShowUsage;
         }

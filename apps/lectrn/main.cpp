@@ -125,6 +125,7 @@ int main(int argc, char** argv) {
     setShellPrompt(state.shellPrompt);
     runSession(state, data, makeReaderRunner(readerSession), [&](ProgramContext& program) {
         installAttachmentServices(readerSession.services, program);
+        installShownHeaderReading(program);
         installPrintServices(readerSession.services, printSession);
         composing = std::make_unique<ComposingScreens>(program);
         installAttachmentServices(composing->editors);

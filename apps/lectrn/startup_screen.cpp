@@ -123,7 +123,9 @@ void StartupScreen::open(StartupState& state, ProgramData& data) {
     }
     // COLOR lines read later change this very table, and the views see it.
     ui_->openScreen(*terminal_, data.colours.slots.data());
-    limitScreenSize(state.screenColumns, state.screenRows);
+    // Only -sw and -sh bound the screen: the size the terminal had at start
+    // is no limit when it grows later.
+    limitScreenSize(state.columnsLimit, state.rowsLimit);
     state.screenColumns = screenColumns();
     state.screenRows = screenRows();
 
@@ -134,6 +136,7 @@ void StartupScreen::open(StartupState& state, ProgramData& data) {
 }
 
 void StartupScreen::showStartupWindow(const LanguageTexts& texts) {
+    reporter_.startCollecting();
     if (!isOpen()) return;
     auto* window = new TStartupWindow();
     startupWindow_.reset(window);
@@ -153,6 +156,7 @@ void StartupScreen::applySettings(const Settings& settings) {
 }
 
 void StartupScreen::closeStartupWindow() {
+    reporter_.finishCollecting();
     if (!startupWindow_) return;
     startupWindow_.reset();
     resetStatus();

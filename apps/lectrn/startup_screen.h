@@ -38,7 +38,8 @@ public:
     bool isOpen() const { return terminal_ != nullptr; }
 
     // The start-up window over all but the bottom row; the status row says
-    // that the configuration is being read (TextReadingConfig).
+    // that the configuration is being read (TextReadingConfig). Until it
+    // closes, reports after the first few are collected into one list.
     void showStartupWindow(const LanguageTexts& texts);
     // What the configuration says about the screen: code page, status row.
     void applySettings(const Settings& settings);

@@ -32,7 +32,10 @@ struct StartupState {
     std::string configPath;
     int screenColumns = 80;
     int screenRows = 25;
-    bool screenSizeGiven = false;  // -sw or -sh on the command line
+    // -sw and -sh: the most of the terminal the screen uses, also after a
+    // resize (0: not given, the terminal's whole size).
+    int columnsLimit = 0;
+    int rowsLimit = 0;
     bool writeAreaFileOnly = false;
     bool noSession = false;
     bool startupDone = false;

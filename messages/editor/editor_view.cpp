@@ -49,7 +49,8 @@ EditorView::~EditorView() {
 
 void EditorView::updatePageBar() {
     if (area().editPageBar && height >= 3) {
-        pageBar = std::make_unique<TPageBar>(TRect(bx, ay + 1, bx, by), attr(SlotReaderBorder));
+        // The bar's down arrow sits one row below its rectangle: on the view's last row.
+        pageBar = std::make_unique<TPageBar>(TRect(bx, ay + 1, bx, by - 1), attr(SlotReaderBorder));
     } else {
         pageBar.reset();
     }

@@ -80,7 +80,7 @@ void MessageReader::relayout() {
         layout_ = DisplayLayout{};
         return;
     }
-    const size_t width = wrapWidthFor(view().dispMargin, paneColumns_);
+    const size_t width = readerWrapWidth(view(), paneColumns_);
     layout_ = buildDisplayLines(current_->bodyLines, settings_, width, paneRows_);
     current_->toHash = layout_.quotePercent;
     if (topLine > layout_.maxTop) topLine = layout_.maxTop;

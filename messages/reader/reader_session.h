@@ -41,3 +41,7 @@ int runReader(AreaVisit& visit, ReaderMode mode, ReaderSession& session);
 // The runner the program installs for the area visit; the session must
 // outlive it.
 ReaderRunner makeReaderRunner(ReaderSession& session);
+
+// Lets the message list's header box show a message as the reader does
+// (ScreenHooks::readShownHeader).
+void installShownHeaderReading(ProgramContext& program);

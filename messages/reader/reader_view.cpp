@@ -88,6 +88,8 @@ void ReaderView::drawAfterResize() {
         updatePageBar();
     }
     redraw();
+    // The area list beneath has just drawn its own status row.
+    program.showAreaStatus(visit.area());
 }
 
 void ReaderView::updatePageBar() {
@@ -106,7 +108,7 @@ LineRenderOptions ReaderView::renderOptions() const {
     const AreaSettings& view = model.view();
     LineRenderOptions o;
     o.rowWidth = pageBar ? width - 1 : width;
-    o.copyLimit = width - 1;
+    o.copyLimit = o.rowWidth;
     o.indent = std::max(view.dispIndent, 1) - 1;
     o.hardCr = view.dispHardCr;
     o.styleMode = settings.styleCodeDisp;
@@ -395,4 +397,16 @@ int runReader(AreaVisit& visit, ReaderMode mode, ReaderSession& session) {
 
 ReaderRunner makeReaderRunner(ReaderSession& session) {
     return [&session](AreaVisit& visit, ReaderMode mode) { return runReader(visit, mode, session); };
+}
+
+void installShownHeaderReading(ProgramContext& program) {
+    program.hooks.readShownHeader = [&program](MsgBase& base, AreaDef& area, int32_t rel, MsgHeader& shown) {
+        MessageReader reader(&base, &area, program.settings(), program.charMaps);
+        reader.markRead = false;  // looking at the list reads nothing
+        reader.setPane(screenRows() - 5, screenColumns());
+        if (!reader.loadMessage(rel) || !reader.current() || reader.current()->readError != 0) return false;
+        shown = *reader.current();
+        shown.bodyLines.clear();
+        return true;
+    };
 }

@@ -18,7 +18,7 @@ constexpr unsigned char kHardCrBlank = 250;
 constexpr unsigned char kHardCrEnd = 20;
 struct LineRenderOptions {
     int rowWidth = 80;        // cells of the row (one less while the page bar shows)
-    int copyLimit = 79;       // characters of the segment drawn: pane width - 1
+    int copyLimit = 80;       // characters of the segment drawn, at most
     int indent = 0;           // DISPINDENT - 1
     bool hardCr = false;      // DISPHARDCR
     uint8_t styleMode = 0;    // STYLECODEDISP (StyleCodeDisplay)

@@ -1,5 +1,6 @@
 #include "messages/text/message_body.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "config/charset/translation.h"
@@ -166,4 +167,12 @@ DisplayLayout buildDisplayLines(TextLines& body, const Settings& settings, size_
 size_t wrapWidthFor(int32_t dispMargin, int screenColumns) {
     long width = dispMargin > 0 ? dispMargin : long(screenColumns) + dispMargin;
     return width < 2 ? 2 : size_t(width);
+}
+
+size_t readerWrapWidth(const AreaSettings& view, int paneColumns) {
+    long room = long(paneColumns) - (std::max(view.dispIndent, 1) - 1);
+    if (view.dispPageBar) --room;
+    if (view.dispHardCr) --room;
+    const size_t margin = wrapWidthFor(view.dispMarginFromWidth.value_or(view.dispMargin), paneColumns);
+    return room < 2 ? 2 : std::min(margin, size_t(room));
 }

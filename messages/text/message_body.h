@@ -57,3 +57,9 @@ DisplayLayout buildDisplayLines(TextLines& body, const Settings& settings, size_
 // DISPMARGIN as a width: 0 or less counts back from the screen width; never
 // below 2.
 size_t wrapWidthFor(int32_t dispMargin, int screenColumns);
+
+// The reader's wrap width in a pane of paneColumns: DISPMARGIN (counted
+// from the pane's width when it was given so), but never
+// more than the columns the text has there. The indent and a page bar take
+// theirs, and with DISPHARDCR the line end is drawn and needs one too.
+size_t readerWrapWidth(const AreaSettings& view, int paneColumns);

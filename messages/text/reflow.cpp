@@ -42,7 +42,7 @@ Pull pullWords(EditLines& lines, EditLines::iterator cur, size_t width) {
     const bool glued = cur->text.empty() || endsWithBlank(cur->text) || rest.empty() || rest.front() == ' ' ||
                        rest.front() == '\n';
     const size_t separator = glued ? 0 : 1;
-    if (length + separator + rest.size() < width + separator || rest.empty()) {
+    if (length + separator + columnsOf(rest) <= width || rest.empty()) {
         if (separator) cur->text += ' ';
         cur->text += rest;
         lines.erase(next);

@@ -6,9 +6,16 @@ bool isBlankOrTab(char c) { return c == ' ' || c == '\t'; }
 
 }  // namespace
 
+size_t columnsOf(std::string_view rest) {
+    size_t n = rest.size();
+    if (n > 0 && rest[n - 1] == '\n') --n;
+    if (n > 0 && rest[n - 1] == '\r') --n;
+    return n;
+}
+
 WrapBreak findWrapBreak(std::string_view rest, size_t width) {
     if (width < 2) width = 2;
-    if (rest.size() <= width) return {};
+    if (columnsOf(rest) <= width) return {};
     const size_t last = width - 1;
     const size_t half = width / 2;
     const char at = rest[last];

@@ -11,8 +11,12 @@ struct WrapBreak {
     size_t next = 0;      // where the next segment starts when needed
 };
 
+// The columns the rest of a line takes on the screen: its line end is not
+// one of them, so a line exactly as wide as the screen fits on one row.
+size_t columnsOf(std::string_view rest);
+
 // The break for the rest of a line (including its '\n') in `width` columns:
-// a rest of at most width characters needs none; at a blank in the last
+// a rest that takes at most width columns needs none; at a blank in the last
 // column the next segment starts after the blanks that follow (at most up to
 // column width); else after the nearest blank back to half the width; a
 // word reaching further back is cut so that the segment keeps width - 1
@@ -41,7 +45,7 @@ void wrapLine(std::string_view line, size_t firstWidth, size_t laterWidth, Emit&
         WrapBreak b = findWrapBreak(rest, width);
         size_t take;
         if (b.needed) take = b.next;
-        else if (rest.size() > width) take = width;
+        else if (columnsOf(rest) > width) take = width;
         else {
             emit(WrapSegment{start, rest.size()});
             return;

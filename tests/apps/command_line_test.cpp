@@ -82,6 +82,10 @@ TEST(CommandLine, OptionsAndValues) {
     EXPECT_EQ(result, CommandLineResult::Run);
     EXPECT_EQ(s.screenColumns, 132);
     EXPECT_EQ(s.screenRows, 50);
+    // The options bound the screen also after a resize; without them nothing does.
+    EXPECT_EQ(s.columnsLimit, 132);
+    EXPECT_EQ(s.rowsLimit, 50);
+    EXPECT_EQ(parsed({"-sh", "30"}, result).columnsLimit, 0);
     EXPECT_EQ(s.configPath, "/etc/x.cfg");
     EXPECT_TRUE(s.writeAreaFileOnly);
     EXPECT_TRUE(s.noSession);

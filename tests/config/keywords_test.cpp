@@ -332,6 +332,14 @@ TEST(Keywords, NumbersAreClampedWhereTheKeywordSaysSo) {
         EXPECT_EQ(w.config.settings.defaultSettings.*c.field, c.expected) << c.line;
         EXPECT_TRUE(w.reporter.reports.empty()) << c.line;
     }
+    // A width counted from the screen's is kept as given, for a resized screen.
+    const std::pair<const char*, std::optional<int32_t>> fromWidth[] = {
+        {"DISPMARGIN -5\n", -5}, {"DISPMARGIN 0\n", 0}, {"DISPMARGIN 60\n", std::nullopt}};
+    for (const auto& [line, expected] : fromWidth) {
+        World w(80);
+        w.read(line);
+        EXPECT_EQ(w.config.settings.defaultSettings.dispMarginFromWidth, expected) << line;
+    }
 }
 
 struct ErrorCase {

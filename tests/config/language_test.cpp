@@ -64,6 +64,7 @@ const std::map<int, std::string> kCitations = {
     {381, "s"},    // decode: file cut short
     {385, "ss"},   // area list: tag, path of a base that does not exist
     {386, "ss"},   // printing: why lpr failed, file the printout was kept in
+    {396, "d"},    // start-up: reports collected into one list
 };
 
 // Texts that the program shows without arguments; each must exist.

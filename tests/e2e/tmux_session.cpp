@@ -188,22 +188,23 @@ std::chrono::steady_clock::time_point deadline(int timeoutMs) {
 
 }  // namespace
 
-bool TmuxSession::waitForText(const std::string& text, int timeoutMs) {
+bool TmuxSession::waitForScreen(const std::function<bool(const std::string& screen)>& ready, int timeoutMs) {
     auto end = deadline(timeoutMs);
     do {
-        if (capture().find(text) != std::string::npos) return true;
+        if (ready(capture())) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     } while (std::chrono::steady_clock::now() < end);
     return false;
 }
 
+bool TmuxSession::waitForText(const std::string& text, int timeoutMs) {
+    return waitForScreen([&](const std::string& screen) { return screen.find(text) != std::string::npos; },
+                         timeoutMs);
+}
+
 bool TmuxSession::waitForNoText(const std::string& text, int timeoutMs) {
-    auto end = deadline(timeoutMs);
-    do {
-        if (capture().find(text) == std::string::npos) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    } while (std::chrono::steady_clock::now() < end);
-    return false;
+    return waitForScreen([&](const std::string& screen) { return screen.find(text) == std::string::npos; },
+                         timeoutMs);
 }
 
 namespace {

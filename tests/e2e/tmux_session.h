@@ -5,6 +5,7 @@
 // Each session has its own socket in a temporary folder, so tests never touch
 // a tmux the user runs, and the destructor ends that server only.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,8 @@ public:
     // Waits (polling the screen) until it contains text; false after timeoutMs.
     bool waitForText(const std::string& text, int timeoutMs = 5000);
     bool waitForNoText(const std::string& text, int timeoutMs = 5000);
+    // Waits until ready accepts the screen (as capture() gives it).
+    bool waitForScreen(const std::function<bool(const std::string& screen)>& ready, int timeoutMs = 5000);
     // Waits until the program has ended and tmux has its status: the exit
     // status, 128 + the signal that ended it, or -1 on time-out.
     int waitForExit(int timeoutMs = 5000);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "reader_screen_support.h"
@@ -69,7 +70,8 @@ TEST_F(ReaderScreen, KludgesAndHiddenLinesOffAndOn) {
 
 TEST_F(ReaderScreen, NestedQuotesAlternateAndWrapIndented) {
     const size_t a = addArea("QUOTES");
-    config.settings.defaultSettings.dispMargin = 40;
+    config.settings.defaultSettings.dispMargin = 40;  // as DISPMARGIN 40 sets it
+    config.settings.defaultSettings.dispMarginFromWidth.reset();
     Message m;
     m.body = {"JD> first level\n", "JD>> MB> third level\n",
               "MB> a long quoted line that is much wider than the forty columns of the margin\n", "plain\n"};
@@ -130,6 +132,29 @@ TEST_F(ReaderScreen, HardReturnsShowBlanksAndLineEnds) {
     EXPECT_EQ(row(4).substr(80 - 1 - 15), "Area: HARD.ECHO-");
 }
 
+// A line as wide as the pane fits on its row: its line end takes no column
+// unless DISPHARDCR draws it.
+TEST_F(ReaderScreen, ALineAsWideAsThePaneKeepsItsRow) {
+    const size_t a = addArea("WIDE");
+    std::string wide;
+    while (wide.size() < 75) wide += "word ";
+    wide += "last";  // 79 characters
+    Message m;
+    m.body = {wide + "s\n", wide + "\n", "next\n"};
+    addMessage(a, m);
+    openReader(a);
+    EXPECT_EQ(rows(5, 7), (std::vector<std::string>{wide + "s", wide, "next"}));
+
+    config.settings.defaultSettings.dispHardCr = true;
+    view->loadMessage(1);
+    view->redraw();
+    std::string dotted = wide;
+    std::replace(dotted.begin(), dotted.end(), ' ', '.');
+    // The 80-character line gives its last word to the next row, where its
+    // line end is shown; the 79-character one keeps its mark in the last column.
+    EXPECT_EQ(rows(5, 8), (std::vector<std::string>{dotted.substr(0, 74), "lasts$", dotted + "$", "next$"}));
+}
+
 TEST_F(ReaderScreen, FileAttachShowsCountAndSize) {
     const size_t a = addArea("NETMAIL", KindNet);
     const std::string file = dir.path() + "/report.zip";
@@ -188,6 +213,40 @@ TEST_F(ReaderScreen, GatedMailShowsThePersonAndKeepsTheGatewayForReplies) {
     EXPECT_EQ(row(1).find("9999/500"), std::string::npos) << row(1);
     ASSERT_NE(view->model.current(), nullptr);
     EXPECT_EQ(view->model.current()->derived.rfcSender, "2:9999/500 UUCP");
+}
+
+// The message list's header box (MSGLISTHEADER) reads the selected message
+// as the reader does: the zone of both addresses comes from the INTL line, the
+// text size and quote share from the text, which the fast list never reads.
+TEST_F(ReaderScreen, TheListsHeaderBoxShowsTheMessageAsTheReaderDoes) {
+    const size_t a = addArea("NETMAIL", KindNet);
+    config.settings.defaultSettings.msgListHeader = true;
+    config.settings.defaultSettings.msgListFast = true;
+    Message m;
+    m.from = "AreaFix";
+    m.to = "Kai Lindner";  // not the user: reading it sets no attribute
+    m.orig = FtnAddress{0, 9999, 1, 0, ""};
+    m.dest = FtnAddress{0, 9999, 42, 0, ""};
+    m.body = {"\x01INTL 2:9999/42 2:9999/1\n", "JD> what was asked\n", "The answer.\n"};
+    addMessage(a, m);
+    installShownHeaderReading(program);
+
+    std::vector<std::string> listBox;
+    setEventSource([&](UiEvent& event, char) {
+        if (listBox.empty())
+            for (int y = 0; y <= 4; ++y) listBox.push_back(row(y));
+        event.setCommand(Cmd::LISTarealist);
+    });
+    EXPECT_EQ(visitArea(program, a, VisitList, ReaderRunner{}), VisitAreaList);
+    ASSERT_EQ(listBox.size(), 5u);
+    EXPECT_NE(listBox[1].find("2:9999/1 "), std::string::npos) << listBox[1];
+    EXPECT_NE(listBox[2].find("2:9999/42"), std::string::npos) << listBox[2];
+    EXPECT_EQ(listBox[4].find("0 bytes"), std::string::npos) << listBox[4];
+
+    events.install(terminal);
+    openReader(a);
+    for (int y = 0; y <= 3; ++y) EXPECT_EQ(listBox[size_t(y)], row(y)) << y;
+    EXPECT_EQ(listBox[4].substr(13, 30), row(4).substr(13, 30));
 }
 
 TEST_F(ReaderScreen, ALinkToADeletedMessageIsAbsent) {
@@ -331,7 +390,7 @@ namespace {
 
 std::vector<std::string> longParagraphs() {
     std::vector<std::string> body;
-    for (int i = 1; i <= 40; ++i)
+    for (int i = 1; i <= 60; ++i)
         body.push_back("Paragraph " + std::to_string(i) +
                        " is long enough to wrap at eighty columns but not at one hundred and thirty-two.\n");
     return body;
@@ -362,6 +421,8 @@ TEST_F(ReaderScreen, AResizedReaderIsDrawnAsAFreshOneAndKeepsItsTopLine) {
     openReader(a);
     EXPECT_EQ(rows(0, 50), resized132);
     EXPECT_EQ(terminal.rowText(5).substr(0, 12), "Paragraph 1 ");
+    // The default width is the screen's, whatever it was at start.
+    EXPECT_EQ(row(5).substr(row(5).size() - 11), "thirty-two.") << row(5);
 
     // Scrolled to paragraph 15 on the tall screen, it is still the top line
     // on the short one.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "messages/text/reflow.h"
+#include "messages/text/wrap_rule.h"
 
 namespace {
 
@@ -100,7 +101,7 @@ TEST(Reflow, RandomParagraphsKeepTheirTextAndSettle) {
         for (int pass = 0; pass < 2; ++pass) {
             std::string joined;
             for (const EditLine& l : lines) {
-                EXPECT_LE(l.text.size(), width) << l.text;
+                EXPECT_LE(columnsOf(l.text), width) << l.text;
                 joined += l.text;
             }
             EXPECT_EQ(joined, paragraph);

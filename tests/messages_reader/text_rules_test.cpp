@@ -28,7 +28,10 @@ TEST(WrapRule, BreakPositions) {
     };
     const Case cases[] = {
         {"short\n", 10, false, 0},
-        {"abcdefghi\n", 10, false, 0},      // exactly the width with its line end
+        {"abcdefghi\n", 10, false, 0},
+        {"abcdef hij\n", 10, false, 0},     // exactly the width: the line end takes no column
+        {"abcdef hij\r\n", 10, false, 0},
+        {"abcdef hijk\n", 10, true, 7},
         {"abcdef ghijk\n", 10, true, 7},    // back to the blank
         {"abcd efghijk\n", 10, true, 9},    // blank below half the width: hard cut at width - 1
         {"0123456789AB\n", 10, true, 9},    // no blank at all
@@ -56,7 +59,7 @@ TEST(WrapRule, SegmentsOfWholeLines) {
     EXPECT_EQ(segments("abcdefghijklmnopqrstuvwxyz\n", 10),
               (std::vector<std::string>{"abcdefghi", "jklmnopqr", "stuvwxyz\n"}));
     // No break found but still too wide: cut at the width.
-    EXPECT_EQ(segments("abcdefghi \n", 10), (std::vector<std::string>{"abcdefghi ", "\n"}));
+    EXPECT_EQ(segments("abcdefghi  \n", 10), (std::vector<std::string>{"abcdefghi ", " \n"}));
     EXPECT_EQ(segments("\n", 10), (std::vector<std::string>{"\n"}));
 }
 

@@ -319,6 +319,42 @@ TEST_F(DialogsTest, ScreenReporterShowsReportsInMessageBoxesWhileTheScreenIsUp) 
     screenOpen(terminal);
 }
 
+// A damaged configuration: the first reports are boxes, the rest wait for one
+// scrolling list, in which a huge report keeps its end (the line number).
+TEST_F(DialogsTest, WhileCollectingTheReportsAfterTheFirstFewWaitForOneList) {
+    bindTexts({{25, "%s: wrong number of arguments in line %u."}, {396, "%d more messages about the configuration"}});
+    auto screenHas = [this](const std::string& text) {
+        for (int y = 0; y < terminal.rows(); ++y)
+            if (terminal.rowText(y).find(text) != std::string::npos) return true;
+        return false;
+    };
+    ScreenReporter reporter(&languageTexts);
+    for (unsigned line = 1; line <= unsigned(ScreenReporter::kShownOneByOne); ++line) {
+        then([&, line] { EXPECT_TRUE(screenHas("in line " + std::to_string(line) + ".")) << line; });
+        press({keys::Enter});
+    }
+    then([&] {
+        EXPECT_TRUE(screenHas("8 more messages about the configuration"));
+        EXPECT_TRUE(screenHas("a.cfg: wrong number of arguments in line 4."));
+        EXPECT_FALSE(screenHas("in line 3."));
+        EXPECT_TRUE(screenHas(" ... "));
+    });
+    press({keys::End});
+    then([&] { EXPECT_TRUE(screenHas("in line 11.")); });
+    press({keys::Esc});
+
+    reporter.startCollecting();
+    for (unsigned line = 1; line <= 10; ++line) reporter.report(25, "a.cfg", line);
+    reporter.report(25, std::string(100000, 'x'), 11u);
+    EXPECT_FALSE(screenHas("in line 4."));  // nothing more is shown until the start-up ends
+    reporter.finishCollecting();
+    EXPECT_EQ(reporter.count(), 11);
+    // Outside the start-up every report is a box again.
+    then([&] { EXPECT_TRUE(screenHas("in line 12.")); });
+    press({keys::Enter});
+    reporter.report(25, "a.cfg", 12u);
+}
+
 TEST_F(DialogsTest, WithoutAScreenNothingWaitsForAKey) {
     screenClose();
     std::string text = "kept";
