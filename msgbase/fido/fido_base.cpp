@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <cstdio>
 #include <optional>
 #include <string_view>
@@ -67,8 +68,10 @@ std::string temporaryName(unsigned sequence) {
 
 bool isWritableMode(mode_t mode) { return (mode & S_IWUSR) != 0; }
 
+// By position, not through the stream: no seek first, and the stream's own
+// position (writes seek before they write) does not matter.
 bool readRawHeader(FILE* f, uint8_t* raw) {
-    return f && std::fseek(f, 0, SEEK_SET) == 0 && std::fread(raw, 1, kFidoHeaderSize, f) == kFidoHeaderSize;
+    return f && readFullyAt(::fileno(f), 0, raw, kFidoHeaderSize) == kFidoHeaderSize;
 }
 
 bool writeRawHeader(FILE* f, const uint8_t* raw) {
@@ -228,10 +231,12 @@ int FidoBase::closeMessage() {
 }
 
 int FidoBase::read(int flags) {
+    FILE* f = messageFile.get();
+    if (!f) return fail(ErrOpen);
+    const int fd = ::fileno(f);
     uint8_t raw[kFidoHeaderSize];
-    if (!readRawHeader(messageFile.get(), raw)) return fail(ErrOpen);
-
     if (flags & ReadToHash) {
+        if (!readRawHeader(f, raw)) return fail(ErrOpen);
         uint16_t word = le::get16(raw + kFidoAttributeOffset);
         header.toHash = (word & kFidoWordReceived) ? -1
                                                    : int32_t(squishHash(le::getText(raw + kFidoToOffset, 36)));
@@ -239,16 +244,22 @@ int FidoBase::read(int flags) {
     }
 
     struct stat st {};
-    if (::fstat(::fileno(messageFile.get()), &st) != 0) return fail(ErrOpen);
+    if (::fstat(fd, &st) != 0) return fail(ErrOpen);
     const bool withText = !(flags & ReadHeader) && flags != ReadReplyChain;
     std::string text;
     if (withText) {
-        long size = long(st.st_size) - long(kFidoHeaderSize);
+        // Header and text in one read, the size as the file has it now.
+        const long size = long(st.st_size) - long(kFidoHeaderSize);
         if (size > kFidoTextLimit) return fail(ErrOpen);
-        text.resize(size_t(size > 0 ? size : 0));
-        size_t got = std::fread(text.data(), 1, text.size(), messageFile.get());
-        if (std::ferror(messageFile.get())) return fail(ErrOpen);
-        text.resize(got);
+        std::string whole(kFidoHeaderSize + size_t(size > 0 ? size : 0), '\0');
+        errno = 0;
+        const size_t got = readFullyAt(fd, 0, whole.data(), whole.size());
+        // A file that shrank meanwhile gives what it has; a failed read is an error.
+        if (got < kFidoHeaderSize || (got < whole.size() && errno != 0)) return fail(ErrOpen);
+        std::memcpy(raw, whole.data(), kFidoHeaderSize);
+        text.assign(whole, kFidoHeaderSize, got - kFidoHeaderSize);
+    } else if (!readRawHeader(f, raw)) {
+        return fail(ErrOpen);
     }
 
     clearHeader(header);

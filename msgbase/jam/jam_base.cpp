@@ -10,6 +10,7 @@
 #include <emmintrin.h>
 #endif
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <memory>
 #include <cstring>
@@ -23,18 +24,31 @@ using namespace jam;
 
 namespace jam {
 
-// A window over a file region, so that a message header and its subfields
-// come in one read however large the stated lengths are.
+// A window over .jhr (or .jdx), so that a message header and its subfields
+// come in one read however large the stated lengths are, and the headers (index
+// entries) that follow it in the file come from the same read when the next
+// message is read at once (a list page, a search). Bytes older than kFresh are never used: whatever
+// another program changed before then is read again; a change within it is a
+// race either answer of which is right. Our own writes drop the window.
 class FileWindow {
 public:
     explicit FileWindow(int fd) : fd_(fd) {}
+    void forget() { valid_ = false; }
+    // Reading of one message starts; reuse is false under the base lock, where
+    // every byte must be as the file has it now.
+    void startMessage(bool reuse) {
+        following_ = reuse && valid_ && Clock::now() - filledAt_ <= kFresh;
+        if (!following_) valid_ = false;
+        reads_ = 0;
+    }
     // n bytes at offset (n <= kSize), or nothing when the file ends first.
     const uint8_t* bytes(uint64_t offset, size_t n) {
         if (n > kSize) return nullptr;
         if (valid_ && offset >= start_ && offset + n <= start_ + length_) return data_ + (offset - start_);
-        // Most headers with their subfields fit the first read; later reads take
-        // the whole buffer.
-        size_t want = reads_++ == 0 ? std::max(n, kFirstRead) : kSize;
+        // A lone message mostly fits the first read with its subfields; a run of
+        // messages, or a long one, takes the whole buffer.
+        size_t want = following_ || reads_ > 0 ? kSize : std::max(n, kFirstRead);
+        ++reads_;
         ssize_t got;
         do {
             got = ::pread(fd_, data_, want, off_t(offset));
@@ -42,18 +56,23 @@ public:
         valid_ = got > 0;
         start_ = offset;
         length_ = valid_ ? size_t(got) : 0;
+        filledAt_ = Clock::now();
         return (valid_ && n <= length_) ? data_ : nullptr;
     }
 
 private:
-    static constexpr size_t kSize = 4096;
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::chrono::milliseconds kFresh{10};
+    static constexpr size_t kSize = 16384;
     static constexpr size_t kFirstRead = 1024;
     int fd_;
     int reads_ = 0;
+    bool following_ = false;
     uint8_t data_[kSize];
     uint64_t start_ = 0;
     size_t length_ = 0;
     bool valid_ = false;
+    Clock::time_point filledAt_{};
 };
 
 }  // namespace jam
@@ -101,6 +120,7 @@ int JamBase::readAt(FileId file, uint64_t offset, void* data, size_t size) {
 int JamBase::writeAt(FileId file, uint64_t offset, const void* data, size_t size) {
     int fd = fds_[file];
     if (fd < 0) return 0;
+    if (file == Jhr || file == Jdx) forgetWindow(file);
     auto* p = static_cast<const uint8_t*>(data);
     while (size > 0) {
         ssize_t put = ::pwrite(fd, p, size, off_t(offset));
@@ -188,7 +208,22 @@ int JamBase::createBase() {
     return ok;
 }
 
+void JamBase::forgetWindow(FileId file) {
+    std::unique_ptr<FileWindow>& window = file == Jdx ? indexWindow_ : headerWindow_;
+    if (window) window->forget();
+}
+
+FileWindow& JamBase::window(FileId file) {
+    std::unique_ptr<FileWindow>& window = file == Jdx ? indexWindow_ : headerWindow_;
+    if (!window) window = std::make_unique<FileWindow>(fds_[file]);
+    // Under the lock every byte is read as the file has it now.
+    window->startMessage(!baseLocked);
+    return *window;
+}
+
 void JamBase::closeFiles() {
+    headerWindow_.reset();
+    indexWindow_.reset();
     if (baseLocked && files_[Jhr]) unlockStream(files_[Jhr].get(), 0, 1);
     baseLocked = 0;
     for (int i = 0; i < FileCount; ++i) {
@@ -314,8 +349,10 @@ int JamBase::scanIndex() {
     int64_t lastLive = -1;
     for (int64_t first = 0; first < entries; first += kChunk) {
         int64_t n = std::min(kChunk, entries - first);
-        if (!readAt(Jdx, uint64_t(first) * kIndexEntrySize, buffer.get(), size_t(n) * kIndexEntrySize))
+        if (!readAt(Jdx, uint64_t(first) * kIndexEntrySize, buffer.get(), size_t(n) * kIndexEntrySize)) {
+            toCrcs_.clear();  // never a table of which only a part was read
             return fail(ErrOpen);
+        }
         deletedEntryBits(buffer.get(), size_t(n), deleted);
         uint32_t* crcs = toCrcs_.data() + first;
         for (int64_t i = 0; i < n; ++i) crcs[i] = le::get32(buffer.get() + i * kIndexEntrySize);
@@ -576,15 +613,18 @@ int JamBase::read(int flags) {
             return 1;
         }
     }
-    IndexEntry entry;
-    if (!readIndexEntry(currentUid_, entry)) return 0;
+    const int64_t position = int64_t(currentUid_) - int64_t(baseHeader_.baseNumber);
+    const uint8_t* indexBytes =
+        position < 0 ? nullptr : window(Jdx).bytes(uint64_t(position) * kIndexEntrySize, kIndexEntrySize);
+    if (!indexBytes) return fail(ErrOpen);
+    const IndexEntry entry = decodeIndexEntry(indexBytes);
     if (entry.deleted()) return fail(ErrMissing);
     if (flags & ReadToHash) {
         header.toHash = int32_t(entry.toCrc);
         return 1;
     }
-    FileWindow window(fds_[Jhr]);
-    const uint8_t* bytes = window.bytes(entry.headerOffset, kMessageHeaderSize);
+    FileWindow& headerWindow = window(Jhr);
+    const uint8_t* bytes = headerWindow.bytes(entry.headerOffset, kMessageHeaderSize);
     MessageHeader stored;
     if (!bytes || !decodeMessageHeader(bytes, stored)) return fail(ErrOpen);
 
@@ -611,7 +651,7 @@ int JamBase::read(int flags) {
 
     TextLines top;
     TextLines bottom;
-    readSubfields(window, entry.headerOffset, stored, flags, top, bottom);
+    readSubfields(headerWindow, entry.headerOffset, stored, flags, top, bottom);
 
     if (stored.dateWritten != 0) header.written = fromUnixTime(stored.dateWritten);
     uint32_t arrived = stored.dateReceived != 0 ? stored.dateReceived : stored.dateProcessed;

@@ -6,6 +6,7 @@
 // `.jhr`, and the base header is read again after the lock is taken.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,10 @@ private:
     // The record of this user in .jlr: its slot, or the number of records.
     int findLastRead(jam::LastReadRecord& record, bool& found);
 
+    // The window over .jhr or .jdx for reading one message, fresh or still
+    // holding the bytes of the last read; our own change of the file drops it.
+    jam::FileWindow& window(FileId file);
+    void forgetWindow(FileId file);
     int readAt(FileId file, uint64_t offset, void* data, size_t size);
     int writeAt(FileId file, uint64_t offset, const void* data, size_t size);
     int64_t fileLength(FileId file);
@@ -99,13 +104,34 @@ private:
     FilePtr files_[FileCount];
     int fds_[FileCount] = {-1, -1, -1, -1};
     bool open_ = false;
+    // The last reads of .jhr and .jdx, for the messages that follow (made on
+    // the first read).
+    std::unique_ptr<jam::FileWindow> headerWindow_;
+    std::unique_ptr<jam::FileWindow> indexWindow_;
 
     jam::BaseHeader baseHeader_;
     int64_t indexEntries_ = 0;  // entries of .jdx when the index was last scanned
     // The to-name CRC of every index entry, kept from the scan of the whole
     // index so that the personal scan needs no read per message; kept up to
     // date by our own index writes and read again with the index.
-    std::vector<uint32_t> toCrcs_;
+    // Filled from the index at once, so not zeroed first (100 000 messages:
+    // 400 KB written twice otherwise, a third of what opening costs).
+    template <typename T>
+    struct LeftUnset : std::allocator<T> {
+        template <typename U>
+        struct rebind {
+            using other = LeftUnset<U>;
+        };
+        template <typename U>
+        void construct(U* place) noexcept {
+            ::new (static_cast<void*>(place)) U;
+        }
+        template <typename U, typename... Args>
+        void construct(U* place, Args&&... args) {
+            ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+        }
+    };
+    std::vector<uint32_t, LeftUnset<uint32_t>> toCrcs_;
     int32_t highestNumber_ = 0;
     int32_t liveCount_ = 0;
     jam::HoleTable holes_;

@@ -152,6 +152,7 @@ int JamBase::write(int replace) {
         // Nothing refers to the new bytes yet; give the space back.
         if (::ftruncate(fds_[Jdt], off_t(jdtLength)) != 0) { /* left unreferenced */ }
         if (::ftruncate(fds_[Jhr], off_t(jhrLength)) != 0) { /* left unreferenced */ }
+        forgetWindow(Jhr);
     };
     if (!text.empty() && !writeAt(Jdt, uint64_t(jdtLength), text.data(), text.size())) {
         undo();
