@@ -18,6 +18,7 @@
 #include "msgbase/open_area_base.h"
 #include "platform/memory_terminal.h"
 #include "screens/key_bindings.h"
+#include "tests/support/readable_row.h"
 #include "tests/support/scratch_dir.h"
 #include "ui/events.h"
 #include "ui/screen.h"
@@ -87,22 +88,8 @@ protected:
         return EditorRun{program, session, base.get(), &header, "New message", true};
     }
 
-    // Screen rows with frame and marker characters made readable: 0xC4 '-',
-    // 0xFA '.', 0x14 '$', other characters outside ASCII '#', control
-    // characters '^'; trailing blanks removed.
-    std::string row(int y) const {
-        std::string text = terminal.rowText(y);
-        for (char& c : text) {
-            const unsigned char u = (unsigned char)c;
-            if (u == 0xC4) c = '-';
-            else if (u == 0xFA) c = '.';
-            else if (u == 0x14) c = '$';
-            else if (u < 32) c = '^';
-            else if (u >= 0x80) c = '#';
-        }
-        while (!text.empty() && text.back() == ' ') text.pop_back();
-        return text;
-    }
+    // Screen rows with frame and marker characters made readable.
+    std::string row(int y) const { return test_support::readableRow(terminal.rowText(y)); }
     std::vector<std::string> rows(int from, int to) const {
         std::vector<std::string> out;
         for (int y = from; y <= to; ++y) out.push_back(row(y));

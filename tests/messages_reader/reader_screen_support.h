@@ -20,6 +20,7 @@
 #include "screens/area_visit.h"
 #include "screens/browse_commands.h"
 #include "screens/program_context.h"
+#include "tests/support/readable_row.h"
 #include "ui/events.h"
 #include "ui/screen.h"
 #include "ui/ui_session.h"
@@ -144,21 +145,9 @@ protected:
         return base ? base->header : MsgHeader{};
     }
 
-    // Screen rows with the frame and marker characters made readable:
-    // 0xC4 '-', 0xFA '.', 0x14 '$', other characters outside ASCII '#',
-    // control characters '^'; trailing blanks removed.
+    // Screen rows with the frame and marker characters made readable.
     std::string row(int y, int x = 0, int count = -1) const {
-        std::string text = terminal.rowText(y, x, count);
-        for (char& c : text) {
-            const unsigned char u = (unsigned char)c;
-            if (u == 0xC4) c = '-';
-            else if (u == 0xFA) c = '.';
-            else if (u == 0x14) c = '$';
-            else if (u < 32) c = '^';
-            else if (u >= 0x80) c = '#';
-        }
-        while (!text.empty() && text.back() == ' ') text.pop_back();
-        return text;
+        return test_support::readableRow(terminal.rowText(y, x, count));
     }
     std::vector<std::string> rows(int from, int to) const {
         std::vector<std::string> out;
