@@ -353,9 +353,7 @@ int JamBase::scanIndex() {
             toCrcs_.clear();  // never a table of which only a part was read
             return fail(ErrOpen);
         }
-        deletedEntryBits(buffer.get(), size_t(n), deleted);
-        uint32_t* crcs = toCrcs_.data() + first;
-        for (int64_t i = 0; i < n; ++i) crcs[i] = le::get32(buffer.get() + i * kIndexEntrySize);
+        splitIndexEntries(buffer.get(), size_t(n), deleted, toCrcs_.data() + first);
         for (int64_t w = (n - 1) / 64; w >= 0; --w) {
             uint64_t live = ~deleted[w];
             if (w == (n - 1) / 64 && n % 64 != 0) live &= (uint64_t(1) << (n % 64)) - 1;

@@ -141,7 +141,8 @@ namespace {
 // Eight entries at a time where the processor has AVX2 (chosen when the program
 // runs; the build itself targets the plain instruction set): their header-offset
 // words gathered in order, compared with 0xFFFFFFFF, one mask bit each.
-__attribute__((target("avx2"))) size_t deletedEntryBitsWide(const uint8_t* entries, size_t n, uint64_t* bits) {
+__attribute__((target("avx2"))) size_t splitIndexEntriesWide(const uint8_t* entries, size_t n, uint64_t* bits,
+                                                            uint32_t* toCrcs) {
     const __m256i none = _mm256_set1_epi32(-1);
     size_t j = 0;
     for (; j + 64 <= n; j += 64) {
@@ -150,10 +151,13 @@ __attribute__((target("avx2"))) size_t deletedEntryBitsWide(const uint8_t* entri
             const uint8_t* p = entries + (j + i) * kIndexEntrySize;
             __m256 a = _mm256_castsi256_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
             __m256 b = _mm256_castsi256_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32)));
-            // Per 128-bit half: offsets of entries 0 1 4 5 | 2 3 6 7; the 64-bit
+            // Per 128-bit half: words of entries 0 1 4 5 | 2 3 6 7; the 64-bit
             // quarters put back in order make it 0 1 2 3 4 5 6 7.
             __m256i offsets = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
             offsets = _mm256_permute4x64_epi64(offsets, _MM_SHUFFLE(3, 1, 2, 0));
+            __m256i crcs = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+            crcs = _mm256_permute4x64_epi64(crcs, _MM_SHUFFLE(3, 1, 2, 0));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(toCrcs + j + i), crcs);
             int mask = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(offsets, none)));
             word |= uint64_t(unsigned(mask)) << i;
         }
@@ -169,10 +173,10 @@ bool haveAvx2() {
 }  // namespace
 #endif
 
-void deletedEntryBits(const uint8_t* entries, size_t n, uint64_t* bits) {
+void splitIndexEntries(const uint8_t* entries, size_t n, uint64_t* bits, uint32_t* toCrcs) {
     size_t j = 0;
 #if defined(LECTERN_JAM_AVX2)
-    if (haveAvx2()) j = deletedEntryBitsWide(entries, n, bits);
+    if (haveAvx2()) j = splitIndexEntriesWide(entries, n, bits, toCrcs);
 #endif
 #if defined(__SSE2__)
     // Four entries at a time: their header-offset words side by side, compared
@@ -185,6 +189,8 @@ void deletedEntryBits(const uint8_t* entries, size_t n, uint64_t* bits) {
             __m128 a = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
             __m128 b = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)));
             __m128i offsets = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(toCrcs + j + i),
+                             _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))));
             int mask = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(offsets, none)));
             word |= uint64_t(mask) << i;
         }
@@ -194,8 +200,11 @@ void deletedEntryBits(const uint8_t* entries, size_t n, uint64_t* bits) {
     for (; j < n; j += 64) {
         uint64_t word = 0;
         size_t end = std::min<size_t>(n - j, 64);
-        for (size_t i = 0; i < end; ++i)
-            word |= uint64_t(le::get32(entries + (j + i) * kIndexEntrySize + 4) == kNone) << i;
+        for (size_t i = 0; i < end; ++i) {
+            const uint8_t* p = entries + (j + i) * kIndexEntrySize;
+            toCrcs[j + i] = le::get32(p);
+            word |= uint64_t(le::get32(p + 4) == kNone) << i;
+        }
         bits[j / 64] = word;
     }
 }
