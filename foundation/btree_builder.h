@@ -75,7 +75,9 @@ private:
     };
     struct Split;
 
-    struct RankItem {
+    // Packed: twelve bytes instead of sixteen, a quarter less to move in every
+    // pass of the sort, which goes over all entries several times.
+    struct [[gnu::packed]] RankItem {
         uint64_t order;  // the entry's number for its first 8 key bytes, 0 without order numbers
         uint32_t entry;  // its insertion number
     };

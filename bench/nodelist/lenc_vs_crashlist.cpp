@@ -2,7 +2,7 @@
 // Debian's crashmail) in the same run, and prints the time ratio. Both are run
 // as programs, alternately, each run into a new empty output directory, and
 // the ratio is taken pair by pair; at the list's own size and at ten times it
-// (ten copies, each in zones of its own), the first pair cold (the list
+// (ten copies, each in zones of its own), the first pairs cold (the list
 // dropped from the page cache before each program). The reading of the same
 // bytes with read() is shown as the floor.
 
@@ -127,8 +127,11 @@ bool runPair(const std::string& dir, const std::string& list, const std::string&
 
 bool measure(const char* what, const std::string& dir, const std::string& list, const std::string& lenc,
              const std::string& crashlist, int runs) {
+    // A single cold pair swung by tens of ms from run to run: the median of a few.
+    constexpr int kColdPairs = 5;
     Pairs cold;
-    if (!runPair(dir, list, lenc, crashlist, 0, cold, true)) return false;
+    for (int i = 0; i < kColdPairs; ++i)
+        if (!runPair(dir, list, lenc, crashlist, runs + 1 + i, cold, true)) return false;
     Pairs warm;
     std::vector<double> reads;
     for (int i = 1; i <= runs; ++i) {
@@ -138,8 +141,10 @@ bool measure(const char* what, const std::string& dir, const std::string& list, 
     const bench::Spread l = bench::spreadOf(warm.lenc), c = bench::spreadOf(warm.crash),
                         r = bench::spreadOf(warm.ratio);
     std::printf("compiling %s into an empty directory\n", what);
-    std::printf("  cold:  lenc %.1f ms, crashlist %.1f ms, ratio %.2f\n", cold.lenc[0], cold.crash[0],
-                cold.ratio[0]);
+    const bench::Spread cl = bench::spreadOf(cold.lenc), cc = bench::spreadOf(cold.crash),
+                        cr = bench::spreadOf(cold.ratio);
+    std::printf("  cold, %d pairs: lenc %.1f ms (%.1f-%.1f), crashlist %.1f ms (%.1f-%.1f), ratio %.2f (%.2f-%.2f)\n",
+                kColdPairs, cl.median, cl.min, cl.max, cc.median, cc.min, cc.max, cr.median, cr.min, cr.max);
     std::printf("  warm, %d pairs: lenc %.1f ms (%.1f-%.1f), crashlist %.1f ms (%.1f-%.1f), read() %.2f ms\n", runs,
                 l.median, l.min, l.max, c.median, c.min, c.max, bench::spreadOf(reads).median);
     std::printf("  ratio lenc / crashlist: median %.2f (%.2f-%.2f), goal <= 1.00\n", r.median, r.min, r.max);
