@@ -73,6 +73,15 @@ protected:
         return -1;
     }
 
+    // The program is stopped (state T in /proc).
+    bool stopped() const {
+        std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+        std::string stat;
+        std::getline(in, stat);
+        const size_t name = stat.rfind(')');
+        return name != std::string::npos && name + 2 < stat.size() && stat[name + 2] == 'T';
+    }
+
     FreshDemo fresh;
     TmuxSession tmux;
     std::string demo;
@@ -128,6 +137,10 @@ TEST_F(MouseTest, TheModesComeBackAfterAStopAndAreOffAfterSigterm) {
     // program must switch them on again and draw its screen.
     ASSERT_EQ(::kill(pid, SIGTSTP), 0);
     ASSERT_TRUE(tmux.sendKeys({"End"}));
+    // On a loaded machine tmux does not always continue the pane at once; a
+    // program still stopped is continued as a shell's fg would.
+    for (int attempt = 0; attempt < 10 && !tmux.waitForText("EMAIL: last read", 500); ++attempt)
+        if (stopped()) ::kill(pid, SIGCONT);
     ASSERT_TRUE(shows("EMAIL: last read"));
     EXPECT_EQ(modesBecome("1 1 1"), "1 1 1");
     ASSERT_EQ(::kill(pid, SIGTERM), 0);
