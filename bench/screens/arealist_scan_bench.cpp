@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/bench_areas.h"
 #include "bench/support/bench_support.h"
 #include "bench/support/pty_session.h"
 #include "config/configuration.h"
@@ -31,21 +32,6 @@
 #include "ui/screen.h"
 
 namespace {
-
-void fill(const AreaDef& area, const Settings& settings, int messages) {
-    auto base = openAreaBase(area, msgBaseConfigFor(area, settings));
-    if (!base || base->open() != 1) std::abort();
-    for (int i = 0; i < messages; ++i) {
-        clearHeader(base->header);
-        base->header.from = "Sender " + std::to_string(i);
-        base->header.to = i % 10 == 0 ? "Joe Sysop" : "All";
-        base->header.subject = "Subject " + std::to_string(i);
-        base->header.bodyLines = textToLines("A line of text for the benchmark.\r");
-        if (base->write(0) != 1) std::abort();
-    }
-    base->setLastRead(messages / 2);
-    base->close();
-}
 
 // The first `size` bytes of a file, or all of it (size 0).
 size_t readHead(const std::string& file, size_t size) {
@@ -81,7 +67,7 @@ int main(int argc, char** argv) {
         area.tag = "AREA" + std::to_string(i);
         area.setType(i % 2 ? FormatSquish : FormatJam, KindEcho);
         area.path = dir + "/" + area.tag;
-        fill(area, config.settings, perArea);
+        bench::fillArea(area, config.settings, perArea, "A line of text for the benchmark.\r");
         config.addArea(area, reporter);
         if (i % 2) {
             reads.insert(reads.end(), {{area.path + ".sqd", 256}, {area.path + ".sqi", 0}, {area.path + ".sql", 0}});

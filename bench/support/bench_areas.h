@@ -18,7 +18,8 @@ namespace bench {
 
 constexpr int kHudsonBoards = 200;
 
-inline void fillArea(AreaDef& area, const Settings& settings, int messages) {
+inline void fillArea(const AreaDef& area, const Settings& settings, int messages,
+                     const char* text = "A line of text for the benchmark.\rAnother one.\r") {
     auto base = openAreaBase(area, msgBaseConfigFor(area, settings));
     if (!base || base->open() != 1) std::abort();
     for (int i = 0; i < messages; ++i) {
@@ -26,7 +27,7 @@ inline void fillArea(AreaDef& area, const Settings& settings, int messages) {
         base->header.from = "Sender " + std::to_string(i);
         base->header.to = i % 10 == 0 ? "Joe Sysop" : "All";
         base->header.subject = "Subject " + std::to_string(i);
-        base->header.bodyLines = textToLines("A line of text for the benchmark.\rAnother one.\r");
+        base->header.bodyLines = textToLines(text);
         if (base->write(0) != 1) std::abort();
     }
     base->setLastRead(messages / 2);

@@ -17,14 +17,6 @@ namespace {
 const std::string kHarness = std::string(LECTERN_BIN_DIR) + "/attach_harness";
 const std::string kLanguage = std::string(LECTERN_BIN_DIR) + "/lectrn.lng";
 
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-        lines.push_back(text.substr(start, end - start));
-    return lines;
-}
-
 TEST(AttachEndToEnd, ImportUuencodedThenTheShellThenSave) {
     if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
     test_support::ScratchDir dir("lectrn-attach-e2e");
@@ -59,7 +51,7 @@ TEST(AttachEndToEnd, ImportUuencodedThenTheShellThenSave) {
 
     std::vector<uint8_t> decoded;
     bool inside = false, ended = false;
-    for (const std::string& line : linesOf(test_support::readFile(result))) {
+    for (const std::string& line : test_support::readLines(result)) {
         const std::string text = line.size() >= 2 ? line.substr(2) : "";
         if (!inside) {
             inside = uuBeginName(text) == std::optional<std::string>("pic.bin");

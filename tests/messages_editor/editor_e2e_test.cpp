@@ -16,14 +16,6 @@ namespace {
 const std::string kHarness = std::string(LECTERN_BIN_DIR) + "/editor_harness";
 const std::string kLanguage = std::string(LECTERN_BIN_DIR) + "/lectrn.lng";
 
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-        lines.push_back(text.substr(start, end - start));
-    return lines;
-}
-
 TEST(EditorEndToEnd, TypingSplittingCuttingAndPastingThenSaving) {
     if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
     test_support::ScratchDir dir("lectrn-editor-e2e");
@@ -68,7 +60,7 @@ TEST(EditorEndToEnd, TypingSplittingCuttingAndPastingThenSaving) {
     ASSERT_TRUE(tmux.sendKeys({"F2"}));
     ASSERT_EQ(tmux.waitForExit(), 0) << tmux.capture();
 
-    EXPECT_EQ(linesOf(test_support::readFile(result)), (std::vector<std::string>{
+    EXPECT_EQ(test_support::readLines(result), (std::vector<std::string>{
                                                            "saved",
                                                            "H:JD> this is the quoted line ",
                                                            "S:" + paragraph.substr(0, 70),

@@ -63,6 +63,15 @@ inline std::string readFile(const std::string& path) {
     std::fclose(f);
     return contents;
 }
+// The lines of a file, without their line feeds.
+inline std::vector<std::string> readLines(const std::string& path) {
+    const std::string text = readFile(path);
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    return lines;
+}
 inline std::vector<uint8_t> readBytes(const std::string& path) {
     std::string contents = readFile(path);
     return std::vector<uint8_t>(contents.begin(), contents.end());
