@@ -29,6 +29,12 @@ void HoleTable::clear() {
     holes_ = 0;
 }
 
+void HoleTable::reserve(int64_t entries) {
+    if (entries <= 0) return;
+    bits_.reserve(size_t((entries + 63) / 64));
+    before_.reserve(size_t((entries + kBlockBits - 1) / kBlockBits));
+}
+
 void HoleTable::grow(int64_t entries) {
     if (entries <= entries_) return;
     bits_.resize(size_t((entries + 63) / 64), 0);
