@@ -43,9 +43,10 @@ const uint8_t* HeaderBytes::span(size_t from, size_t n, size_t statedEnd) {
     if (!valid_ || from > kMost || n > kMost - from) return nullptr;
     const size_t end = from + n;
     if (header_ + end > length_ && !atEnd_) {
-        // The rest of the stated area in one read from the header on: one
-        // subfield at a time would be a read for each.
-        if (!fill(start_ + header_, std::min(std::max(end, statedEnd), kMost))) return nullptr;
+        // The rest of the stated area in one read from the header on (one
+        // subfield at a time would be a read for each), with the headers that
+        // follow it in a run.
+        if (!fill(start_ + header_, std::min(std::max({end, statedEnd, kReadAhead}), kMost))) return nullptr;
     }
     return header_ + end <= length_ ? bytes_.data() + header_ + from : nullptr;
 }
