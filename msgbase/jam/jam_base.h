@@ -112,8 +112,8 @@ private:
     int64_t indexEntries_ = 0;  // entries of .jdx when the index was last scanned
     // The index as read at opening (or when the lock was last taken), entries
     // as in the file: its addressee CRCs answer the personal scan without a
-    // read per message, its header offsets take a list page's headers in one
-    // read each. Kept up to date by our own index writes and read again with
+    // read per message, its header offsets spare a read of .jdx for each header
+    // read. Kept up to date by our own index writes and read again with
     // the index; an offset is only a first guess (see readHeaderOf).
     // Filled from the file at once, so not zeroed first (100 000 messages:
     // 800 KB written twice otherwise).
