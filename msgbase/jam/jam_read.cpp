@@ -1,8 +1,9 @@
 // Reading messages of a JAM base: the index entry of a number, its header with
-// the subfields after it and its text. A list page reads one header after the
-// other, so each header costs one read of .jhr where its subfields are of the
-// usual size: the header's place comes from the index as opening read it, and
-// the header found there is checked to be still this message's.
+// the subfields after it and its text. A header costs at most one read of .jhr
+// where its subfields are of the usual size (those that follow it in a list
+// page come from that read, see HeaderBytes), and no read of .jdx: its place
+// comes from the index as opening read it, and the header found there is
+// checked to be still this message's.
 
 #include <algorithm>
 #include <bit>
