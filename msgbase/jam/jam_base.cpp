@@ -57,6 +57,9 @@ int JamBase::writeAt(FileId file, uint64_t offset, const void* data, size_t size
     int fd = fds_[file];
     if (fd < 0) return 0;
     if (file == Jhr) headerBytes_.forget();
+    // Our own headers are written under the lock and the kept index follows
+    // them (writeIndexEntry), so it stays current when it was before.
+    const bool indexCurrent = file == Jhr && indexJhrLength_ >= 0 && fileLength(Jhr) == indexJhrLength_;
     auto* p = static_cast<const uint8_t*>(data);
     while (size > 0) {
         ssize_t put = ::pwrite(fd, p, size, off_t(offset));
@@ -66,6 +69,7 @@ int JamBase::writeAt(FileId file, uint64_t offset, const void* data, size_t size
         offset += uint64_t(put);
         size -= size_t(put);
     }
+    if (indexCurrent) indexJhrLength_ = fileLength(Jhr);
     return 1;
 }
 
@@ -276,6 +280,10 @@ int JamBase::scanIndex() {
     index_.clear();
     liveCount_ = 0;
     highestNumber_ = 0;
+    // Taken before the index is read: a replacement while it is read shows
+    // as a longer .jhr afterwards.
+    indexJhrLength_ = fileLength(Jhr);
+    indexChecked_ = false;
     int64_t length = fileLength(Jdx);
     if (length < 0) return fail(ErrOpen);
     const int64_t entries = length / int64_t(kIndexEntrySize);

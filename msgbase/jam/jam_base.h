@@ -88,6 +88,11 @@ private:
     // header there is no longer this message's, at the index entry as the
     // file has it now (error 2, error 5 when deleted).
     int readHeaderOf(int64_t uid, jam::MessageHeader& header);
+    // Whether the kept index still gives every header's place: .jhr has not
+    // grown since it was read, as it does when another program replaces a
+    // message (the new header appended, the old one left as it was). Looked
+    // at once per freshness span of the header bytes, every time under the lock.
+    bool indexStillCurrent();
     void readSubfields(const jam::MessageHeader& stored, int flags, TextLines& top, TextLines& bottom);
     int readText(const jam::MessageHeader& stored, TextLines& lines);
     void followReplyChain(const jam::MessageHeader& stored);
@@ -110,6 +115,9 @@ private:
 
     jam::BaseHeader baseHeader_;
     int64_t indexEntries_ = 0;  // entries of .jdx when the index was last scanned
+    int64_t indexJhrLength_ = -1;  // length of .jhr when the kept index was read
+    std::chrono::steady_clock::time_point indexCheckedAt_{};
+    bool indexChecked_ = false;
     // The index as read at opening (or when the lock was last taken), entries
     // as in the file: its addressee CRCs answer the personal scan without a
     // read per message, its header offsets spare a read of .jdx for each header

@@ -102,7 +102,7 @@ int JamBase::readHeaderOf(int64_t uid, MessageHeader& stored) {
     uint64_t guessed = UINT64_MAX;
     // Under the lock every byte is read as the file has it now.
     const bool reuse = !baseLocked;
-    if (size_t(position) < indexedEntries() && !holes_.contains(position)) {
+    if (size_t(position) < indexedEntries() && !holes_.contains(position) && indexStillCurrent()) {
         guessed = decodeIndexEntry(indexedEntry(size_t(position))).headerOffset;
         if (headerBytes_.read(fds_[Jhr], guessed, reuse) && decodeMessageHeader(headerBytes_.header(), stored) &&
             stored.messageNumber == uint32_t(uid) && (stored.attribute & kJamDeleted) == 0)
@@ -121,6 +121,15 @@ int JamBase::readHeaderOf(int64_t uid, MessageHeader& stored) {
         encodeIndexEntry(entry, index_.data() + size_t(position) * kIndexEntrySize);
     }
     return 1;
+}
+
+bool JamBase::indexStillCurrent() {
+    const auto now = std::chrono::steady_clock::now();
+    if (!baseLocked && indexChecked_ && now - indexCheckedAt_ <= HeaderBytes::kFresh) return true;
+    if (indexJhrLength_ < 0 || fileLength(Jhr) != indexJhrLength_) return false;
+    indexChecked_ = true;
+    indexCheckedAt_ = now;
+    return true;
 }
 
 void JamBase::followReplyChain(const MessageHeader& stored) {

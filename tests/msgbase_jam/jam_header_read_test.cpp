@@ -1,9 +1,9 @@
 // Reading headers: each from the place the index gave at opening, in one read
 // with its usual subfields, the headers that follow from the same read while it
 // is fresh. What is changed meanwhile must still be read as it is now: our own
-// change at once, another program's deletion or moved headers at the next
-// read, its replacement (a new header, the old one left as it was) under the
-// base lock, which reads the index again.
+// change at once, another program's deletion, moved headers or replacement
+// (a new header appended, the old one left as it was) at the next read, and
+// under the base lock, which reads the index again.
 
 #include <gtest/gtest.h>
 
@@ -82,6 +82,21 @@ TEST_F(JamHeaderReadTest, AnotherProgramsRewriteIsReadUnderTheLock) {
     EXPECT_EQ(timesRead(mine, 3), 0);
     EXPECT_EQ(mine.header.subject, "replaced");
     EXPECT_EQ(mine.lockBase(0), 1);
+}
+
+TEST_F(JamHeaderReadTest, AnotherProgramsReplacementIsSeenWithoutTheLock) {
+    JamBase mine(path, kUser);
+    ASSERT_EQ(mine.open(), 1);
+    JamBase theirs(path, kUser);
+    ASSERT_EQ(theirs.open(), 1);
+    replaceSubject(theirs, 2, "replaced");
+    ASSERT_EQ(mine.select(2), 1);
+    ASSERT_EQ(mine.read(ReadText), 1) << mine.lastError;
+    EXPECT_EQ(mine.header.subject, "replaced");
+    // The others stay where the index read at opening has them.
+    ASSERT_EQ(mine.select(3), 1);
+    ASSERT_EQ(mine.read(ReadHeader), 1);
+    EXPECT_EQ(mine.header.subject, "subject 3");
 }
 
 TEST_F(JamHeaderReadTest, AnotherProgramsDeletionIsSeenWithoutTheLock) {
