@@ -13,6 +13,7 @@
 
 #include "foundation/btree_page.h"
 #include "foundation/little_endian.h"
+#include "foundation/order_sort.h"
 #include "foundation/shared_file.h"
 
 using namespace btree_page;
@@ -21,6 +22,18 @@ namespace {
 
 // Pages formatted and written at a time.
 constexpr size_t kPagesPerWrite = 64;
+// How far ahead entries (and what leads to them) are fetched where they are
+// visited in an order of their own rather than as they lie.
+constexpr size_t kFetchAhead = 16;
+constexpr size_t kPagesAhead = 2;
+// Entries are copied sixteen bytes at a time: behind every store and page buffer
+// lies room for what a copy reads or writes past an entry's end.
+constexpr size_t kCopySlack = 16;
+
+// Copies n bytes sixteen at a time, reading and writing up to 15 bytes past them.
+inline void copyWithSlack(uint8_t* to, const uint8_t* from, size_t n) {
+    for (size_t i = 0; i < n; i += 16) std::memcpy(to + i, from + i, 16);
+}
 
 // The number of ranks before `rank` in an ascending array, by a bisection whose
 // steps are selects rather than branches (they would be mispredicted half the time).
@@ -123,54 +136,6 @@ void BtreeBuilder::add(const BtreeEntry& entry) {
     ++entries_;
 }
 
-namespace {
-
-// Sorts by order number, eleven bits of the number at a time from the lowest,
-// passing over the digits in which all numbers agree. Equal numbers end up in
-// the reverse of the order they came in.
-constexpr int kDigitBits = 11;
-constexpr int kDigits = (64 + kDigitBits - 1) / kDigitBits;
-constexpr size_t kDigitValues = size_t(1) << kDigitBits;
-
-inline size_t digitOf(uint64_t order, int digit) { return size_t(order >> (kDigitBits * digit)) & (kDigitValues - 1); }
-
-template <typename Item>
-void sortByOrderLatestFirst(std::vector<Item>& items) {
-    const size_t count = items.size();
-    uint64_t all = ~uint64_t(0), any = 0;
-    for (const Item& item : items) {
-        all &= item.order;
-        any |= item.order;
-    }
-    const uint64_t varying = count ? all ^ any : 0;  // the bits in which some numbers differ
-    std::vector<uint32_t> counts;
-    std::vector<Item> other;
-    bool reversed = false;
-    for (int d = 0; d < kDigits; ++d) {
-        if (digitOf(varying, d) == 0) continue;
-        counts.assign(kDigitValues, 0);
-        for (const Item& item : items) ++counts[digitOf(item.order, d)];
-        uint32_t start = 0;
-        for (uint32_t& n : counts) {
-            const uint32_t here = n;
-            n = start;
-            start += here;
-        }
-        sizeOnLargePages(other, count);
-        // The first pass takes the items from the last; every pass keeps the order it finds.
-        if (!reversed) {
-            for (size_t k = count; k-- > 0;) other[counts[digitOf(items[k].order, d)]++] = items[k];
-            reversed = true;
-        } else {
-            for (const Item& item : items) other[counts[digitOf(item.order, d)]++] = item;
-        }
-        items.swap(other);
-    }
-    if (!reversed) std::reverse(items.begin(), items.end());
-}
-
-}  // namespace
-
 BtreeKey BtreeBuilder::keyOf(uint32_t entry) const {
     const uint8_t* stored = store_.data() + storedAt_[entry];
     return BtreeKey{stored + 2, stored[0], stored[1]};
@@ -191,15 +156,12 @@ void forEachTie(Item* items, size_t count, const Work& work) {
 
 }  // namespace
 
-// Sorts the entries by (key, later insertion first): by the numbers for the
-// first 8 key bytes, then each run of equal numbers by the next 8 bytes, and
-// so on; the comparison only orders what the numbers leave tied.
-void BtreeBuilder::sortForRanks(std::vector<RankItem>& items) const {
-    sortByOrderLatestFirst(items);
-    forEachTie(items.data(), items.size(), [&](RankItem* run, size_t count) {
-        if (order_.key) sortTies(run, count, 8);
-        else sortByComparison(run, count);
-    });
+// A run of entries whose numbers for the first 8 key bytes agree, put in order
+// by the next 8 bytes, and so on; the comparison only orders what the numbers
+// leave tied.
+void BtreeBuilder::sortRun(RankItem* run, size_t count) const {
+    if (order_.key) sortTies(run, count, 8);
+    else sortByComparison(run, count);
 }
 
 void BtreeBuilder::sortByComparison(RankItem* first, size_t count) const {
@@ -247,35 +209,65 @@ void BtreeBuilder::rank() {
     const size_t count = entries_;
     std::vector<RankItem> items;
     sizeOnLargePages(items, count);
-    std::vector<uint16_t> sizeOf(count);
-    storedAt_.resize(count);
+    sizeOnLargePages(storedAt_, count);
     for (size_t k = 0, at = 0; k < count; ++k) {
         const uint8_t* stored = store_.data() + at;
         storedAt_[k] = uint32_t(at);
-        sizeOf[k] = uint16_t(kBtreeEntryHead + stored[0] + stored[1]);
         items[k] = RankItem{order_.key ? order_.key(BtreeKey{stored + 2, stored[0], stored[1]}, 0) : 0, uint32_t(k)};
         at += size_t(2) + stored[0] + stored[1];
     }
-    sortForRanks(items);
-    // From here on storedAt_ and sizeOf_ go by rank.
-    std::vector<uint32_t> storedAt;
-    storedAt.swap(storedAt_);
-    storedAt_.reserve(count);
+    {
+        std::vector<RankItem> scratch;
+        sizeOnLargePages(scratch, count);
+        order_sort::sortLatestFirst(items.data(), scratch.data(), count, true);
+    }
+    // The entries are copied into a store of their own in rank order, so that a
+    // page's entries lie together when it is written. Runs of equal numbers are
+    // put in order just before they are copied, while their entries are at hand;
+    // the entries are fetched well ahead of both, in two steps (where each is
+    // stored, then its bytes), since rank order takes them from all over the store.
+    // From here on storedAt_ and sizeOf_ go by rank and point into that store.
+    std::vector<uint8_t> ranked;
+    sizeOnLargePages(ranked, store_.size() + kCopySlack);
+    size_t rankedBytes = 0;
+    // The copies read past the last entry too.
+    store_.resize(store_.size() + kCopySlack, 0);
+    const std::vector<uint32_t>& storedAt = storedAt_;
+    std::vector<uint32_t> rankedAt;
+    rankedAt.reserve(count);
     sizeOf_.clear();
     sizeOf_.reserve(count);
     rankOf_.assign(count, UINT32_MAX);
+    const uint8_t* store = store_.data();
+    size_t runEnd = 0;
     for (size_t k = 0; k < count; ++k) {
-        const uint32_t entry = items[k].entry;
-        // Equal entries come latest first: the earliest is the last of its run.
-        if (!duplicates_ && k + 1 < count && items[k].order == items[k + 1].order) {
-            const uint8_t* a = store_.data() + storedAt[entry];
-            const uint8_t* b = store_.data() + storedAt[items[k + 1].entry];
-            if (compare_(BtreeKey{a + 2, a[0], a[1]}, BtreeKey{b + 2, b[0], b[1]}) == 0) continue;
+        if (k + 2 * kFetchAhead < count) __builtin_prefetch(&storedAt[items[k + 2 * kFetchAhead].entry]);
+        if (k + kFetchAhead < count) __builtin_prefetch(store + storedAt[items[k + kFetchAhead].entry]);
+        if (k == runEnd) {
+            while (++runEnd < count && items[runEnd].order == items[k].order) {
+            }
+            if (runEnd - k > 1) sortRun(items.data() + k, runEnd - k);
         }
-        rankOf_[entry] = uint32_t(storedAt_.size());
-        storedAt_.push_back(storedAt[entry]);
-        sizeOf_.push_back(sizeOf[entry]);
+        const uint32_t entry = items[k].entry;
+        const uint8_t* stored = store + storedAt[entry];
+        // Equal entries come latest first: the earliest is the last of its run.
+        if (!duplicates_ && k + 1 < runEnd) {
+            const uint8_t* next = store + storedAt[items[k + 1].entry];
+            if (compare_(BtreeKey{stored + 2, stored[0], stored[1]}, BtreeKey{next + 2, next[0], next[1]}) == 0)
+                continue;
+        }
+        rankOf_[entry] = uint32_t(rankedAt.size());
+        rankedAt.push_back(uint32_t(rankedBytes));
+        sizeOf_.push_back(uint16_t(kBtreeEntryHead + stored[0] + stored[1]));
+        const size_t bytes = size_t(2) + stored[0] + stored[1];
+        copyWithSlack(ranked.data() + rankedBytes, stored, bytes);
+        rankedBytes += bytes;
     }
+    // What the copies wrote past the last entry, and what entries left out of a
+    // tree without duplicates leave unused, is zero: a copy reads it.
+    std::memset(ranked.data() + rankedBytes, 0, ranked.size() - rankedBytes);
+    store_.swap(ranked);
+    storedAt_.swap(rankedAt);
     childOf_.assign(storedAt_.size(), -1);
 }
 
@@ -463,8 +455,19 @@ int BtreeBuilder::finish() {
     slotPage_.assign(1, 0);
     inserted_.assign(storedAt_.size() / 64 + 1, 0);
     height_ = 1;
-    for (uint32_t r : rankOf_)
+    // Insertion order visits the leaves all over: their slots and bits are fetched ahead.
+    const size_t inserts = rankOf_.size();
+    for (size_t k = 0; k < inserts; ++k) {
+        if (k + kFetchAhead < inserts) {
+            const uint32_t ahead = rankOf_[k + kFetchAhead];
+            if (ahead != UINT32_MAX) {
+                __builtin_prefetch(&slotOf_[ahead]);
+                __builtin_prefetch(&inserted_[ahead / 64]);
+            }
+        }
+        const uint32_t r = rankOf_[k];
         if (r != UINT32_MAX && !insertRank(r)) return 0;
+    }
     if (int64_t(pages_.size() - 1) * kBtreePageStride > INT32_MAX - kFirstPagePosition) {
         fail(kBtreeWriteError, long(INT32_MAX));
         return 0;
@@ -502,24 +505,22 @@ void BtreeBuilder::releaseTables() {
     entries_ = 0;
 }
 
-// A page's bytes from the ranks of its entries in order.
+// A page's bytes from the ranks of its entries in order. `out` has kCopySlack
+// bytes of room behind the page.
 void BtreeBuilder::formatPage(const Page& page, int32_t number, const std::vector<uint32_t>& ranks, uint8_t* out) const {
-    std::memset(out, 0, kBtreePageSize);
     le::put32(out, uint32_t(positionOf(number)));
     setPageUsed(out, page.used);
     le::put32(out + kPageLeftmost, uint32_t(positionOf(page.leftmost)));
     uint8_t* at = entryAt(out, 0);
-    const size_t count = ranks.size();
-    for (size_t k = 0; k < count; ++k) {
-        // The entries lie in insertion order: fetch a few ahead.
-        if (k + 4 < count) __builtin_prefetch(store_.data() + storedAt_[ranks[k + 4]]);
-        const uint32_t r = ranks[k];
+    for (const uint32_t r : ranks) {
         const uint8_t* stored = store_.data() + storedAt_[r];
         le::put32(at, uint32_t(positionOf(childOf_[r])));
         const size_t bytes = size_t(2) + stored[0] + stored[1];
-        std::memcpy(at + 4, stored, bytes);
+        copyWithSlack(at + 4, stored, bytes);
         at += 4 + bytes;
     }
+    // What the last copy wrote past the entries, and the rest of the page, is zero.
+    std::memset(at, 0, size_t(out + kBtreePageSize - at));
 }
 
 // The root area, then every other page behind the 11 zero bytes that come before
@@ -534,18 +535,39 @@ bool BtreeBuilder::writeTree() {
         leafRanks(page, scratch_);
         formatPage(page, number, scratch_, out);
     };
-    uint8_t rootArea[kBtreeRootAreaSize];
+    // Pages go out by number, and the leaves' entries lie by rank: what a leaf
+    // starts with is fetched a few pages ahead (the tables first, then the
+    // entries, whose place the tables give), the rest of it follows in order.
+    auto fetchLeafAhead = [&](size_t number) {
+        if (number + 2 * kPagesAhead < pages_.size()) {
+            const Page& later = pages_[number + 2 * kPagesAhead];
+            if (later.leaf && later.from < storedAt_.size()) {
+                __builtin_prefetch(&storedAt_[later.from]);
+                __builtin_prefetch(&childOf_[later.from]);
+                __builtin_prefetch(&inserted_[later.from / 64]);
+            }
+        }
+        if (number + kPagesAhead < pages_.size()) {
+            const Page& next = pages_[number + kPagesAhead];
+            if (next.leaf && next.from < storedAt_.size()) {
+                const uint8_t* entries = store_.data() + storedAt_[next.from];
+                for (int line = 0; line < 4; ++line) __builtin_prefetch(entries + 64 * line);
+            }
+        }
+    };
+    uint8_t rootArea[kBtreeRootAreaSize + kCopySlack];
     format(0, rootArea);
     le::put32(rootArea + kRootFreeHead, uint32_t(-1));
     le::put16(rootArea + kRootHeight, uint16_t(height_));
-    if (!writeFullyAt(fd_, kBtreeHeaderSize, rootArea, sizeof rootArea)) {
+    if (!writeFullyAt(fd_, kBtreeHeaderSize, rootArea, kBtreeRootAreaSize)) {
         fail(kBtreeWriteError, kBtreeHeaderSize);
         return false;
     }
-    std::vector<uint8_t> run(kPagesPerWrite * kBtreePageStride);
+    std::vector<uint8_t> run(kPagesPerWrite * kBtreePageStride + kCopySlack);
     for (size_t first = 1; first < pages_.size(); first += kPagesPerWrite) {
         const size_t count = std::min(kPagesPerWrite, pages_.size() - first);
         for (size_t k = 0; k < count; ++k) {
+            fetchLeafAhead(first + k);
             uint8_t* slot = run.data() + k * kBtreePageStride;
             std::memset(slot, 0, kBtreeHeaderSize);
             format(int32_t(first + k), slot + kBtreeHeaderSize);
