@@ -176,13 +176,17 @@ void BtreeBuilder::sortByComparison(RankItem* first, size_t count) const {
 void BtreeBuilder::sortTies(RankItem* run, size_t count, size_t offset) const {
     size_t longest = 0;
     bool sameLength = true;
-    const size_t firstLength = keyOf(run[0].entry).keyLength;
+    bool sameBytes = true;
+    const BtreeKey first = keyOf(run[0].entry);
     for (size_t k = 0; k < count; ++k) {
-        const size_t length = keyOf(run[k].entry).keyLength;
-        longest = std::max(longest, length);
-        sameLength = sameLength && length == firstLength;
+        const BtreeKey key = keyOf(run[k].entry);
+        longest = std::max<size_t>(longest, key.keyLength);
+        sameLength = sameLength && key.keyLength == first.keyLength;
+        sameBytes = sameBytes && sameLength && std::memcmp(key.bytes, first.bytes, first.keyLength) == 0;
     }
-    const bool byData = offset >= longest;
+    // Keys of the same bytes agree at every offset (a sysop listed for several
+    // nodes): only their data is left to order them.
+    const bool byData = offset >= longest || sameBytes;
     if (byData && (!sameLength || !order_.data)) {
         sortByComparison(run, count);
         return;
