@@ -57,14 +57,21 @@ void adviseLargePages(void* start, size_t bytes) {
     if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
 }
 
-// A fresh vector of n items on large pages where the system has them.
+// An empty vector with room for n items, on large pages where the system has them.
 template <typename T>
-void sizeOnLargePages(std::vector<T>& v, size_t n) {
+void reserveOnLargePages(std::vector<T>& v, size_t n) {
+    v.clear();
     if (v.capacity() < n) {
         std::vector<T>().swap(v);
         v.reserve(n);
         adviseLargePages(v.data(), n * sizeof(T));
     }
+}
+
+// A fresh vector of n items on large pages where the system has them.
+template <typename T>
+void sizeOnLargePages(std::vector<T>& v, size_t n) {
+    reserveOnLargePages(v, n);
     v.resize(n);
 }
 
@@ -211,13 +218,15 @@ void BtreeBuilder::sortTies(RankItem* run, size_t count, size_t offset) const {
 // entries, so that nothing but the entries is held while they come.
 void BtreeBuilder::rank() {
     const size_t count = entries_;
+    // Filled as they are made rather than cleared first: the tables are large.
     std::vector<RankItem> items;
-    sizeOnLargePages(items, count);
-    sizeOnLargePages(storedAt_, count);
+    reserveOnLargePages(items, count);
+    reserveOnLargePages(storedAt_, count);
     for (size_t k = 0, at = 0; k < count; ++k) {
         const uint8_t* stored = store_.data() + at;
-        storedAt_[k] = uint32_t(at);
-        items[k] = RankItem{order_.key ? order_.key(BtreeKey{stored + 2, stored[0], stored[1]}, 0) : 0, uint32_t(k)};
+        storedAt_.push_back(uint32_t(at));
+        items.push_back(
+            RankItem{order_.key ? order_.key(BtreeKey{stored + 2, stored[0], stored[1]}, 0) : 0, uint32_t(k)});
         at += size_t(2) + stored[0] + stored[1];
     }
     {

@@ -47,22 +47,26 @@ uint64_t varyingBits(const Item* items, size_t count) {
 // is in `items`.
 template <typename Item>
 void sortByBytes(Item* items, Item* scratch, size_t count, uint64_t varying, bool fromLast) {
+    int shifts[8];
+    int passes = 0;
+    for (int shift = 0; shift < 64; shift += 8)
+        if ((varying >> shift) & 0xFF) shifts[passes++] = shift;
     uint32_t counts[8][kByteValues] = {};
-    for (size_t k = 0; k < count; ++k)
-        for (int d = 0; d < 8; ++d)
-            if ((varying >> (8 * d)) & 0xFF) ++counts[d][(items[k].order >> (8 * d)) & 0xFF];
+    for (size_t k = 0; k < count; ++k) {
+        const uint64_t order = items[k].order;
+        for (int p = 0; p < passes; ++p) ++counts[p][(order >> shifts[p]) & 0xFF];
+    }
     Item* from = items;
     Item* to = scratch;
-    for (int d = 0; d < 8; ++d) {
-        if (((varying >> (8 * d)) & 0xFF) == 0) continue;
+    for (int p = 0; p < passes; ++p) {
         uint32_t start = 0;
-        for (uint32_t& n : counts[d]) {
+        for (uint32_t& n : counts[p]) {
             const uint32_t here = n;
             n = start;
             start += here;
         }
-        uint32_t* at = counts[d];
-        const int shift = 8 * d;
+        uint32_t* at = counts[p];
+        const int shift = shifts[p];
         if (fromLast) {
             for (size_t k = count; k-- > 0;) to[at[(from[k].order >> shift) & 0xFF]++] = from[k];
             fromLast = false;
