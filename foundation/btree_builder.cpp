@@ -24,7 +24,7 @@ namespace {
 constexpr size_t kPagesPerWrite = 64;
 // How far ahead entries (and what leads to them) are fetched where they are
 // visited in an order of their own rather than as they lie.
-constexpr size_t kFetchAhead = 16;
+constexpr size_t kFetchAhead = 32;
 constexpr size_t kPagesAhead = 2;
 // Entries are copied sixteen bytes at a time: behind every store and page buffer
 // lies room for what a copy reads or writes past an entry's end.
