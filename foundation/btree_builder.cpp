@@ -1,7 +1,6 @@
 #include "foundation/btree_builder.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 
 #include "foundation/btree_page.h"
 #include "foundation/little_endian.h"
+#include "foundation/memory.h"
 #include "foundation/order_sort.h"
 #include "foundation/shared_file.h"
 
@@ -47,14 +47,6 @@ int ranksBefore(const std::vector<uint32_t>& ranks, uint32_t rank) {
         length -= half;
     }
     return int(base - ranks.data()) + (*base < rank ? 1 : 0);
-}
-
-void adviseLargePages(void* start, size_t bytes) {
-    constexpr uintptr_t kPage = 4096;
-    if (bytes < (size_t(2) << 20)) return;
-    const uintptr_t from = reinterpret_cast<uintptr_t>(start) & ~(kPage - 1);
-    const uintptr_t to = (reinterpret_cast<uintptr_t>(start) + bytes) & ~(kPage - 1);
-    if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
 }
 
 // An empty vector with room for n items, on large pages where the system has them.

@@ -12,6 +12,7 @@
 
 #include "foundation/btree_builder.h"
 #include "foundation/btree_index.h"
+#include "foundation/memory.h"
 #include "foundation/paths.h"
 #include "foundation/shared_file.h"
 #include "foundation/text_utils.h"
@@ -26,6 +27,12 @@ constexpr const char* kCopyright = "Copyright (c) the Lectern authors. All right
 constexpr size_t kReadBlock = size_t(1) << 16;
 // Fewer bytes than a node line of the lists seen in use ever has.
 constexpr uint64_t kShortestNodeLine = 32;
+// The room held for the entry stores (about one and a half times the bytes of
+// the lists, most of it never touched) and the tables the indexes are built
+// with (about one time more at their largest): the heap is made ready on large
+// pages for that much. Tables made one after another touch fresh memory all
+// along, and on large pages that costs a five-hundredth of the page faults.
+constexpr uint64_t kHeapPerListByte = 4;
 
 // A file opened for writing from its start without cutting it short.
 std::FILE* openForRewrite(const std::string& name) {
@@ -99,6 +106,7 @@ public:
         addresses_.setCompare(compareAddressForWriting, {orderAddressKey, nullptr});
         names_.setCompare(compareNameForWriting, {orderNameKey, orderNameData});
         filtering_ = !config_.includes.empty() || !config_.excludes.empty();
+        reserveLargePageHeap(kHeapPerListByte * listBytes());
 
         for (size_t k = 0; k < config_.nodelists.size(); ++k) {
             // Every configured nodelist gets its nodelist.len entry, opened or not,
@@ -125,6 +133,16 @@ public:
     }
 
 private:
+    // The bytes of the configured lists there are: what the tables grow with.
+    uint64_t listBytes() const {
+        uint64_t total = 0;
+        struct stat st {};
+        for (const NodelistSource& source : config_.nodelists)
+            if (!source.path.empty() && ::stat(source.path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+                total += uint64_t(st.st_size);
+        return total;
+    }
+
     void compileOne(const NodelistSource& source, uint16_t listNumber) {
         std::fprintf(out_, "Compiling %s... ", source.path.c_str());
         std::fflush(out_);
