@@ -226,16 +226,11 @@ void BtreeBuilder::rank() {
         sizeOnLargePages(scratch, count);
         order_sort::sortLatestFirst(items.data(), scratch.data(), count, true);
     }
-    // The entries are copied into a store of their own in rank order, so that a
-    // page's entries lie together when it is written. Runs of equal numbers are
-    // put in order just before they are copied, while their entries are at hand;
-    // the entries are fetched well ahead of both, in two steps (where each is
-    // stored, then its bytes), since rank order takes them from all over the store.
-    // From here on storedAt_ and sizeOf_ go by rank and point into that store.
-    std::vector<uint8_t> ranked;
-    sizeOnLargePages(ranked, store_.size() + kCopySlack);
-    size_t rankedBytes = 0;
-    // The copies read past the last entry too.
+    // Runs of equal numbers are put in order when they are reached, the entries
+    // fetched well ahead in two steps (where each is stored, then its bytes),
+    // since rank order takes them from all over the store. From here on
+    // storedAt_ and sizeOf_ go by rank. The copies that lay out the pages read
+    // a little past the last entry.
     store_.resize(store_.size() + kCopySlack, 0);
     const std::vector<uint32_t>& storedAt = storedAt_;
     std::vector<uint32_t> rankedAt;
@@ -262,16 +257,9 @@ void BtreeBuilder::rank() {
                 continue;
         }
         rankOf_[entry] = uint32_t(rankedAt.size());
-        rankedAt.push_back(uint32_t(rankedBytes));
+        rankedAt.push_back(storedAt[entry]);
         sizeOf_.push_back(uint16_t(kBtreeEntryHead + stored[0] + stored[1]));
-        const size_t bytes = size_t(2) + stored[0] + stored[1];
-        copyWithSlack(ranked.data() + rankedBytes, stored, bytes);
-        rankedBytes += bytes;
     }
-    // What the copies wrote past the last entry, and what entries left out of a
-    // tree without duplicates leave unused, is zero: a copy reads it.
-    std::memset(ranked.data() + rankedBytes, 0, ranked.size() - rankedBytes);
-    store_.swap(ranked);
     storedAt_.swap(rankedAt);
     childOf_.assign(storedAt_.size(), -1);
 }
@@ -540,24 +528,23 @@ bool BtreeBuilder::writeTree() {
         leafRanks(page, scratch_);
         formatPage(page, number, scratch_, out);
     };
-    // Pages go out by number, and the leaves' entries lie by rank: what a leaf
-    // starts with is fetched a few pages ahead (the tables first, then the
-    // entries, whose place the tables give), the rest of it follows in order.
+    // Pages go out by number, and a leaf's entries lie wherever they came: the
+    // entries of a leaf a few pages ahead are fetched (and before that where
+    // they lie), so that a page's entries arrive together.
     auto fetchLeafAhead = [&](size_t number) {
         if (number + 2 * kPagesAhead < pages_.size()) {
             const Page& later = pages_[number + 2 * kPagesAhead];
-            if (later.leaf && later.from < storedAt_.size()) {
-                __builtin_prefetch(&storedAt_[later.from]);
-                __builtin_prefetch(&childOf_[later.from]);
-                __builtin_prefetch(&inserted_[later.from / 64]);
-            }
+            if (later.leaf)
+                for (uint32_t r = later.from; r < later.to && r < storedAt_.size(); r += 16) {
+                    __builtin_prefetch(&storedAt_[r]);
+                    __builtin_prefetch(&childOf_[r]);
+                }
         }
         if (number + kPagesAhead < pages_.size()) {
             const Page& next = pages_[number + kPagesAhead];
-            if (next.leaf && next.from < storedAt_.size()) {
-                const uint8_t* entries = store_.data() + storedAt_[next.from];
-                for (int line = 0; line < 4; ++line) __builtin_prefetch(entries + 64 * line);
-            }
+            if (next.leaf)
+                for (uint32_t r = next.from; r < next.to && r < storedAt_.size(); ++r)
+                    __builtin_prefetch(store_.data() + storedAt_[r]);
         }
     };
     uint8_t rootArea[kBtreeRootAreaSize + kCopySlack];

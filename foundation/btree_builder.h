@@ -106,9 +106,9 @@ private:
     BtreeOrder order_;
     int height_ = 1;
 
-    // The entries in the order they came, and in rank order once they are
-    // ranked: key and data lengths, then the bytes; a few zero bytes behind
-    // the last one for the copies that read past it.
+    // The entries in the order they came: key and data lengths, then the
+    // bytes; once they are ranked, a few zero bytes behind the last one for the
+    // copies that read past it.
     std::vector<uint8_t> store_;
     size_t entries_ = 0;
     // Where each entry is stored and its size in a page, by rank once the
