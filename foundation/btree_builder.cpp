@@ -25,7 +25,6 @@ constexpr size_t kPagesPerWrite = 64;
 // How far ahead entries (and what leads to them) are fetched where they are
 // visited in an order of their own rather than as they lie.
 constexpr size_t kFetchAhead = 32;
-constexpr size_t kPagesAhead = 2;
 // Entries are copied sixteen bytes at a time: behind every store and page buffer
 // lies room for what a copy reads or writes past an entry's end.
 constexpr size_t kCopySlack = 16;
@@ -135,6 +134,25 @@ void BtreeBuilder::add(const BtreeEntry& entry) {
     ++entries_;
 }
 
+namespace {
+
+// Whether n bytes are equal, eight at a time: keys are short, and a call to
+// memcmp for each would cost more than the comparing.
+inline bool equalBytes(const uint8_t* a, const uint8_t* b, size_t n) {
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y) return false;
+    }
+    for (; i < n; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
+}  // namespace
+
 BtreeKey BtreeBuilder::keyOf(uint32_t entry) const {
     const uint8_t* stored = store_.data() + storedAt_[entry];
     return BtreeKey{stored + 2, stored[0], stored[1]};
@@ -181,7 +199,7 @@ void BtreeBuilder::sortTies(RankItem* run, size_t count, size_t offset) const {
         const BtreeKey key = keyOf(run[k].entry);
         longest = std::max<size_t>(longest, key.keyLength);
         sameLength = sameLength && key.keyLength == first.keyLength;
-        sameBytes = sameBytes && sameLength && std::memcmp(key.bytes, first.bytes, first.keyLength) == 0;
+        sameBytes = sameBytes && sameLength && equalBytes(key.bytes, first.bytes, first.keyLength);
     }
     // Keys of the same bytes agree at every offset (a sysop listed for several
     // nodes): only their data is left to order them.
@@ -499,53 +517,51 @@ void BtreeBuilder::releaseTables() {
 }
 
 // A page's bytes from the ranks of its entries in order. `out` has kCopySlack
-// bytes of room behind the page.
-void BtreeBuilder::formatPage(const Page& page, int32_t number, const std::vector<uint32_t>& ranks, uint8_t* out) const {
+// bytes of room behind the page. The entries of ranks [fetchFrom, fetchTo),
+// those of the page to come, are fetched one for each entry formatted.
+void BtreeBuilder::formatPage(const Page& page, int32_t number, const std::vector<uint32_t>& ranks, uint8_t* out,
+                              uint32_t fetchFrom, uint32_t fetchTo) const {
     le::put32(out, uint32_t(positionOf(number)));
     setPageUsed(out, page.used);
     le::put32(out + kPageLeftmost, uint32_t(positionOf(page.leftmost)));
     uint8_t* at = entryAt(out, 0);
+    uint32_t fetch = fetchFrom;
     for (const uint32_t r : ranks) {
+        if (fetch < fetchTo) __builtin_prefetch(store_.data() + storedAt_[fetch++]);
         const uint8_t* stored = store_.data() + storedAt_[r];
         le::put32(at, uint32_t(positionOf(childOf_[r])));
         const size_t bytes = size_t(2) + stored[0] + stored[1];
         copyWithSlack(at + 4, stored, bytes);
         at += 4 + bytes;
     }
+    for (; fetch < fetchTo; ++fetch) __builtin_prefetch(store_.data() + storedAt_[fetch]);
     // What the last copy wrote past the entries, and the rest of the page, is zero.
     std::memset(at, 0, size_t(out + kBtreePageSize - at));
 }
 
-// The root area, then every other page behind the 11 zero bytes that come before
-// each, a run of pages per write.
 bool BtreeBuilder::writeTree() {
+    // Pages go out by number, and a leaf's entries lie wherever they came:
+    // while a page is formatted the entries of the next leaf are fetched, and
+    // where they lie for the leaf after it.
     auto format = [&](int32_t number, uint8_t* out) {
+        uint32_t fetchFrom = 0, fetchTo = 0;
+        const size_t next = size_t(number) + 1;
+        if (next < pages_.size() && pages_[next].leaf) {
+            fetchFrom = pages_[next].from;
+            fetchTo = std::min<uint32_t>(pages_[next].to, uint32_t(storedAt_.size()));
+        }
+        if (next + 1 < pages_.size() && pages_[next + 1].leaf)
+            for (uint32_t r = pages_[next + 1].from; r < pages_[next + 1].to && r < storedAt_.size(); r += 16) {
+                __builtin_prefetch(&storedAt_[r]);
+                __builtin_prefetch(&childOf_[r]);
+            }
         const Page& page = pages_[size_t(number)];
         if (!page.leaf) {
-            formatPage(page, number, page.ranks, out);
+            formatPage(page, number, page.ranks, out, fetchFrom, fetchTo);
             return;
         }
         leafRanks(page, scratch_);
-        formatPage(page, number, scratch_, out);
-    };
-    // Pages go out by number, and a leaf's entries lie wherever they came: the
-    // entries of a leaf a few pages ahead are fetched (and before that where
-    // they lie), so that a page's entries arrive together.
-    auto fetchLeafAhead = [&](size_t number) {
-        if (number + 2 * kPagesAhead < pages_.size()) {
-            const Page& later = pages_[number + 2 * kPagesAhead];
-            if (later.leaf)
-                for (uint32_t r = later.from; r < later.to && r < storedAt_.size(); r += 16) {
-                    __builtin_prefetch(&storedAt_[r]);
-                    __builtin_prefetch(&childOf_[r]);
-                }
-        }
-        if (number + kPagesAhead < pages_.size()) {
-            const Page& next = pages_[number + kPagesAhead];
-            if (next.leaf)
-                for (uint32_t r = next.from; r < next.to && r < storedAt_.size(); ++r)
-                    __builtin_prefetch(store_.data() + storedAt_[r]);
-        }
+        formatPage(page, number, scratch_, out, fetchFrom, fetchTo);
     };
     uint8_t rootArea[kBtreeRootAreaSize + kCopySlack];
     format(0, rootArea);
@@ -559,7 +575,6 @@ bool BtreeBuilder::writeTree() {
     for (size_t first = 1; first < pages_.size(); first += kPagesPerWrite) {
         const size_t count = std::min(kPagesPerWrite, pages_.size() - first);
         for (size_t k = 0; k < count; ++k) {
-            fetchLeafAhead(first + k);
             uint8_t* slot = run.data() + k * kBtreePageStride;
             std::memset(slot, 0, kBtreeHeaderSize);
             format(int32_t(first + k), slot + kBtreeHeaderSize);

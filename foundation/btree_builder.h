@@ -94,7 +94,8 @@ private:
     int32_t newPage(bool leaf);
     int32_t splitRoot(uint32_t up);
     bool writeTree();
-    void formatPage(const Page& page, int32_t number, const std::vector<uint32_t>& ranks, uint8_t* out) const;
+    void formatPage(const Page& page, int32_t number, const std::vector<uint32_t>& ranks, uint8_t* out,
+                    uint32_t fetchFrom, uint32_t fetchTo) const;
     void fail(int code, long record);
     void closeFile();
     void releaseTables();
