@@ -10,6 +10,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "foundation/btree_builder.h"
 #include "foundation/btree_index.h"
 #include "foundation/memory.h"
@@ -47,17 +51,42 @@ std::FILE* openForRewrite(const std::string& name) {
 // a byte equal to '_' gets '_' ^ ' ' added by exclusive or, no other byte does.
 inline void copyBlanked(char* to, const char* from, size_t n) {
     constexpr uint64_t kOnes = 0x0101010101010101ull;
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
+    auto copyWord = [&](size_t at) {
         uint64_t word;
-        std::memcpy(&word, from + i, sizeof word);
+        std::memcpy(&word, from + at, sizeof word);
         const uint64_t x = word ^ (uint64_t('_') * kOnes);  // zero where the byte is '_'
         const uint64_t low7 = 0x7F * kOnes;
         const uint64_t zero = ~(((x & low7) + low7) | x | low7);  // 0x80 in those bytes only
         word ^= (zero >> 7) * uint64_t('_' ^ ' ');
-        std::memcpy(to + i, &word, sizeof word);
+        std::memcpy(to + at, &word, sizeof word);
+    };
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) copyWord(i);
+    if (i == n) return;
+    // The rest as the last eight bytes, overlapping what is done (the same bytes again).
+    if (n >= 8) {
+        copyWord(n - 8);
+        return;
     }
     for (; i < n; ++i) to[i] = from[i] == '_' ? ' ' : from[i];
+}
+
+// Where the last blank or underscore of the n bytes is, n when there is none;
+// sixteen bytes at a time from the end.
+inline size_t lastBlank(const char* text, size_t n) {
+    size_t i = n;
+#if defined(__SSE2__)
+    const __m128i blank = _mm_set1_epi8(' '), underscore = _mm_set1_epi8('_');
+    for (; i >= 16; i -= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i - 16));
+        const unsigned hits = unsigned(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, blank), _mm_cmpeq_epi8(bytes, underscore))));
+        if (hits) return i - 16 + size_t(31 - __builtin_clz(hits));
+    }
+#endif
+    while (i-- > 0)
+        if (text[i] == ' ' || text[i] == '_') return i;
+    return n;
 }
 
 // The name key of a sysop field as written in the nodelist: underscores become
@@ -68,12 +97,7 @@ void putNameKey(std::string_view sysop, BtreeEntry& entry) {
     const char* name = sysop.data();
     const size_t n = std::min(sysop.size(), size_t(kBtreeEntryBytes) - 1);  // the line limit keeps it below that
     char* key = reinterpret_cast<char*>(entry.bytes);
-    size_t blank = n;
-    for (size_t i = n; i-- > 0;)
-        if (name[i] == ' ' || name[i] == '_') {
-            blank = i;
-            break;
-        }
+    const size_t blank = lastBlank(name, n);
     size_t length = n;
     if (blank == n) {
         copyBlanked(key, name, n);

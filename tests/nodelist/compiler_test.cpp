@@ -76,6 +76,32 @@ TEST(Compiler, WritesTheListAndBothIndexes) {
     EXPECT_EQ(std::string(kEurope).substr(hit.record.offset, 10), "First_Node");
 }
 
+// Name keys are made eight and sixteen bytes at a time: sysop names whose
+// blanks and underscores fall on either side of those steps, and names of the
+// lengths around them, give the keys of the plain rule.
+TEST(Compiler, NameKeysOfEveryLengthAndBlankPlace) {
+    const std::vector<std::string> sysops = {
+        "A",           "Ab_C",        "Abcdefg",          "Abcdefgh",          "Abcdefghi",
+        "Abcdefg_H",   "Abcdefgh_I",  "_Abcdefghijklmno", "Abcdefghijklmno_",  "Abcdefghijklmnop",
+        "Abcdefghijklmnopq", "Abc_Defghijklmnopqrstuvwxyz", "Abcdefghijklmnop_Qrstuvwxyzabcdefgh",
+        "A_B_C_D_E_F_G_H_I_J_K_L", "Mixed Blank_And_Underscore", "Abcdefghijklmnopqrstuvwxyzabcdef"};
+    std::string list = "Zone,2,Europe,Mortsel,Zone_Sysop,32-3,33600,CM\r\n";
+    for (size_t k = 0; k < sysops.size(); ++k)
+        list += "," + std::to_string(k + 1) + ",System,Place," + sysops[k] + ",1-2-3,9600,CM\r\n";
+    ScratchDir dir;
+    LencConfig config = configFor(dir, {dir.write("nodelist.001", list)});
+    captureOutput([&](std::FILE* f) { ASSERT_EQ(compileNodelists(config, f), 0); });
+    CompiledNodelist lookup;
+    ASSERT_TRUE(lookup.open(dir.path()));
+    std::set<std::string> found, expected = {"Sysop, Zone"};
+    for (const NodeHit& h : all(lookup, CompiledNodelist::Index::name)) found.insert(h.name);
+    for (std::string sysop : sysops) {
+        underscoresToBlanks(sysop);
+        expected.insert(lastNameFirst(sysop));
+    }
+    EXPECT_EQ(found, expected);
+}
+
 TEST(Compiler, ExcludeEverythingIncludeZoneTwoKeepsOnlyZoneTwo) {
     ScratchDir dir;
     LencConfig config = configFor(dir, {dir.write("nodelist.001", kEurope)});
