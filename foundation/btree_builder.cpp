@@ -466,13 +466,15 @@ int BtreeBuilder::finish() {
     slotPage_.assign(1, 0);
     inserted_.assign(storedAt_.size() / 64 + 1, 0);
     height_ = 1;
-    // Insertion order visits the leaves all over: their slots and bits are fetched ahead.
+    // Insertion order visits the leaves all over: the slots, sizes and bits of
+    // the ranks to come are fetched ahead.
     const size_t inserts = rankOf_.size();
     for (size_t k = 0; k < inserts; ++k) {
         if (k + kFetchAhead < inserts) {
             const uint32_t ahead = rankOf_[k + kFetchAhead];
             if (ahead != UINT32_MAX) {
                 __builtin_prefetch(&slotOf_[ahead]);
+                __builtin_prefetch(&sizeOf_[ahead]);
                 __builtin_prefetch(&inserted_[ahead / 64]);
             }
         }
