@@ -4,7 +4,8 @@
 // the ratio is taken pair by pair; at the list's own size and at ten times it
 // (ten copies, each in zones of its own), the first pairs cold (the list
 // dropped from the page cache before each program). The reading of the same
-// bytes with read() is shown as the floor.
+// bytes with read() is shown as the floor, and the CPU time of both programs
+// (user and system) beside their wall time.
 
 #include <fcntl.h>
 #include <spawn.h>
