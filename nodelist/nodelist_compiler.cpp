@@ -71,6 +71,24 @@ inline void copyBlanked(char* to, const char* from, size_t n) {
     for (; i < n; ++i) to[i] = from[i] == '_' ? ' ' : from[i];
 }
 
+// The first line feed or NUL in the n bytes, null when there is none; sixteen
+// bytes at a time. A line is looked through once for both.
+inline const char* lineFeedOrNul(const char* text, size_t n) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i lineFeed = _mm_set1_epi8('\n'), nul = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+        const unsigned hits =
+            unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, lineFeed), _mm_cmpeq_epi8(bytes, nul))));
+        if (hits) return text + i + __builtin_ctz(hits);
+    }
+#endif
+    for (; i < n; ++i)
+        if (text[i] == '\n' || text[i] == '\0') return text + i;
+    return nullptr;
+}
+
 // Where the last blank or underscore of the n bytes is, n when there is none;
 // sixteen bytes at a time from the end.
 inline size_t lastBlank(const char* text, size_t n) {
@@ -195,7 +213,12 @@ private:
         bool atEnd = false;
         for (;;) {
             const char* data = buffer_.data();
-            const void* newline = std::memchr(data + begin, '\n', end - begin);
+            const char* newline = lineFeedOrNul(data + begin, end - begin);
+            const char* nul = nullptr;  // the first NUL of the line, if it has one
+            if (newline && *newline == '\0') {
+                nul = newline;
+                newline = static_cast<const char*>(std::memchr(nul, '\n', size_t(data + end - nul)));
+            }
             if (!newline && !atEnd) {
                 std::memmove(buffer_.data(), data + begin, end - begin);
                 end -= begin;
@@ -208,7 +231,7 @@ private:
                 continue;
             }
             if (!newline && begin == end) break;
-            const size_t lineEnd = newline ? size_t(static_cast<const char*>(newline) - data) + 1 : end;
+            const size_t lineEnd = newline ? size_t(newline - data) + 1 : end;
             const uint64_t lineStart = position;
             position += lineEnd - begin;
             // The percentage changes only at known positions: work it out there.
@@ -226,8 +249,7 @@ private:
             while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
             // What a C line buffer would see: up to the first NUL, at most the line limit.
             line = line.substr(0, kNodelistLineLimit);
-            if (const void* nul = std::memchr(line.data(), '\0', line.size()))
-                line = line.substr(0, size_t(static_cast<const char*>(nul) - line.data()));
+            if (nul && size_t(nul - line.data()) < line.size()) line = line.substr(0, size_t(nul - line.data()));
             if (!parser.parseLine(line, node)) continue;
             store(node, listNumber, lineStart);
         }

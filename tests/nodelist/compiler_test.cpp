@@ -193,6 +193,10 @@ TEST(Compiler, LongLinesAndGarbageLoseNothingElse) {
     std::string text = "Zone,2,Europe,Mortsel,ZC,32,9600\r\n";
     text += ",1,Long_Line,Moscow,Long_Sysop,7,9600," + std::string(400, 'F') + "\r\n";
     text += "\x01\xff\0garbage,,,\r\n"s;
+    // A NUL ends a line where it stands: before the sysop field nothing is
+    // stored, behind it the sysop is what comes before the NUL.
+    text += ",3,Cut\0Here,Moscow,Cut_Sysop,7,9600\r\n"s;
+    text += ",4,Whole,Moscow,Nul_Sysop\0_Tail,7,9600\r\n"s;
     text += ",2,After,Moscow,Next_Sysop,7,9600\r\n\x1a";
     LencConfig config = configFor(dir, {dir.write("odd.001", text)});
     captureOutput([&](std::FILE* f) { EXPECT_EQ(compileNodelists(config, f), 0); });
@@ -201,8 +205,10 @@ TEST(Compiler, LongLinesAndGarbageLoseNothingElse) {
     std::vector<std::string> addresses;
     for (const NodeHit& h : all(lookup, CompiledNodelist::Index::address)) addresses.push_back(addressOf(h.record));
     // The tail of the long line is not read as a node line of its own.
-    EXPECT_EQ(addresses, (std::vector<std::string>{"2:2/0.0", "2:2/1.0", "2:2/2.0"}));
+    EXPECT_EQ(addresses, (std::vector<std::string>{"2:2/0.0", "2:2/1.0", "2:2/2.0", "2:2/4.0"}));
     NodeHit hit;
+    ASSERT_EQ(lookup.findName("Sysop, Nul", hit), 1);
+    EXPECT_EQ(hit.name, "Sysop, Nul");
     ASSERT_EQ(lookup.findName("Sysop, Next", hit), 1);
     EXPECT_EQ(lookup.resolve(hit).systemName, "After");
 }
