@@ -31,12 +31,39 @@ int throughBuffer(MsgBase& base, const MsgHeader& message, Operation operation) 
 
 }  // namespace
 
+// Field by field, in place: building a fresh header (three lists, a dozen
+// strings) and tearing the old one down cost more than decoding a header from
+// a base does, and every message a list or a search reads comes through here.
 void clearHeader(MsgHeader& h) {
-    DerivedFields derived = std::move(h.derived);
-    std::string rawText = std::move(h.rawText);
-    h = MsgHeader{};
-    h.derived = std::move(derived);
-    h.rawText = std::move(rawText);
+#if defined(__GLIBCXX__) && defined(__x86_64__)
+    // The size where it is known: a field added to MsgHeader stops the build
+    // until it is reset here too.
+    static_assert(sizeof(MsgHeader) == 912, "a field added to MsgHeader is to be reset here too");
+#endif
+    h.from.clear();
+    h.to.clear();
+    h.subject.clear();
+    h.orig = FtnAddress{};
+    h.dest = FtnAddress{};
+    h.written = DateTime{};
+    h.arrived = DateTime{};
+    h.arrivedValid = 0;
+    h.attributes = 0;
+    h.timesRead = 0;
+    h.cost = 0;
+    h.replyTo = 0;
+    std::fill(std::begin(h.replies), std::end(h.replies), 0);
+    h.nextReplyPos = 0;
+    h.number = 0;
+    h.relNumber = 0;
+    h.toHash = 0;
+    h.textSize = 0;
+    h.controlLines.clear();
+    h.rfcLines.clear();
+    h.bodyLines.clear();
+    // A raw control area can be large; it is not kept for the next message.
+    std::string().swap(h.rawControl);
+    h.readError = 0;
 }
 
 int writeMessage(MsgBase& base, const MsgHeader& message, int replace) {
@@ -174,6 +201,8 @@ int MsgBase::failAt(int32_t error, const std::string& path, int errnoValue) {
     errorDetail = path + ": " + std::strerror(errnoValue);
     return 0;
 }
+
+int MsgBase::openForHeaderPass() { return open(); }
 
 int MsgBase::scanCounts(int* lastRead, int* messageCount) {
     int opened = open();

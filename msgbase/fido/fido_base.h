@@ -33,6 +33,11 @@ public:
     ~FidoBase() override;
 
     int open() override;
+    // Lists the directory without looking at each file: a file of this
+    // program's spelling counts as found until its header is read, which
+    // checks the size the listing would have. Each header is then read from a
+    // file opened for reading alone and closed again.
+    int openForHeaderPass() override;
     void close() override;
     int uidToRel(int uid) override;
     int relToUid(int rel) override;
@@ -58,9 +63,16 @@ public:
     std::string messagePath(int32_t uid) const;
 
 private:
+    int openDirectory(bool headerPass);
     bool scanDirectory();
+    // The header of the message selected in a header pass, with its file's status.
+    int readPassHeader(uint8_t* raw, struct stat& st);
+    // The selected message's file, opened now when a header pass left it closed.
+    bool selectedFileOpen();
     std::string lastReadPath();
     std::string canonicalPath(int32_t uid) const;
+    // The name of message uid's file in the directory.
+    std::string messageName(int32_t uid) const;
     // Next free number for a new message: above every message, at least 2.
     bool nameTaken(int32_t uid) const;
     int writeNew(const std::string& contents);
@@ -89,4 +101,10 @@ private:
     // lockMessage took the write permission itself (unlockMessage gives it back
     // only then, so a message someone else protected stays protected).
     bool lockApplied = false;
+    // Opened by openForHeaderPass: the directory as listed (its messages are
+    // opened relative to it), and the message selected, whose file is opened
+    // only when more than its header is wanted.
+    bool headerPass_ = false;
+    int directoryFd_ = -1;
+    int32_t passSelected_ = 0;
 };

@@ -96,13 +96,30 @@ TEST(Header, ClearKeepsTheReaderFieldsAndUnsentNeedsLocal) {
     h.derived.msgId = "1:2/3 4";
     h.derived.charset = "CP866 2";
     h.readError = 2;
+    // The rest of what a format fills, which clearing resets in place.
+    h.to = "t";
+    h.dest.domain = "fidonet";
+    h.written.day = 3;
+    h.arrived.year = 125;
+    h.arrivedValid = h.replyTo = h.nextReplyPos = h.number = h.relNumber = h.toHash = h.textSize = 7;
+    h.timesRead = h.cost = 7;
+    h.controlLines = h.rfcLines = h.bodyLines;
     clearHeader(h);
     EXPECT_TRUE(h.from.empty());
+    EXPECT_TRUE(h.to.empty());
     EXPECT_TRUE(h.subject.empty());
-    EXPECT_EQ(h.orig.zone, 0);
+    EXPECT_EQ(h.orig, FtnAddress{});
+    EXPECT_EQ(h.dest, FtnAddress{});
+    EXPECT_EQ(h.written, DateTime{});
+    EXPECT_EQ(h.arrived, DateTime{});
     EXPECT_EQ(h.attributes, 0u);
     EXPECT_EQ(h.replies[63], 0);
+    for (int32_t field : {h.arrivedValid, h.replyTo, h.nextReplyPos, h.number, h.relNumber, h.toHash, h.textSize,
+                          int32_t(h.timesRead), int32_t(h.cost)})
+        EXPECT_EQ(field, 0);
     EXPECT_TRUE(h.bodyLines.empty());
+    EXPECT_TRUE(h.controlLines.empty());
+    EXPECT_TRUE(h.rfcLines.empty());
     EXPECT_TRUE(h.rawControl.empty());
     EXPECT_EQ(h.readError, 0);
     EXPECT_EQ(h.rawText, "t");
