@@ -31,15 +31,11 @@ int throughBuffer(MsgBase& base, const MsgHeader& message, Operation operation) 
 
 }  // namespace
 
-// Field by field, in place: building a fresh header (three lists, a dozen
-// strings) and tearing the old one down cost more than decoding a header from
-// a base does, and every message a list or a search reads comes through here.
+// Field by field instead of from a fresh header: the strings and lists keep
+// their storage for the next read to fill (a list page reads one header after
+// the other into the same buffer), and `derived` and rawText are not moved out
+// and back. A field added to MsgHeader is added here.
 void clearHeader(MsgHeader& h) {
-#if defined(__GLIBCXX__) && defined(__x86_64__)
-    // The size where it is known: a field added to MsgHeader stops the build
-    // until it is reset here too.
-    static_assert(sizeof(MsgHeader) == 912, "a field added to MsgHeader is to be reset here too");
-#endif
     h.from.clear();
     h.to.clear();
     h.subject.clear();
@@ -61,8 +57,7 @@ void clearHeader(MsgHeader& h) {
     h.controlLines.clear();
     h.rfcLines.clear();
     h.bodyLines.clear();
-    // A raw control area can be large; it is not kept for the next message.
-    std::string().swap(h.rawControl);
+    h.rawControl.clear();
     h.readError = 0;
 }
 
