@@ -197,7 +197,7 @@ int MsgBase::failAt(int32_t error, const std::string& path, int errnoValue) {
     return 0;
 }
 
-int MsgBase::openForHeaderPass() { return open(); }
+int MsgBase::openForOnePass() { return open(); }
 
 int MsgBase::scanCounts(int* lastRead, int* messageCount) {
     int opened = open();

@@ -130,13 +130,13 @@ std::string FidoBase::lastReadPath() {
 
 int FidoBase::open() { return openDirectory(false); }
 
-int FidoBase::openForHeaderPass() { return openDirectory(true); }
+int FidoBase::openForOnePass() { return openDirectory(true); }
 
-int FidoBase::openDirectory(bool headerPass) {
+int FidoBase::openDirectory(bool onePass) {
     if (dirPath.empty() || lastReadName.empty()) return fail(ErrNoPath);
     close();
     current = 0;
-    headerPass_ = headerPass;
+    onePass_ = onePass;
     // Only a directory that is not there at all is a base still to be made;
     // a path through a file, or one we may not look into, is an error.
     struct stat st {};
@@ -155,7 +155,7 @@ bool FidoBase::scanDirectory() {
     DIR* dir = ::opendir(dirPath.c_str());
     if (!dir) return false;
     const int fd = ::dirfd(dir);
-    if (headerPass_) {
+    if (onePass_) {
         directoryFd_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
         if (directoryFd_ < 0) {
             ::closedir(dir);
@@ -172,8 +172,8 @@ bool FidoBase::scanDirectory() {
         std::optional<ParsedName> parsed = parseMessageName(entry->d_name);
         if (!parsed) continue;
         if (!parsed->canonical) oddTaken.insert(parsed->number);
-        // The header read that follows checks the size: a stub fails it there.
-        if (headerPass_ && parsed->canonical && entry->d_type == DT_REG) {
+        // The read that follows checks the size: a stub fails it there.
+        if (onePass_ && parsed->canonical && entry->d_type == DT_REG) {
             found.push_back(parsed->number);
             continue;
         }
@@ -215,7 +215,7 @@ void FidoBase::close() {
     messageFile.reset();
     if (directoryFd_ >= 0) ::close(directoryFd_);
     directoryFd_ = -1;
-    headerPass_ = false;
+    onePass_ = false;
     passSelected_ = 0;
     foreignTemporaries.clear();
     lastReadFile.clear();
@@ -243,7 +243,7 @@ int FidoBase::select(int rel) {
     if (!checkSelect(rel)) return 0;
     messageFile.reset();
     passSelected_ = 0;
-    if (headerPass_) passSelected_ = numbers.at(rel);
+    if (onePass_) passSelected_ = numbers.at(rel);
     else if (!openMessageFile(numbers.at(rel))) return fail(ErrOpen);
     current = rel;
     return 1;
@@ -261,14 +261,21 @@ bool FidoBase::selectedFileOpen() {
     return messageFile != nullptr;
 }
 
-int FidoBase::readPassHeader(uint8_t* raw, struct stat& st) {
-    const int fd = ::openat(directoryFd_, messageName(passSelected_).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return fail(ErrOpen);
-    // Anything shorter than a header is not a message, as at listing.
-    const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= off_t(kFidoHeaderSize) &&
-                    readFullyAt(fd, 0, raw, kFidoHeaderSize) == kFidoHeaderSize;
-    ::close(fd);
-    return ok ? 1 : fail(ErrOpen);
+// Anything shorter than a header is not a message, as at listing.
+int FidoBase::readMessageFile(int fd, bool withText, uint8_t* raw, struct stat& st, std::string& text) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < off_t(kFidoHeaderSize)) return fail(ErrOpen);
+    if (!withText) return readFullyAt(fd, 0, raw, kFidoHeaderSize) == kFidoHeaderSize ? 1 : fail(ErrOpen);
+    // Header and text in one read, the size as the file has it now.
+    const long size = long(st.st_size) - long(kFidoHeaderSize);
+    if (size > kFidoTextLimit) return fail(ErrOpen);
+    std::string whole(kFidoHeaderSize + size_t(size), '\0');
+    errno = 0;
+    const size_t got = readFullyAt(fd, 0, whole.data(), whole.size());
+    // A file that shrank meanwhile gives what it has; a failed read is an error.
+    if (got < kFidoHeaderSize || (got < whole.size() && errno != 0)) return fail(ErrOpen);
+    std::memcpy(raw, whole.data(), kFidoHeaderSize);
+    text.assign(whole, kFidoHeaderSize, got - kFidoHeaderSize);
+    return 1;
 }
 
 int FidoBase::read(int flags) {
@@ -276,12 +283,15 @@ int FidoBase::read(int flags) {
     uint8_t raw[kFidoHeaderSize];
     struct stat st {};
     std::string text;
-    if (passSelected_ != 0 && !messageFile && !withText && !(flags & ReadToHash)) {
-        if (!readPassHeader(raw, st)) return 0;
+    if (passSelected_ != 0 && !messageFile && !(flags & ReadToHash)) {
+        const int fd = ::openat(directoryFd_, messageName(passSelected_).c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return fail(ErrOpen);
+        const int got = readMessageFile(fd, withText, raw, st, text);
+        ::close(fd);
+        if (!got) return 0;
     } else {
         if (!selectedFileOpen()) return fail(ErrOpen);
         FILE* f = messageFile.get();
-        const int fd = ::fileno(f);
         if (flags & ReadToHash) {
             if (!readRawHeader(f, raw)) return fail(ErrOpen);
             uint16_t word = le::get16(raw + kFidoAttributeOffset);
@@ -289,21 +299,7 @@ int FidoBase::read(int flags) {
                                                        : int32_t(squishHash(le::getText(raw + kFidoToOffset, 36)));
             return 1;
         }
-        if (::fstat(fd, &st) != 0) return fail(ErrOpen);
-        if (withText) {
-            // Header and text in one read, the size as the file has it now.
-            const long size = long(st.st_size) - long(kFidoHeaderSize);
-            if (size > kFidoTextLimit) return fail(ErrOpen);
-            std::string whole(kFidoHeaderSize + size_t(size > 0 ? size : 0), '\0');
-            errno = 0;
-            const size_t got = readFullyAt(fd, 0, whole.data(), whole.size());
-            // A file that shrank meanwhile gives what it has; a failed read is an error.
-            if (got < kFidoHeaderSize || (got < whole.size() && errno != 0)) return fail(ErrOpen);
-            std::memcpy(raw, whole.data(), kFidoHeaderSize);
-            text.assign(whole, kFidoHeaderSize, got - kFidoHeaderSize);
-        } else if (!readRawHeader(f, raw)) {
-            return fail(ErrOpen);
-        }
+        if (!readMessageFile(::fileno(f), withText, raw, st, text)) return 0;
     }
 
     clearHeader(header);

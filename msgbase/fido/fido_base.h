@@ -34,10 +34,10 @@ public:
 
     int open() override;
     // Lists the directory without looking at each file: a file of this
-    // program's spelling counts as found until its header is read, which
-    // checks the size the listing would have. Each header is then read from a
-    // file opened for reading alone and closed again.
-    int openForHeaderPass() override;
+    // program's spelling counts as found until it is read, which checks the
+    // size the listing would have. Each message is then read from its file
+    // opened for reading alone, and closed again.
+    int openForOnePass() override;
     void close() override;
     int uidToRel(int uid) override;
     int relToUid(int rel) override;
@@ -63,11 +63,12 @@ public:
     std::string messagePath(int32_t uid) const;
 
 private:
-    int openDirectory(bool headerPass);
+    int openDirectory(bool onePass);
     bool scanDirectory();
-    // The header of the message selected in a header pass, with its file's status.
-    int readPassHeader(uint8_t* raw, struct stat& st);
-    // The selected message's file, opened now when a header pass left it closed.
+    // The header (and, withText, the text) of the message in the open file fd,
+    // with the file's status.
+    int readMessageFile(int fd, bool withText, uint8_t* raw, struct stat& st, std::string& text);
+    // The selected message's file, opened now when a pass left it closed.
     bool selectedFileOpen();
     std::string lastReadPath();
     std::string canonicalPath(int32_t uid) const;
@@ -101,10 +102,10 @@ private:
     // lockMessage took the write permission itself (unlockMessage gives it back
     // only then, so a message someone else protected stays protected).
     bool lockApplied = false;
-    // Opened by openForHeaderPass: the directory as listed (its messages are
-    // opened relative to it), and the message selected, whose file is opened
-    // only when more than its header is wanted.
-    bool headerPass_ = false;
+    // Opened by openForOnePass: the directory as listed (its messages are
+    // opened relative to it), and the message selected, whose file is kept
+    // open only when it is to be changed.
+    bool onePass_ = false;
     int directoryFd_ = -1;
     int32_t passSelected_ = 0;
 };

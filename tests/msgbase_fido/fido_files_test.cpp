@@ -56,9 +56,9 @@ TEST(FidoDirectory, OnlyNumberedFilesOfAHeaderOrMoreAreMessages) {
     EXPECT_EQ(base.header.bodyLines.front().text, "");
 }
 
-// A header pass lists without looking at each file; its reads must still
-// find exactly the messages an ordinary open counts, with the same headers.
-TEST(FidoDirectory, AHeaderPassReadsExactlyTheMessagesAnOpenFinds) {
+// A pass lists without looking at each file; its reads must still find
+// exactly the messages an ordinary open counts, with the same headers.
+TEST(FidoDirectory, AOnePassOpenReadsExactlyTheMessagesAnOpenFinds) {
     TempDir d("lectrn-fido-pass");
     RawMsg m;
     for (const char* name : {"2.msg", "10.msg", "9.MSG", "007.msg", "6.MSG", "15.msg"}) {
@@ -76,7 +76,7 @@ TEST(FidoDirectory, AHeaderPassReadsExactlyTheMessagesAnOpenFinds) {
     ASSERT_EQ(messages, (std::vector<int>{2, 6, 7, 9, 10, 15}));
 
     FidoBase pass(d.path(), "lastread", 0);
-    ASSERT_EQ(pass.openForHeaderPass(), 1);
+    ASSERT_EQ(pass.openForOnePass(), 1);
     std::vector<int> read;
     for (int rel = 1; rel <= pass.count(); ++rel) {
         ASSERT_EQ(pass.select(rel), 1);
@@ -93,7 +93,7 @@ TEST(FidoDirectory, AHeaderPassReadsExactlyTheMessagesAnOpenFinds) {
     EXPECT_EQ(read, messages);
     EXPECT_TRUE(pass.header.attributes & AttrLocked) << "15.msg has no write permission";
 
-    // More than a header, or a change, opens the selected file as usual.
+    // The text too; a change opens the selected file as usual.
     ASSERT_EQ(pass.select(pass.uidToRel(10)), 1);
     ASSERT_EQ(pass.read(ReadText), 1);
     EXPECT_EQ(pass.header.bodyLines.front().text, "Hello\n");
