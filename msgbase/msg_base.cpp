@@ -197,6 +197,8 @@ int MsgBase::failAt(int32_t error, const std::string& path, int errnoValue) {
     return 0;
 }
 
+int MsgBase::openForOnePass() { return open(); }
+
 int MsgBase::scanCounts(int* lastRead, int* messageCount) {
     int opened = open();
     if (opened == 1) {
