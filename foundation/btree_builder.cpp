@@ -25,6 +25,9 @@ constexpr size_t kPagesPerWrite = 64;
 // How far ahead entries (and what leads to them) are fetched where they are
 // visited in an order of their own rather than as they lie.
 constexpr size_t kFetchAhead = 32;
+// Every stored entry is led by its rank once it has one (UINT32_MAX until
+// then, and for one left out).
+constexpr size_t kRankSlot = sizeof(uint32_t);
 // Entries are copied sixteen bytes at a time: behind every store and page buffer
 // lies room for what a copy reads or writes past an entry's end.
 constexpr size_t kCopySlack = 16;
@@ -113,7 +116,7 @@ void BtreeBuilder::setCompare(BtreeCompare compare, BtreeOrder order) {
 
 void BtreeBuilder::reserve(size_t entries, size_t bytes) {
     const bool fresh = store_.empty();
-    store_.reserve(store_.size() + bytes + 2 * entries);
+    store_.reserve(store_.size() + bytes + (kRankSlot + 2) * entries);
     // The entries are read in rank order, all over the store: on large pages
     // those reads cost far fewer address-translation misses. Only a store not
     // yet written to is advised (its pages are not there yet).
@@ -124,9 +127,11 @@ void BtreeBuilder::add(const BtreeEntry& entry) {
     if (fd_ < 0 || failed_) return;
     const size_t keyLength = entry.keyLength;
     const size_t dataLength = std::min<size_t>(entry.dataLength, size_t(kBtreeEntryBytes) - keyLength);
-    // The two lengths and the bytes behind them, as the entry holds them.
+    // Its rank slot, left out until it is ranked; then the two lengths and the
+    // bytes behind them, as the entry holds them.
     static_assert(offsetof(BtreeEntry, dataLength) == offsetof(BtreeEntry, keyLength) + 1 &&
                   offsetof(BtreeEntry, bytes) == offsetof(BtreeEntry, keyLength) + 2);
+    store_.insert(store_.end(), kRankSlot, 0xFF);
     const size_t at = store_.size();
     const uint8_t* from = &entry.keyLength;
     store_.insert(store_.end(), from, from + 2 + keyLength + dataLength);
@@ -153,8 +158,8 @@ inline bool equalBytes(const uint8_t* a, const uint8_t* b, size_t n) {
 
 }  // namespace
 
-BtreeKey BtreeBuilder::keyOf(uint32_t entry) const {
-    const uint8_t* stored = store_.data() + storedAt_[entry];
+BtreeKey BtreeBuilder::keyOf(uint32_t at) const {
+    const uint8_t* stored = store_.data() + at;
     return BtreeKey{stored + 2, stored[0], stored[1]};
 }
 
@@ -224,20 +229,20 @@ void BtreeBuilder::sortTies(RankItem* run, size_t count, size_t offset) const {
 }
 
 // Gives each entry its rank; without duplicates only the first of equal entries
-// gets one. The tables by entry are made only now, in one pass over the stored
-// entries, so that nothing but the entries is held while they come.
+// gets one. The tables by rank are made only now, in one pass over the stored
+// entries, so that nothing but the entries is held while they come. The rank
+// goes into the entry's slot in the store, beside the bytes just read for it,
+// and the insertion pass finds it there walking the store in order.
 void BtreeBuilder::rank() {
     const size_t count = entries_;
     // Filled as they are made rather than cleared first: the tables are large.
     std::vector<RankItem> items;
     reserveOnLargePages(items, count);
-    reserveOnLargePages(storedAt_, count);
-    for (size_t k = 0, at = 0; k < count; ++k) {
+    for (size_t k = 0, at = kRankSlot; k < count; ++k) {
         const uint8_t* stored = store_.data() + at;
-        storedAt_.push_back(uint32_t(at));
         items.push_back(
-            RankItem{order_.key ? order_.key(BtreeKey{stored + 2, stored[0], stored[1]}, 0) : 0, uint32_t(k)});
-        at += size_t(2) + stored[0] + stored[1];
+            RankItem{order_.key ? order_.key(BtreeKey{stored + 2, stored[0], stored[1]}, 0) : 0, uint32_t(at)});
+        at += kRankSlot + 2 + stored[0] + stored[1];
     }
     {
         std::vector<RankItem> scratch;
@@ -245,40 +250,34 @@ void BtreeBuilder::rank() {
         order_sort::sortLatestFirst(items.data(), scratch.data(), count, true);
     }
     // Runs of equal numbers are put in order when they are reached, the entries
-    // fetched well ahead in two steps (where each is stored, then its bytes),
-    // since rank order takes them from all over the store. From here on
-    // storedAt_ and sizeOf_ go by rank. The copies that lay out the pages read
-    // a little past the last entry.
+    // fetched well ahead, since rank order takes them from all over the store.
+    // The copies that lay out the pages read a little past the last entry.
     store_.resize(store_.size() + kCopySlack, 0);
-    const std::vector<uint32_t>& storedAt = storedAt_;
-    std::vector<uint32_t> rankedAt;
-    rankedAt.reserve(count);
+    reserveOnLargePages(storedAt_, count);
     sizeOf_.clear();
     sizeOf_.reserve(count);
-    rankOf_.assign(count, UINT32_MAX);
-    const uint8_t* store = store_.data();
+    uint8_t* store = store_.data();
     size_t runEnd = 0;
     for (size_t k = 0; k < count; ++k) {
-        if (k + 2 * kFetchAhead < count) __builtin_prefetch(&storedAt[items[k + 2 * kFetchAhead].entry]);
-        if (k + kFetchAhead < count) __builtin_prefetch(store + storedAt[items[k + kFetchAhead].entry]);
+        if (k + kFetchAhead < count) __builtin_prefetch(store + items[k + kFetchAhead].entry);
         if (k == runEnd) {
             while (++runEnd < count && items[runEnd].order == items[k].order) {
             }
             if (runEnd - k > 1) sortRun(items.data() + k, runEnd - k);
         }
-        const uint32_t entry = items[k].entry;
-        const uint8_t* stored = store + storedAt[entry];
+        const uint32_t at = items[k].entry;
+        uint8_t* stored = store + at;
         // Equal entries come latest first: the earliest is the last of its run.
         if (!duplicates_ && k + 1 < runEnd) {
-            const uint8_t* next = store + storedAt[items[k + 1].entry];
+            const uint8_t* next = store + items[k + 1].entry;
             if (compare_(BtreeKey{stored + 2, stored[0], stored[1]}, BtreeKey{next + 2, next[0], next[1]}) == 0)
                 continue;
         }
-        rankOf_[entry] = uint32_t(rankedAt.size());
-        rankedAt.push_back(storedAt[entry]);
+        const uint32_t rank = uint32_t(storedAt_.size());
+        std::memcpy(stored - kRankSlot, &rank, kRankSlot);
+        storedAt_.push_back(at);
         sizeOf_.push_back(uint16_t(kBtreeEntryHead + stored[0] + stored[1]));
     }
-    storedAt_.swap(rankedAt);
     childOf_.assign(storedAt_.size(), -1);
 }
 
@@ -468,17 +467,26 @@ int BtreeBuilder::finish() {
     height_ = 1;
     // Insertion order visits the leaves all over: the slots, sizes and bits of
     // the ranks to come are fetched ahead.
-    const size_t inserts = rankOf_.size();
-    for (size_t k = 0; k < inserts; ++k) {
-        if (k + kFetchAhead < inserts) {
-            const uint32_t ahead = rankOf_[k + kFetchAhead];
+    // The ranks in insertion order, from the slots of the stored entries.
+    const uint8_t* store = store_.data();
+    auto rankAt = [store](size_t& at) {
+        uint32_t r;
+        std::memcpy(&r, store + at, kRankSlot);
+        at += kRankSlot + 2 + store[at + kRankSlot] + store[at + kRankSlot + 1];
+        return r;
+    };
+    size_t at = 0, aheadAt = 0;
+    for (size_t k = 0; k < kFetchAhead && k < entries_; ++k) rankAt(aheadAt);
+    for (size_t k = 0; k < entries_; ++k) {
+        if (k + kFetchAhead < entries_) {
+            const uint32_t ahead = rankAt(aheadAt);
             if (ahead != UINT32_MAX) {
                 __builtin_prefetch(&slotOf_[ahead]);
                 __builtin_prefetch(&sizeOf_[ahead]);
                 __builtin_prefetch(&inserted_[ahead / 64]);
             }
         }
-        const uint32_t r = rankOf_[k];
+        const uint32_t r = rankAt(at);
         if (r != UINT32_MAX && !insertRank(r)) return 0;
     }
     if (int64_t(pages_.size() - 1) * kBtreePageStride > INT32_MAX - kFirstPagePosition) {
@@ -508,7 +516,6 @@ void BtreeBuilder::releaseTables() {
     std::vector<uint8_t>().swap(store_);
     std::vector<uint32_t>().swap(storedAt_);
     std::vector<uint16_t>().swap(sizeOf_);
-    std::vector<uint32_t>().swap(rankOf_);
     std::vector<int32_t>().swap(childOf_);
     std::vector<uint64_t>().swap(inserted_);
     std::vector<Page>().swap(pages_);

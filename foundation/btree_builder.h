@@ -79,12 +79,12 @@ private:
     // pass of the sort, which goes over all entries several times.
     struct [[gnu::packed]] RankItem {
         uint64_t order;  // the entry's number for its first 8 key bytes, 0 without order numbers
-        uint32_t entry;  // its insertion number
+        uint32_t entry;  // where it is stored: grows with the order the entries came in
     };
     void sortRun(RankItem* run, size_t count) const;
     void sortTies(RankItem* run, size_t count, size_t offset) const;
     void sortByComparison(RankItem* first, size_t count) const;
-    BtreeKey keyOf(uint32_t entry) const;
+    BtreeKey keyOf(uint32_t at) const;
     void rank();
     bool insertRank(uint32_t rank);
     bool splitLeaf(uint32_t rank, uint32_t slot);
@@ -107,16 +107,14 @@ private:
     BtreeOrder order_;
     int height_ = 1;
 
-    // The entries in the order they came: key and data lengths, then the
-    // bytes; once they are ranked, a few zero bytes behind the last one for the
-    // copies that read past it.
+    // The entries in the order they came: a rank slot, key and data lengths,
+    // then the bytes; once they are ranked, a few zero bytes behind the last
+    // one for the copies that read past it.
     std::vector<uint8_t> store_;
     size_t entries_ = 0;
-    // Where each entry is stored and its size in a page, by rank once the
-    // entries are ranked (storedAt_ is by insertion number while they are).
+    // Where each entry is stored (its lengths) and its size in a page, by rank.
     std::vector<uint32_t> storedAt_;
     std::vector<uint16_t> sizeOf_;
-    std::vector<uint32_t> rankOf_;  // by insertion number; UINT32_MAX: left out
     std::vector<int32_t> childOf_;  // by rank: the child page, -1 for none
     std::vector<uint64_t> inserted_;  // one bit per rank
     std::vector<Page> pages_;         // by allocation; page 0 is the root
