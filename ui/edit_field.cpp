@@ -19,7 +19,7 @@ constexpr int kHistoryRows = 5;  // entries visible in the history pick box
 TEditField::TEditField(const TRect& rect, int32_t maxLength_, TStringList* history_)
     : TView(rect), maxLength(std::max<int32_t>(maxLength_, 0)), history(history_) {
     options |= OptionSelectable;
-    eventMask = EventKey;
+    eventMask = EventKey | EventMouse;
 }
 
 bool TEditField::acceptsChar(unsigned char ch) { return ch >= 32; }
@@ -96,7 +96,25 @@ void TEditField::typeChar(unsigned char ch) {
     moveRight();
 }
 
+void TEditField::clickAt(int32_t x) {
+    const int32_t cell = x - ax;
+    if (cell == width - 1 && history && history->count > 0) {
+        runHistory();
+        return;
+    }
+    // The cursor goes to the character clicked, or just past the text when
+    // the click is beyond it; the selection a gained focus made is dropped.
+    column = std::clamp(cell, 0, std::max(0, std::min(width - 2, length() - scroll)));
+    selStart = selEnd = 0;
+    draw();
+}
+
 void TEditField::onEvent(UiEvent& event) {
+    if (event.isMouse(MouseClick)) {
+        if (focused()) clickAt(event.mouseX);
+        event.clear();
+        return;
+    }
     if (!focused() || event.kind != EventKey) return;
     const bool hadSelection = hasSelection();
     bool handled = true;

@@ -3,7 +3,8 @@
 //
 // Gaining the focus selects the whole text, so that typing replaces it and
 // any other key keeps it. The last column is reserved for the history mark;
-// Down opens the history pick box under the field.
+// Down, or a click on the mark, opens the history pick box under the field.
+// A click on the text puts the cursor there.
 
 #include <cstdint>
 #include <string>
@@ -51,6 +52,7 @@ private:
     int32_t length() const { return int32_t(buffer.size()); }
     bool hasSelection() const { return selEnd > selStart; }
     void moveRight();
+    void clickAt(int32_t x);
     void typeChar(unsigned char ch);
     void runHistory();
     void drawHistory(int boxX, int boxY);

@@ -20,7 +20,6 @@
 namespace {
 
 constexpr KeyCode kF2 = 0x3C00;
-constexpr size_t kArgumentLimit = 128;
 
 // What tells an edited file from the one written: size, time and the file
 // itself (an editor that saves by renaming a new file over it).
@@ -79,10 +78,8 @@ bool externalPass(EditorRun& run, EditLines& lines, size_t line, bool firstPass)
     }
     const FileStamp written = FileStamp::of(file);
     suspendScreen();
-    // The command is split into the program and its arguments here, and the
-    // program started without a shell.
-    const ProcessResult result =
-        runProcess(splitArguments(editorCommand(program.settings(), file, long(line)), kArgumentLimit));
+    // The program starts without a shell.
+    const ProcessResult result = runProcess(editorCommand(program.settings(), file, long(line)));
     resumeScreen();
     if (!result.started) {
         char text[128];

@@ -89,25 +89,39 @@ private:
     const char* help_;
 };
 
-// The window of both lists: the whole screen above the status row.
+// The window of both lists: the whole screen above the status row. After a
+// resize it takes the new screen and its lists their new places.
 class TFileListWindow : public TControlGroup {
 public:
     TFileListWindow(ProgramContext& program, int titleText)
-        : TControlGroup(TRect(0, 0, screenColumns() - 1, screenRows() - 2), attr(SlotDialogWindow),
-                        attr(SlotDialogBorder), colourOf(SlotDialogFrameStyle) & 0xFF, 0),
+        : TControlGroup(windowRect(), attr(SlotDialogWindow), attr(SlotDialogBorder),
+                        colourOf(SlotDialogFrameStyle) & 0xFF, 0),
           title_(program.text(titleText)) {
         insert(new TKeyTrigger(keys::F1, CommandHelp));
     }
 
-    // Left list from column 3, right list from column 34; each gets its page
-    // bar in its right frame column.
-    template <class List>
-    List* addList(List* list) {
-        list->pageBar = new TPageBar(TRect(list->bx, 5, list->bx, screenRows() - 6), attr(SlotDialogBorder));
-        return add(list);
-    }
+    // Left list from column 3, right list from column 34, each made at its
+    // rectangle below; each gets its page bar in its right frame column.
     static TRect leftRect() { return TRect(3, 3, 30, screenRows() - 5); }
     static TRect rightRect() { return TRect(34, 3, screenColumns() - 4, screenRows() - 5); }
+    template <class List>
+    List* addLeftList(List* list) {
+        left_ = list;
+        return withPageBar(list);
+    }
+    template <class List>
+    List* addRightList(List* list) {
+        right_ = list;
+        return withPageBar(list);
+    }
+
+    void screenResized() override {
+        setBounds(windowRect());
+        saved = saveRegion(ax, ay, width, height);
+        if (left_) place(*left_, leftRect());
+        if (right_) place(*right_, rightRect());
+        draw();
+    }
 
     void draw() override {
         drawFrame();
@@ -126,10 +140,26 @@ public:
     }
 
 private:
+    static TRect windowRect() { return TRect(0, 0, screenColumns() - 1, screenRows() - 2); }
+    static TRect pageBarRect(const TRect& list) { return TRect(list.bx, 5, list.bx, screenRows() - 6); }
+
+    template <class List>
+    List* withPageBar(List* list) {
+        list->pageBar = new TPageBar(pageBarRect(*list), attr(SlotDialogBorder));
+        return add(list);
+    }
+    static void place(TPickList& list, const TRect& rect) {
+        list.setBounds(rect);
+        list.pageBar->setBounds(pageBarRect(rect));
+        list.select(list.selection());
+    }
+
     static size_t markedLength(const std::string& text) {
         return size_t(std::count_if(text.begin(), text.end(), [](char c) { return c != '\b'; }));
     }
     std::string title_;
+    TPickList* left_ = nullptr;
+    TPickList* right_ = nullptr;
 };
 
 std::vector<std::string> requestRows(const std::vector<FileEntry>& requests) {
@@ -167,9 +197,9 @@ int askFileKind(ProgramContext& program) {
 
 int editRequestList(ProgramContext& program, std::vector<std::string>& candidates, std::vector<FileEntry>& requests) {
     TFileListWindow window(program, TextRequestWindow);
-    auto* offered = window.addList(
+    auto* offered = window.addLeftList(
         new TRowList(TFileListWindow::leftRect(), program.text(TextCandidatesTitle), program.text(TextCandidatesHelp)));
-    auto* wanted = window.addList(
+    auto* wanted = window.addRightList(
         new TRowList(TFileListWindow::rightRect(), program.text(TextRequestsTitle), program.text(TextRequestsHelp)));
     auto sync = [&] {
         offered->setRows(candidates);
@@ -205,8 +235,9 @@ int editRequestList(ProgramContext& program, std::vector<std::string>& candidate
 
 int editAttachList(ProgramContext& program, std::vector<FileEntry>& files) {
     TFileListWindow window(program, TextAttachWindow);
-    auto* picker = window.addList(new TAttachPicker(TFileListWindow::leftRect(), program.text(TextPickerHelp)));
-    auto* chosen = window.addList(
+    auto* picker =
+        window.addLeftList(new TAttachPicker(TFileListWindow::leftRect(), program.text(TextPickerHelp)));
+    auto* chosen = window.addRightList(
         new TRowList(TFileListWindow::rightRect(), program.text(TextRequestsTitle), program.text(TextAttachListHelp)));
     chosen->ellipsis = true;
     auto sync = [&] { chosen->setRows(attachRows(files)); };

@@ -9,29 +9,36 @@
 
 namespace {
 
+// Puts the characters of the line into the row. Under DISPHARDCR blanks and
+// the hard line end are shown by their marks only here, so that the search
+// and the style codes see the blanks the text has.
 class RowWriter {
 public:
-    RowWriter(std::vector<Cell>& cells, int column) : cells_(cells), column_(column) {}
+    RowWriter(std::vector<Cell>& cells, int column, bool hardCr) : cells_(cells), column_(column), hardCr_(hardCr) {}
     void put(unsigned char ch, uint8_t attr) {
+        if (hardCr_ && ch == ' ') ch = kHardCrBlank;
+        else if (hardCr_ && ch == '\n') ch = kHardCrEnd;
+        putCell(ch, attr);
+    }
+    // A blank that stands for a hidden style marker, never a mark.
+    void putBlank(uint8_t attr) { putCell(' ', attr); }
+
+private:
+    void putCell(unsigned char ch, uint8_t attr) {
         if (column_ >= 0 && column_ < int(cells_.size())) cells_[size_t(column_)] = makeCell(ch, attr);
         ++column_;
     }
-
-private:
     std::vector<Cell>& cells_;
     int column_;
+    bool hardCr_;
 };
 
+// The segment cut to the copy limit; without DISPHARDCR it ends at its line feed.
 std::string lineCopy(const DisplayLine& line, const LineRenderOptions& o) {
     size_t n = size_t(std::max(line.length, 0));
     n = std::min(n, size_t(std::max(o.copyLimit, 0)));
     std::string copy(line.text, n);
-    if (o.hardCr) {
-        for (char& c : copy) {
-            if (c == ' ') c = char(kHardCrBlank);
-            else if (c == '\n') c = char(kHardCrEnd);
-        }
-    } else {
+    if (!o.hardCr) {
         const size_t end = copy.find('\n');
         if (end != std::string::npos) copy.resize(end);
     }
@@ -70,7 +77,7 @@ void drawText(const std::string& copy, const DisplayLine& line, const LineRender
                 for (size_t k = run->begin; k < run->end; ++k) {
                     const bool marker = k < run->textBegin || k >= run->textEnd;
                     if (!marker || o.styleMode == StyleShow) row.put((unsigned char)copy[k], styled);
-                    else if (o.styleMode == StyleSpace) row.put(' ', styled);
+                    else if (o.styleMode == StyleSpace) row.putBlank(styled);
                 }
                 sinceSwitch += int(run->end - run->begin);
                 i = run->end;
@@ -97,7 +104,7 @@ std::vector<Cell> renderDisplayLine(const DisplayLine* line, const LineRenderOpt
     std::vector<Cell> cells(size_t(std::max(o.rowWidth, 0)), makeCell(' ', o.colour(SlotReaderWindow)));
     if (!line || !line->text) return cells;
     const std::string copy = lineCopy(*line, o);
-    RowWriter row(cells, o.indent + line->quoteIndent);
+    RowWriter row(cells, o.indent + line->quoteIndent, o.hardCr);
     if (!o.searchText.empty() && findNoCase(copy, o.searchText) != std::string::npos) {
         drawHighlighted(copy, o, row);
     } else if (line->kind == LineHidden || line->kind == LineKludge) {

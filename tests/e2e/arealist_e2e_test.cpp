@@ -13,6 +13,7 @@
 #include "config/area_def.h"
 #include "msgbase/open_area_base.h"
 #include "tests/interop/support/crashmail_harness.h"
+#include "screen_driver.h"
 #include "tmux_session.h"
 
 namespace {
@@ -20,17 +21,10 @@ namespace {
 const std::string kBin = LECTERN_BIN_DIR;
 const std::string kFixtures = LECTERN_FIXTURES;
 
-std::vector<std::string> lines(const std::string& screen) {
-    std::vector<std::string> out;
-    std::istringstream in(screen);
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
-}
-
 // The message count shown in the row of an area: the word before the tag
 // (the personal-mail marker removed).
 std::string shownCount(const std::string& screen, const std::string& tag) {
-    for (const std::string& row : lines(screen)) {
+    for (const std::string& row : screenRows(screen)) {
         const size_t at = row.find(" " + tag + " ");
         if (at == std::string::npos) continue;
         std::string before = row.substr(0, at);
@@ -145,14 +139,14 @@ TEST(AreaListEndToEnd, RealBasesAreScannedCountedAndTheSquishListScrollsToItsEnd
     ASSERT_TRUE(tmux.waitForText("RU.LINUX.CHAINIK  2:5020/1", 5000)) << tmux.capture();
     ASSERT_TRUE(tmux.sendKeys({"End"}));
     ASSERT_TRUE(tmux.waitForText("1834/1834", 5000)) << tmux.capture();
-    std::vector<std::string> rows = lines(tmux.capture());
+    std::vector<std::string> rows = screenRows(tmux.capture());
     ASSERT_GE(rows.size(), 24u);
     EXPECT_NE(rows[22].find("  1834 "), std::string::npos) << tmux.capture();
     EXPECT_NE(rows[21].find("  1833 "), std::string::npos) << tmux.capture();
     // Scrolling back up one row at a time keeps the list in order.
     ASSERT_TRUE(tmux.sendKeys({"PageUp", "Up"}));
     ASSERT_TRUE(tmux.waitForText("1813/1834", 5000)) << tmux.capture();
-    rows = lines(tmux.capture());
+    rows = screenRows(tmux.capture());
     EXPECT_NE(rows[2].find("  1813 "), std::string::npos) << tmux.capture();
 
     // Back to the area list on the same area, and quit.
@@ -202,7 +196,7 @@ TEST(AreaListEndToEnd, AreasImportedFromCrashmailPrefsShowWhatItTossed) {
     // Without descriptions the tag fills the description column too, so the
     // count is the number in front of the tag's last appearance in its row.
     auto messagesShown = [](const std::string& screen, const std::string& tag) -> std::string {
-        for (const std::string& row : lines(screen)) {
+        for (const std::string& row : screenRows(screen)) {
             const size_t at = row.rfind(" " + tag + " ");
             if (at == std::string::npos) continue;
             std::string before = row.substr(0, at);

@@ -21,6 +21,7 @@
 #include "msgbase/open_area_base.h"
 #include "tests/interop/support/crashmail_harness.h"
 #include "fresh_demo.h"
+#include "screen_driver.h"
 #include "tmux_session.h"
 
 namespace {
@@ -53,52 +54,38 @@ protected:
 
     void start() {
         ASSERT_TRUE(tmux.start(fresh.lectrnCommand(), 80, 25)) << tmux.lastError();
-        ASSERT_TRUE(shows("NETMAIL: last read 3, 7 messages"));
-    }
-
-    ::testing::AssertionResult keys(const std::vector<std::string>& names, const std::string& expect) {
-        for (const std::string& k : names)
-            if (!tmux.sendKeys({k})) return ::testing::AssertionFailure() << "send-keys " << k;
-        return shows(expect);
-    }
-    ::testing::AssertionResult type(const std::string& text, const std::string& expect) {
-        if (!tmux.sendText(text)) return ::testing::AssertionFailure() << "typing " << text;
-        return shows(expect);
-    }
-    ::testing::AssertionResult shows(const std::string& text) {
-        if (tmux.waitForText(text, 15000)) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "the screen never showed \"" << text << "\":\n" << tmux.capture();
+        ASSERT_TRUE(d.shows("NETMAIL: last read 3, 7 messages"));
     }
 
     // From the area list into the reader on the area's last-read message.
     void openReader(const std::string& tag, const std::string& listed, const std::string& reading) {
-        ASSERT_TRUE(type(tag, "Search: " + tag));
-        ASSERT_TRUE(shows(tag + ": last read"));
-        ASSERT_TRUE(keys({"Enter"}, listed));
-        ASSERT_TRUE(keys({"Enter"}, reading));
+        ASSERT_TRUE(d.type(tag, "Search: " + tag));
+        ASSERT_TRUE(d.shows(tag + ": last read"));
+        ASSERT_TRUE(d.keys({"Enter"}, listed));
+        ASSERT_TRUE(d.keys({"Enter"}, reading));
     }
 
     // The header dialog accepted and the internal editor chosen in EDITMENU.
     void acceptHeaderAndEdit(const std::string& editorShows) {
-        ASSERT_TRUE(keys({"F10"}, "Internal editor"));
-        ASSERT_TRUE(keys({"i"}, editorShows));
+        ASSERT_TRUE(d.keys({"F10"}, "Internal editor"));
+        ASSERT_TRUE(d.keys({"i"}, editorShows));
     }
 
     // A new message in NETMAIL from the area list; the header dialog waits in
     // the recipient's name.
     void newNetmail() {
-        ASSERT_TRUE(type("NETMAIL", "Search: NETMAIL"));
-        ASSERT_TRUE(keys({"M-e"}, "Msg 8/8 NETMAIL"));
+        ASSERT_TRUE(d.type("NETMAIL", "Search: NETMAIL"));
+        ASSERT_TRUE(d.keys({"M-e"}, "Msg 8/8 NETMAIL"));
     }
 
     // F2 in the editor, then F2 (save) in the save menu.
     void save(const std::string& afterwards) {
-        ASSERT_TRUE(keys({"F2"}, "Save"));
-        ASSERT_TRUE(keys({"F2"}, afterwards));
+        ASSERT_TRUE(d.keys({"F2"}, "Save"));
+        ASSERT_TRUE(d.keys({"F2"}, afterwards));
     }
 
     void quit() {
-        ASSERT_TRUE(keys({"C-q"}, ""));
+        ASSERT_TRUE(d.keys({"C-q"}, ""));
         EXPECT_GE(tmux.waitForExit(15000), 0);
     }
 
@@ -139,6 +126,7 @@ protected:
     FreshDemo fresh;
     std::string demo;
     TmuxSession tmux;
+    ScreenDriver d{tmux};
 };
 
 TEST_F(ComposeE2E, QuotedReplyInJamEchoIsStoredWithQuoteTemplateKludgesAndReplyLink) {
@@ -149,9 +137,9 @@ TEST_F(ComposeE2E, QuotedReplyInJamEchoIsStoredWithQuoteTemplateKludgesAndReplyL
 
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(openReader("LINUX.GER", "Formatierung in Mai", "Msg   3 of 10"));
-    ASSERT_TRUE(keys({"F4"}, "Msg 11/11 LINUX.GER"));
+    ASSERT_TRUE(d.keys({"F4"}, "Msg 11/11 LINUX.GER"));
     ASSERT_NO_FATAL_FAILURE(acceptHeaderAndEdit("Hello J"));
-    ASSERT_TRUE(type("Das Modem ist ein USR Courier.", "USR Courier"));
+    ASSERT_TRUE(d.type("Das Modem ist ein USR Courier.", "USR Courier"));
     ASSERT_NO_FATAL_FAILURE(save("Msg   3 of 11"));
 
     // The answered message names the reply among its links; the links lead
@@ -162,9 +150,9 @@ TEST_F(ComposeE2E, QuotedReplyInJamEchoIsStoredWithQuoteTemplateKludgesAndReplyL
         ASSERT_NE(links, std::string::npos) << top;
         EXPECT_NE(top.find("11", links), std::string::npos) << top;
     }
-    ASSERT_TRUE(keys({">"}, "11 of 11 (#11) -3"));
-    ASSERT_TRUE(shows("Das Modem ist ein USR Courier."));
-    ASSERT_TRUE(keys({"-"}, "Msg   3 of 11"));
+    ASSERT_TRUE(d.keys({">"}, "11 of 11 (#11) -3"));
+    ASSERT_TRUE(d.shows("Das Modem ist ein USR Courier."));
+    ASSERT_TRUE(d.keys({"-"}, "Msg   3 of 11"));
     ASSERT_NO_FATAL_FAILURE(quit());
 
     const std::vector<Stored> after = readArea("LINUX.GER");
@@ -194,14 +182,14 @@ TEST_F(ComposeE2E, NewNetmailToAPointIsSavedAndExportedByCrashmail) {
     // From the area list: the reader's new-message key writes into the selected area.
     ASSERT_NO_FATAL_FAILURE(newNetmail());
     // The address book fills the point's name and address.
-    ASSERT_TRUE(type("jim", "jim"));
-    ASSERT_TRUE(keys({"Enter"}, "2:9999/77.3"));
-    ASSERT_TRUE(keys({"Tab"}, "Jim Point"));
-    ASSERT_TRUE(type("Your point setup", "Your point setup"));
+    ASSERT_TRUE(d.type("jim", "jim"));
+    ASSERT_TRUE(d.keys({"Enter"}, "2:9999/77.3"));
+    ASSERT_TRUE(d.keys({"Tab"}, "Jim Point"));
+    ASSERT_TRUE(d.type("Your point setup", "Your point setup"));
     ASSERT_NO_FATAL_FAILURE(acceptHeaderAndEdit("Hello Jim"));
-    ASSERT_TRUE(type("Your point number is ready.", "number is ready"));
+    ASSERT_TRUE(d.type("Your point number is ready.", "number is ready"));
     ASSERT_NO_FATAL_FAILURE(save("Search:"));
-    EXPECT_TRUE(shows("    5     8* NETMAIL")) << "the area list counts the new message";
+    EXPECT_TRUE(d.shows("    5     8* NETMAIL")) << "the area list counts the new message";
     ASSERT_NO_FATAL_FAILURE(quit());
 
     const std::vector<Stored> stored = readArea("NETMAIL");
@@ -231,21 +219,21 @@ TEST_F(ComposeE2E, NetmailAddressedThroughTheNodelistLookupCarriesThePickedNode)
     ASSERT_NO_FATAL_FAILURE(newNetmail());
     // Enter in the name while the address is empty: the lookup opens on the
     // first Hoffmann of the demo's compiled nodelist, its details on top.
-    ASSERT_TRUE(type("Hoffmann", "Hoffmann"));
-    ASSERT_TRUE(keys({"Enter"}, "Anna Hoffmann, Annas Attic"));
-    ASSERT_TRUE(keys({"Down"}, "Frank Hoffmann, Hoffmann Hof"));
-    EXPECT_TRUE(shows("49-6151-5550023"));
-    ASSERT_TRUE(keys({"Enter"}, "Msg 8/8 NETMAIL"));
+    ASSERT_TRUE(d.type("Hoffmann", "Hoffmann"));
+    ASSERT_TRUE(d.keys({"Enter"}, "Anna Hoffmann, Annas Attic"));
+    ASSERT_TRUE(d.keys({"Down"}, "Frank Hoffmann, Hoffmann Hof"));
+    EXPECT_TRUE(d.shows("49-6151-5550023"));
+    ASSERT_TRUE(d.keys({"Enter"}, "Msg 8/8 NETMAIL"));
     ASSERT_TRUE(tmux.waitForNoText("Hoffmann Hof", 15000)) << tmux.capture();
     {
         const std::string screen = tmux.capture();
         EXPECT_NE(screen.find("Frank Hoffmann"), std::string::npos) << screen;
         EXPECT_NE(screen.find("2:9999/23"), std::string::npos) << screen;
     }
-    ASSERT_TRUE(keys({"Tab"}, "Subj"));
-    ASSERT_TRUE(type("Your nodelist entry", "Your nodelist entry"));
+    ASSERT_TRUE(d.keys({"Tab"}, "Subj"));
+    ASSERT_TRUE(d.type("Your nodelist entry", "Your nodelist entry"));
     ASSERT_NO_FATAL_FAILURE(acceptHeaderAndEdit("Hello Frank"));
-    ASSERT_TRUE(type("Found you in the nodelist.", "in the nodelist."));
+    ASSERT_TRUE(d.type("Found you in the nodelist.", "in the nodelist."));
     ASSERT_NO_FATAL_FAILURE(save("Search:"));
     ASSERT_NO_FATAL_FAILURE(quit());
 
@@ -265,15 +253,15 @@ TEST_F(ComposeE2E, NetmailAddressedThroughTheNodelistLookupCarriesThePickedNode)
 TEST_F(ComposeE2E, NodelistBrowserCancelledLeavesTheRecipientAsItWas) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(newNetmail());
-    ASSERT_TRUE(type("petra", "petra"));
-    ASSERT_TRUE(keys({"Enter"}, "2:9999/1"));
+    ASSERT_TRUE(d.type("petra", "petra"));
+    ASSERT_TRUE(d.keys({"Enter"}, "2:9999/1"));
     // Shift+F10 browses from the name in the field; the list moves, then Esc.
-    ASSERT_TRUE(keys({"S-F10"}, "Petra Vogel, Demo Zone Europe"));
-    ASSERT_TRUE(keys({"Down", "Down", "Down"}, "Juergen Weiss, Weiss Box"));
-    ASSERT_TRUE(keys({"Escape"}, "Msg 8/8 NETMAIL"));
+    ASSERT_TRUE(d.keys({"S-F10"}, "Petra Vogel, Demo Zone Europe"));
+    ASSERT_TRUE(d.keys({"Down", "Down", "Down"}, "Juergen Weiss, Weiss Box"));
+    ASSERT_TRUE(d.keys({"Escape"}, "Msg 8/8 NETMAIL"));
     ASSERT_TRUE(tmux.waitForNoText("Demo Zone Europe", 15000)) << tmux.capture();
-    ASSERT_TRUE(keys({"Tab"}, "Subj"));
-    ASSERT_TRUE(type("Still to Petra", "Still to Petra"));
+    ASSERT_TRUE(d.keys({"Tab"}, "Subj"));
+    ASSERT_TRUE(d.type("Still to Petra", "Still to Petra"));
     ASSERT_NO_FATAL_FAILURE(acceptHeaderAndEdit("Hello Petra"));
     ASSERT_NO_FATAL_FAILURE(save("Search:"));
     ASSERT_NO_FATAL_FAILURE(quit());
@@ -289,11 +277,11 @@ TEST_F(ComposeE2E, ForwardGoesIntoTheAreaPickedFromTheList) {
     const size_t notesBefore = readArea("LOCAL.NOTES").size();
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(openReader("LINUX.GER", "Formatierung in Mai", "Msg   3 of 10"));
-    ASSERT_TRUE(keys({"m"}, "Forward"));
-    ASSERT_TRUE(keys({"f"}, "LOCAL.NOTES"));
-    ASSERT_TRUE(type("LOCAL.N", "Search: LOCAL.N"));
-    ASSERT_TRUE(keys({"Enter"}, "LOCAL.NOTES "));
-    ASSERT_TRUE(type("Kai Lindner", "Kai Lindner"));
+    ASSERT_TRUE(d.keys({"m"}, "Forward"));
+    ASSERT_TRUE(d.keys({"f"}, "LOCAL.NOTES"));
+    ASSERT_TRUE(d.type("LOCAL.N", "Search: LOCAL.N"));
+    ASSERT_TRUE(d.keys({"Enter"}, "LOCAL.NOTES "));
+    ASSERT_TRUE(d.type("Kai Lindner", "Kai Lindner"));
     ASSERT_NO_FATAL_FAILURE(acceptHeaderAndEdit("Original to: Thomas Brandt"));
     ASSERT_NO_FATAL_FAILURE(save("Msg   3 of 10"));
     ASSERT_NO_FATAL_FAILURE(quit());
@@ -312,10 +300,10 @@ TEST_F(ComposeE2E, ForwardGoesIntoTheAreaPickedFromTheList) {
 TEST_F(ComposeE2E, HeaderChangeGivesTheMessageANewSubject) {
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(openReader("LOCAL.NOTES", "To do", "Msg   1 of 2"));
-    ASSERT_TRUE(keys({"S-F2"}, "Msg 1/2 LOCAL.NOTES"));
-    ASSERT_TRUE(keys({"Tab", "Tab"}, "Subj"));
-    ASSERT_TRUE(type("Done at last", "Done at last"));
-    ASSERT_TRUE(keys({"Enter"}, "Done at last"));
+    ASSERT_TRUE(d.keys({"S-F2"}, "Msg 1/2 LOCAL.NOTES"));
+    ASSERT_TRUE(d.keys({"Tab", "Tab"}, "Subj"));
+    ASSERT_TRUE(d.type("Done at last", "Done at last"));
+    ASSERT_TRUE(d.keys({"Enter"}, "Done at last"));
     ASSERT_NO_FATAL_FAILURE(quit());
 
     const std::vector<Stored> notes = readArea("LOCAL.NOTES");

@@ -21,6 +21,7 @@
 #include "foundation/shared_file.h"
 #include "msgbase/base_settings.h"
 #include "msgbase/open_area_base.h"
+#include "screen_driver.h"
 #include "tmux_session.h"
 #include "tools/mkdemo/demo_setup.h"
 
@@ -104,57 +105,6 @@ MessageState stateOf(MsgBase& base, int rel) {
     return s;
 }
 
-std::vector<std::string> rows(const std::string& screen) {
-    std::vector<std::string> out;
-    std::istringstream in(screen);
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
-}
-
-std::string rowWith(const std::string& screen, const std::string& text) {
-    for (const std::string& row : rows(screen))
-        if (row.find(text) != std::string::npos) return row;
-    return {};
-}
-
-// Columns a row takes on the terminal (UTF-8 code points; everything here is
-// one column wide).
-size_t columnsOf(const std::string& row) {
-    size_t n = 0;
-    for (unsigned char c : row)
-        if ((c & 0xC0) != 0x80) ++n;
-    return n;
-}
-
-// Drives one session and checks each screen before the next key, so that no
-// key arrives while an Esc is still being told apart from Alt.
-class Driver {
-public:
-    Driver(TmuxSession& tmux) : tmux_(tmux) {}
-
-    // Keys, then waits until the screen shows text.
-    ::testing::AssertionResult keys(const std::vector<std::string>& keys, const std::string& text) {
-        for (const std::string& k : keys) {
-            if (!tmux_.sendKeys({k})) return ::testing::AssertionFailure() << "send-keys " << k << " failed";
-            // An Esc alone must not run into the next key.
-            if (k == "Escape") usleep(150 * 1000);
-        }
-        return shows(text);
-    }
-    ::testing::AssertionResult type(const std::string& text, const std::string& expect) {
-        if (!tmux_.sendText(text)) return ::testing::AssertionFailure() << "typing " << text << " failed";
-        return shows(expect);
-    }
-    ::testing::AssertionResult shows(const std::string& text, int timeoutMs = 15000) {
-        if (tmux_.waitForText(text, timeoutMs)) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "the screen never showed \"" << text << "\":\n" << tmux_.capture();
-    }
-    std::string screen() { return tmux_.capture(); }
-
-private:
-    TmuxSession& tmux_;
-};
-
 // The area list again, after leaving a message list with Esc.
 const char* const kAreaListMark = "Search:";
 
@@ -203,12 +153,12 @@ void runDemoSession(int columns, int lines) {
 
     TmuxSession tmux;
     ASSERT_TRUE(tmux.start(command, columns, lines)) << tmux.lastError();
-    Driver d(tmux);
+    ScreenDriver d(tmux);
 
     // Start: the start-up scan has counted every area (unread, total, personal).
     ASSERT_TRUE(d.shows("NETMAIL: last read 3, 7 messages"));
     std::string screen = d.screen();
-    EXPECT_EQ(rows(screen).size(), size_t(lines));
+    EXPECT_EQ(screenRows(screen).size(), size_t(lines));
     for (const AreaVisitCase& v : kVisits) EXPECT_NE(rowWith(screen, v.tag), "") << v.tag << "\n" << screen;
     EXPECT_NE(rowWith(screen, "NETMAIL").find("    4     7* NETMAIL"), std::string::npos) << screen;
     EXPECT_NE(rowWith(screen, "BBS.NEWS").find("    0     3  BBS.NEWS"), std::string::npos) << screen;
@@ -387,7 +337,7 @@ void runDemoSession(int columns, int lines) {
     // A second run starts where the first one ended.
     TmuxSession again;
     ASSERT_TRUE(again.start(command, columns, lines)) << again.lastError();
-    Driver d2(again);
+    ScreenDriver d2(again);
     ASSERT_TRUE(d2.shows("NETMAIL: last read 3, 7 messages"));
     ASSERT_TRUE(d2.type("LINUX", "LINUX.GER: last read 4, 10 messages"));
     EXPECT_EQ(rowWith(d2.screen(), "FIDOTECH").rfind("\u2551\u25a0", 0), 0u) << d2.screen();
@@ -416,7 +366,7 @@ TEST(DemoEndToEnd, CodePage866SetupShowsCyrillicText) {
     TmuxSession tmux;
     ASSERT_TRUE(tmux.start({"/bin/sh", "-c", "cd '" + options.outDirectory + "' && exec '" + kBin + "/lectrn'"}))
         << tmux.lastError();
-    Driver d(tmux);
+    ScreenDriver d(tmux);
     ASSERT_TRUE(d.shows("NETMAIL: last read 3, 7 messages"));
     if (withFixture) {
         EXPECT_NE(rowWith(d.screen(), "RU.LINUX.CHAINIK").find(" 1834  RU.LINUX.CHAINIK"), std::string::npos)

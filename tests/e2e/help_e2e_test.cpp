@@ -10,17 +10,10 @@
 #include <string>
 
 #include "fresh_demo.h"
+#include "screen_driver.h"
 #include "tmux_session.h"
 
 namespace {
-
-std::string rowWith(const std::string& screen, const std::string& text) {
-    size_t at = screen.find(text);
-    if (at == std::string::npos) return "";
-    const size_t start = screen.rfind('\n', at);
-    const size_t end = screen.find('\n', at);
-    return screen.substr(start == std::string::npos ? 0 : start + 1, end == std::string::npos ? end : end - start - 1);
-}
 
 class HelpEndToEnd : public ::testing::Test {
 protected:

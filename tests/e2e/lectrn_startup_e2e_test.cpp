@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/support/scratch_dir.h"
+#include "screen_driver.h"
 #include "tmux_session.h"
 
 namespace {
@@ -28,13 +29,6 @@ public:
         std::ofstream(file(name), std::ios::binary) << in.rdbuf();
     }
 };
-
-std::vector<std::string> lines(const std::string& screen) {
-    std::vector<std::string> out;
-    std::istringstream in(screen);
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
-}
 
 // Row of the first line that contains text, -1 when none does.
 int rowOf(const std::vector<std::string>& rows, const std::string& text) {
@@ -91,7 +85,7 @@ TEST(LectrnStartupEndToEnd, ConfigurationErrorsAreMessageBoxesOverTheStartupWind
         << tmux.lastError();
     ASSERT_TRUE(tmux.waitForText("unknown keyword FROBNICATE in line 5.")) << tmux.capture();
 
-    std::vector<std::string> rows = lines(tmux.capture());
+    std::vector<std::string> rows = screenRows(tmux.capture());
     ASSERT_EQ(rows.size(), 25u);
     // The start-up window: a double frame over rows 0 to 23, the logo, the
     // program's name and the copyright block above a dividing line.
@@ -121,7 +115,7 @@ TEST(LectrnStartupEndToEnd, ConfigurationErrorsAreMessageBoxesOverTheStartupWind
     ASSERT_TRUE(tmux.sendKeys({"x", "Tab"}));
     ASSERT_TRUE(tmux.sendKeys({"Space"}));
     ASSERT_TRUE(tmux.waitForText("Cannot open file missing.cfg.")) << tmux.capture();
-    rows = lines(tmux.capture());
+    rows = screenRows(tmux.capture());
     EXPECT_EQ(rowOf(rows, "FROBNICATE"), -1);
     EXPECT_NE(rowOf(rows, "Copyright (C) The Lectern developers."), -1);  // the window is still under it
 
@@ -130,7 +124,7 @@ TEST(LectrnStartupEndToEnd, ConfigurationErrorsAreMessageBoxesOverTheStartupWind
     ASSERT_TRUE(tmux.sendKeys({"Enter"}));
     ASSERT_TRUE(tmux.waitForNoText("Copyright (C) The Lectern developers.")) << tmux.capture();
     EXPECT_TRUE(tmux.waitForText("Area A")) << tmux.capture();
-    rows = lines(tmux.capture());
+    rows = screenRows(tmux.capture());
     ASSERT_EQ(rows.size(), 25u);
     EXPECT_EQ(rows[24].find("Reading configuration"), std::string::npos) << rows[24];
 

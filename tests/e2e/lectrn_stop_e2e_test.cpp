@@ -24,6 +24,7 @@
 #include "msgbase/fido/fido_base.h"
 #include "msgbase/hudson/hudson_base.h"
 #include "fresh_demo.h"
+#include "screen_driver.h"
 #include "tmux_session.h"
 
 namespace {
@@ -98,7 +99,7 @@ protected:
                                 "cd '" + demo + "' && ulimit -c 0; '" + kBin + "/lectrn'; echo $? > '" + statusFile_ +
                                     "'"}))
             << tmux.lastError();
-        ASSERT_TRUE(shows("NETMAIL: last read 3, 7 messages"));
+        ASSERT_TRUE(d.shows("NETMAIL: last read 3, 7 messages"));
         shell_ = tmux.panePid();
         ASSERT_GT(shell_, 0);
         std::string children;
@@ -117,26 +118,13 @@ protected:
         return readWholeFile(statusFile_, status) && !status.empty() ? std::atoi(status.c_str()) : -1;
     }
 
-    ::testing::AssertionResult shows(const std::string& text) {
-        if (tmux.waitForText(text, 15000)) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "the screen never showed \"" << text << "\":\n" << tmux.capture();
-    }
-    ::testing::AssertionResult keys(const std::vector<std::string>& names, const std::string& text) {
-        for (const std::string& k : names)
-            if (!tmux.sendKeys({k})) return ::testing::AssertionFailure() << "send-keys " << k << " failed";
-        return shows(text);
-    }
-    ::testing::AssertionResult type(const std::string& text, const std::string& expect) {
-        if (!tmux.sendText(text)) return ::testing::AssertionFailure() << "typing " << text << " failed";
-        return shows(expect);
-    }
     // LINUX.GER (JAM) in the reader, two messages on from its last-read message 3.
     void readLinuxGerToMessage5() {
-        ASSERT_TRUE(type("LINUX", "LINUX.GER: last read 3"));
-        ASSERT_TRUE(keys({"Enter"}, "Formatierung in Mai"));
-        ASSERT_TRUE(keys({"Enter"}, "Msg   3 of 10"));
-        ASSERT_TRUE(keys({"Right"}, "Msg   4 of 10"));
-        ASSERT_TRUE(keys({"Right"}, "Msg   5 of 10"));
+        ASSERT_TRUE(d.type("LINUX", "LINUX.GER: last read 3"));
+        ASSERT_TRUE(d.keys({"Enter"}, "Formatierung in Mai"));
+        ASSERT_TRUE(d.keys({"Enter"}, "Msg   3 of 10"));
+        ASSERT_TRUE(d.keys({"Right"}, "Msg   4 of 10"));
+        ASSERT_TRUE(d.keys({"Right"}, "Msg   5 of 10"));
     }
 
     // A stop request in the reader (first) while the shutdown cannot finish:
@@ -153,6 +141,7 @@ protected:
 
     FreshDemo fresh;
     TmuxSession tmux;
+    ScreenDriver d{tmux};
     std::string demo;
     int pid = -1;
 
@@ -174,13 +163,13 @@ TEST_F(StopTest, TermInTheReaderWritesTheJamPointerAndTheStore) {
 
 TEST_F(StopTest, HangUpSignalOverADialogWritesTheHudsonPointerAndTheStore) {
     // Read on to message 3, back to the list, and the question whether to leave.
-    ASSERT_TRUE(type("BBS.CHAT", "BBS.CHAT: last read 1"));
-    ASSERT_TRUE(keys({"Enter"}, "Longest uptime?"));
-    ASSERT_TRUE(keys({"Enter"}, "Msg   1 of 4"));
-    ASSERT_TRUE(keys({"Right", "Right"}, "Msg   3 of 4"));
+    ASSERT_TRUE(d.type("BBS.CHAT", "BBS.CHAT: last read 1"));
+    ASSERT_TRUE(d.keys({"Enter"}, "Longest uptime?"));
+    ASSERT_TRUE(d.keys({"Enter"}, "Msg   1 of 4"));
+    ASSERT_TRUE(d.keys({"Right", "Right"}, "Msg   3 of 4"));
     ASSERT_TRUE(tmux.sendKeys({"Escape"}));
     ASSERT_TRUE(tmux.waitForNoText("Msg   3 of 4")) << tmux.capture();
-    ASSERT_TRUE(keys({"M-x"}, "Leave Lectern?"));
+    ASSERT_TRUE(d.keys({"M-x"}, "Leave Lectern?"));
     ASSERT_EQ(::kill(pid, SIGHUP), 0);
     EXPECT_EQ(exitStatus(), 0) << tmux.capture();
 
@@ -191,10 +180,10 @@ TEST_F(StopTest, HangUpSignalOverADialogWritesTheHudsonPointerAndTheStore) {
 }
 
 TEST_F(StopTest, TheTerminalGoingAwayWritesTheFidoPointerAndTheStore) {
-    ASSERT_TRUE(type("NETMAIL", "NETMAIL: last read 3"));
-    ASSERT_TRUE(keys({"Enter"}, "AreaFix report"));
-    ASSERT_TRUE(keys({"Enter"}, "Msg   3 of 7"));
-    ASSERT_TRUE(keys({"Right"}, "Msg   4 of 7"));
+    ASSERT_TRUE(d.type("NETMAIL", "NETMAIL: last read 3"));
+    ASSERT_TRUE(d.keys({"Enter"}, "AreaFix report"));
+    ASSERT_TRUE(d.keys({"Enter"}, "Msg   3 of 7"));
+    ASSERT_TRUE(d.keys({"Right"}, "Msg   4 of 7"));
     tmux.hangUp();
     ASSERT_TRUE(waitForEnd(pid, 20000)) << "lectrn did not end after its terminal went away";
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "fresh_demo.h"
+#include "screen_driver.h"
 #include "tmux_session.h"
 
 namespace {
@@ -39,19 +40,11 @@ protected:
         }
         ASSERT_TRUE(tmux.start(fresh.lectrnCommand(), 80, 24))
             << tmux.lastError();
-        ASSERT_TRUE(shows("NETMAIL: last read 3, 7 messages"));
+        ASSERT_TRUE(d.shows("NETMAIL: last read 3, 7 messages"));
         pid = tmux.panePid();
         ASSERT_GT(pid, 0);
     }
 
-    ::testing::AssertionResult shows(const std::string& text) {
-        if (tmux.waitForText(text, 15000)) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "the screen never showed \"" << text << "\":\n" << tmux.capture();
-    }
-    ::testing::AssertionResult gone(const std::string& text) {
-        if (tmux.waitForNoText(text, 15000)) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "the screen still shows \"" << text << "\":\n" << tmux.capture();
-    }
     // The pane's modes once they are as expected (they change a moment
     // after the signal or key that changes them); the last seen otherwise.
     std::string modesBecome(const std::string& expected) {
@@ -84,6 +77,7 @@ protected:
 
     FreshDemo fresh;
     TmuxSession tmux;
+    ScreenDriver d{tmux};
     std::string demo;
     int pid = -1;
 };
@@ -98,30 +92,30 @@ TEST_F(MouseTest, ClicksChooseAnAreaAndAMessageAndTheWheelScrollsTheReader) {
     const int area = rowOf("FIDOTECH");
     ASSERT_GT(area, 0) << tmux.capture();
     ASSERT_TRUE(tmux.click(30, area));
-    ASSERT_TRUE(shows("FIDOTECH: last read 4"));
+    ASSERT_TRUE(d.shows("FIDOTECH: last read 4"));
     EXPECT_EQ(rowOf("Test, please ignore"), -1);  // still the area list
     ASSERT_TRUE(tmux.click(30, area));
-    ASSERT_TRUE(shows("Test, please ignore"));
+    ASSERT_TRUE(d.shows("Test, please ignore"));
 
     // The same in the message list: the flags table is message 8.
     const int message = rowOf("Nodelist flags");
     ASSERT_GT(message, 0) << tmux.capture();
     ASSERT_TRUE(tmux.click(40, message));
     ASSERT_TRUE(tmux.click(40, message));
-    ASSERT_TRUE(shows("Msg   8 of 9"));
+    ASSERT_TRUE(d.shows("Msg   8 of 9"));
 
     // The message is longer than the pane: two notches down reach its end,
     // two up its start again.
-    ASSERT_TRUE(shows("Hello all,"));
+    ASSERT_TRUE(d.shows("Hello all,"));
     EXPECT_EQ(rowOf("* Origin: R99 Hub"), -1) << tmux.capture();
     ASSERT_TRUE(tmux.wheel(false, 40, 12));
     ASSERT_TRUE(tmux.wheel(false, 40, 12));
-    ASSERT_TRUE(shows("* Origin: R99 Hub"));
-    EXPECT_TRUE(gone("Hello all,"));
+    ASSERT_TRUE(d.shows("* Origin: R99 Hub"));
+    EXPECT_TRUE(d.gone("Hello all,"));
     ASSERT_TRUE(tmux.wheel(true, 40, 12));
     ASSERT_TRUE(tmux.wheel(true, 40, 12));
-    ASSERT_TRUE(shows("Hello all,"));
-    EXPECT_TRUE(gone("* Origin: R99 Hub"));
+    ASSERT_TRUE(d.shows("Hello all,"));
+    EXPECT_TRUE(d.gone("* Origin: R99 Hub"));
 
     ASSERT_TRUE(tmux.sendKeys({"C-q"}));
     EXPECT_EQ(tmux.waitForExit(15000), 0) << tmux.capture();
@@ -141,7 +135,7 @@ TEST_F(MouseTest, TheModesComeBackAfterAStopAndAreOffAfterSigterm) {
     // program still stopped is continued as a shell's fg would.
     for (int attempt = 0; attempt < 10 && !tmux.waitForText("EMAIL: last read", 500); ++attempt)
         if (stopped()) ::kill(pid, SIGCONT);
-    ASSERT_TRUE(shows("EMAIL: last read"));
+    ASSERT_TRUE(d.shows("EMAIL: last read"));
     EXPECT_EQ(modesBecome("1 1 1"), "1 1 1");
     ASSERT_EQ(::kill(pid, SIGTERM), 0);
     EXPECT_EQ(tmux.waitForExit(15000), 0) << tmux.capture();

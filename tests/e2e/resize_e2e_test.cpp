@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/support/scratch_dir.h"
+#include "screen_driver.h"
 #include "tmux_session.h"
 #include "tools/mkdemo/demo_setup.h"
 
@@ -25,21 +26,6 @@ struct Size {
     int rows;
 };
 const Size kSteps[] = {{100, 32}, {60, 18}, {140, 40}, {80, 25}};
-
-std::vector<std::string> linesOf(const std::string& screen) {
-    std::vector<std::string> lines;
-    std::istringstream in(screen);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-// Columns of a UTF-8 row (every character of the program's screen is one column wide).
-int columnsOf(const std::string& row) {
-    int n = 0;
-    for (unsigned char c : row)
-        if ((c & 0xC0) != 0x80) ++n;
-    return n;
-}
 
 bool startsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
 bool endsWith(const std::string& s, const std::string& suffix) {
@@ -68,10 +54,10 @@ struct ScreenLook {
 
 // Empty when the screen is a whole, fresh layout for the window; else what is wrong.
 std::string layoutProblem(const std::string& screen, Size size, const ScreenLook& look) {
-    const std::vector<std::string> lines = linesOf(screen);
+    const std::vector<std::string> lines = screenRows(screen);
     if (int(lines.size()) != size.rows) return "rows: " + std::to_string(lines.size());
     for (size_t y = 0; y < lines.size(); ++y)
-        if (columnsOf(lines[y]) > size.columns) return "row " + std::to_string(y) + " is wider than the window";
+        if (columnsOf(lines[y]) > size_t(size.columns)) return "row " + std::to_string(y) + " is wider than the window";
     if (size.columns < 80 || size.rows < 24) {
         if (lines[0] != kTooSmall) return "no notice on the first row";
         for (size_t y = 1; y < lines.size(); ++y)
@@ -85,16 +71,16 @@ std::string layoutProblem(const std::string& screen, Size size, const ScreenLook
         const int first = look.frame == Frame::Box ? 1 : 0;
         const std::string& top = lines[size_t(first)];
         const std::string& bottom = lines[size_t(size.rows - 2)];
-        if (columnsOf(top) != size.columns || !startsWith(top, "\u2554") || !endsWith(top, "\u2557"))
+        if (columnsOf(top) != size_t(size.columns) || !startsWith(top, "\u2554") || !endsWith(top, "\u2557"))
             return "the frame's top edge is not whole";
-        if (columnsOf(bottom) != size.columns || !startsWith(bottom, "\u255A") || !endsWith(bottom, "\u255D"))
+        if (columnsOf(bottom) != size_t(size.columns) || !startsWith(bottom, "\u255A") || !endsWith(bottom, "\u255D"))
             return "the frame's bottom edge is not whole";
         for (int y = first + 1; y < size.rows - 2; ++y)
             if (!startsWith(lines[size_t(y)], "\u2551")) return "row " + std::to_string(y) + " has no left frame";
     } else {
         // The reader and the editor: the header box's lower edge runs across the whole width.
         const std::string& edge = lines[4];
-        if (columnsOf(edge) != size.columns || !startsWith(edge, "\u2500") || !endsWith(edge, "\u2500"))
+        if (columnsOf(edge) != size_t(size.columns) || !startsWith(edge, "\u2500") || !endsWith(edge, "\u2500"))
             return "the header box's lower edge is not whole";
     }
     for (const std::string& text : look.texts)

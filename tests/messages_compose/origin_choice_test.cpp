@@ -98,15 +98,21 @@ TEST(ChooseTearline, ExpandsProductTokens) {
     }
 }
 
-TEST(EditorCommand, ReplacesFileAndLineWithoutRegardToCase) {
+TEST(EditorCommand, ReplacesFileAndLineWithoutRegardToCaseInEachArgument) {
+    using Argv = std::vector<std::string>;
     Settings settings = Settings::defaults("/tmp", 80);
-    EXPECT_EQ(editorCommand(settings, "lectrn.msg", 3), "");
+    EXPECT_EQ(editorCommand(settings, "lectrn.msg", 3), Argv{});
     settings.editorProgram = "vim";
-    EXPECT_EQ(editorCommand(settings, "lectrn.msg", 3), "vim");
+    EXPECT_EQ(editorCommand(settings, "lectrn.msg", 3), Argv{"vim"});
     settings.editorParameters = "+[LINE] [file] -- [File]";
-    EXPECT_EQ(editorCommand(settings, "/tmp/lectrn.msg", 12), "vim +12 /tmp/lectrn.msg -- /tmp/lectrn.msg");
+    EXPECT_EQ(editorCommand(settings, "/tmp/lectrn.msg", 12),
+              (Argv{"vim", "+12", "/tmp/lectrn.msg", "--", "/tmp/lectrn.msg"}));
     settings.editorParameters = "[file]";
-    EXPECT_EQ(editorCommand(settings, "[line].msg", 7), "vim [line].msg");  // an inserted name is not scanned
+    EXPECT_EQ(editorCommand(settings, "[line].msg", 7), (Argv{"vim", "[line].msg"}));  // an inserted name is not scanned
+    // A work file in a folder with blanks is one argument; a quoted parameter too.
+    settings.editorParameters = "\"+call cursor([line], 1)\" [file]";
+    EXPECT_EQ(editorCommand(settings, "/home/Joe Sysop/lectrn.msg", 4),
+              (Argv{"vim", "+call cursor(4, 1)", "/home/Joe Sysop/lectrn.msg"}));
 }
 
 }  // namespace

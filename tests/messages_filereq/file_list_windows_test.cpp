@@ -92,6 +92,37 @@ TEST_F(FileListScreen, CandidatesMoveToTheRequestsAndADeletedRequestGoesBackWith
     EXPECT_TRUE(events.sawText(program.text(TextRequestsHelp)));
 }
 
+// The window fills the screen above the status row at every size, its right
+// list reaching to four columns from the right edge; what the lists hold and
+// where their selections are stays.
+TEST_F(FileListScreen, AResizedWindowTakesTheNewScreen) {
+    std::vector<std::string> candidates{"README.TXT", "utils.zip", "FILES"};
+    std::vector<FileEntry> requests;
+    // The screen is recorded before each step: after Down, after each resize.
+    key(keys::Down);
+    events.resize(100, 30);
+    events.resize(80, 25);
+    key(keys::Enter);  // on the left list's selection, which is still utils.zip
+    key(keys::F10);
+    EXPECT_EQ(editRequestList(program, candidates, requests), CommandAccept);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].name, "utils.zip");
+
+    ASSERT_GE(events.snapshots.size(), 4u);
+    const std::vector<std::string>& small = events.snapshots[1];
+    const std::vector<std::string>& large = events.snapshots[2];
+    ASSERT_EQ(small.size(), 25u);
+    ASSERT_EQ(large.size(), 30u);
+    // The window's frame: corners at the new edges, the bottom on the row above the status row.
+    EXPECT_EQ(large[28].substr(0, 1), small[23].substr(0, 1));
+    EXPECT_EQ(large[28].substr(99, 1), small[23].substr(79, 1));
+    EXPECT_EQ(large[0].substr(99, 1), small[0].substr(79, 1));
+    // The right list's frame column and its bottom row moved with the screen.
+    EXPECT_EQ(large[10].substr(96, 1), small[10].substr(76, 1));
+    EXPECT_EQ(large[25].substr(40, 1), small[20].substr(40, 1));
+    EXPECT_EQ(events.snapshots[3], small);
+}
+
 TEST_F(FileListScreen, EscapeKeepsTheChangesAndTheEntryDialogCutsItsFields) {
     std::vector<std::string> candidates{std::string(40, 'n') + ".zip", "FILES"};
     std::vector<FileEntry> requests;

@@ -15,6 +15,7 @@
 #include "msgbase/open_area_base.h"
 #include "tests/interop/support/crashmail_harness.h"
 #include "tests/support/scratch_dir.h"
+#include "screen_driver.h"
 #include "tmux_session.h"
 
 namespace {
@@ -32,22 +33,10 @@ AreaDef fidoArea(const std::string& tag, const std::string& path, int kind) {
 
 class FileRequestE2E : public ::testing::Test {
 protected:
-    ::testing::AssertionResult shows(const std::string& text) {
-        if (tmux.waitForText(text, 15000)) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "the screen never showed \"" << text << "\":\n" << tmux.capture();
-    }
-    ::testing::AssertionResult keys(const std::vector<std::string>& names, const std::string& expect) {
-        for (const std::string& k : names)
-            if (!tmux.sendKeys({k})) return ::testing::AssertionFailure() << "send-keys " << k;
-        return shows(expect);
-    }
-    ::testing::AssertionResult type(const std::string& text, const std::string& expect) {
-        if (!tmux.sendText(text)) return ::testing::AssertionFailure() << "typing " << text;
-        return shows(expect);
-    }
 
     test_support::ScratchDir scratch{"lectrn-freq-e2e"};
     TmuxSession tmux;
+    ScreenDriver d{tmux};
 };
 
 TEST_F(FileRequestE2E, NamesFromAMessageBecomeANetmailRequestThatCrashmailExports) {
@@ -81,23 +70,23 @@ TEST_F(FileRequestE2E, NamesFromAMessageBecomeANetmailRequestThatCrashmailExport
 
     ASSERT_TRUE(tmux.start({"/bin/sh", "-c", "cd '" + dir + "' && exec '" + kBin + "/lectrn' -c lectrn.cfg"}))
         << tmux.lastError();
-    ASSERT_TRUE(shows("NETMAIL"));
-    ASSERT_TRUE(type("LINUX", "Search: LINUX"));
-    ASSERT_TRUE(keys({"Enter"}, "New files"));   // the message list
-    ASSERT_TRUE(keys({"Enter"}, "Msg   1 of 1"));  // the reader
-    ASSERT_TRUE(keys({"C-f"}, "NODELIST.ARJ"));  // READfilerequest: the request window
-    ASSERT_TRUE(shows("LAST.LZH"));
-    for (int i = 0; i < 5; ++i) ASSERT_TRUE(keys({"Enter"}, "Requested files"));
-    ASSERT_TRUE(keys({"Tab", "Home", "Enter"}, "Password"));
-    ASSERT_TRUE(keys({"Tab"}, "Password"));
-    ASSERT_TRUE(type("secret", "secret"));
-    ASSERT_TRUE(keys({"Enter"}, "!secret"));
+    ASSERT_TRUE(d.shows("NETMAIL"));
+    ASSERT_TRUE(d.type("LINUX", "Search: LINUX"));
+    ASSERT_TRUE(d.keys({"Enter"}, "New files"));   // the message list
+    ASSERT_TRUE(d.keys({"Enter"}, "Msg   1 of 1"));  // the reader
+    ASSERT_TRUE(d.keys({"C-f"}, "NODELIST.ARJ"));  // READfilerequest: the request window
+    ASSERT_TRUE(d.shows("LAST.LZH"));
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(d.keys({"Enter"}, "Requested files"));
+    ASSERT_TRUE(d.keys({"Tab", "Home", "Enter"}, "Password"));
+    ASSERT_TRUE(d.keys({"Tab"}, "Password"));
+    ASSERT_TRUE(d.type("secret", "secret"));
+    ASSERT_TRUE(d.keys({"Enter"}, "!secret"));
     // The AREAFREQTO area preselected in the pick list, then the header dialog.
-    ASSERT_TRUE(keys({"F10"}, "NETMAIL"));
-    ASSERT_TRUE(keys({"Enter"}, "Msg 1/1 NETMAIL"));
-    ASSERT_TRUE(shows("Far Sysop"));
-    ASSERT_TRUE(keys({"F10"}, "Msg   1 of 1"));  // saved without a text (FRQNOMSGTEXT): back in the reader
-    ASSERT_TRUE(keys({"C-q"}, ""));
+    ASSERT_TRUE(d.keys({"F10"}, "NETMAIL"));
+    ASSERT_TRUE(d.keys({"Enter"}, "Msg 1/1 NETMAIL"));
+    ASSERT_TRUE(d.shows("Far Sysop"));
+    ASSERT_TRUE(d.keys({"F10"}, "Msg   1 of 1"));  // saved without a text (FRQNOMSGTEXT): back in the reader
+    ASSERT_TRUE(d.keys({"C-q"}, ""));
     EXPECT_GE(tmux.waitForExit(15000), 0);
 
     auto base = openAreaBase(net, MsgBaseConfig{});

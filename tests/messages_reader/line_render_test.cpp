@@ -108,19 +108,26 @@ TEST(LineRender, StyleCodesByMode) {
     DisplayLine l = lineOf(text);
     struct Case {
         uint8_t mode;
+        bool hardCr;
         const char* chars;
         const char* colours;
     };
-    // a = bold (slot 23), h = underline (slot 30).
+    // a = bold (slot 23), h = underline (slot 30). Under DISPHARDCR the
+    // blanks show as marks but still open style runs; a hidden marker under
+    // SPACE stays a plain blank.
     const Case cases[] = {
-        {StyleIgnore, "a *bold* and _under_ x*no*", "WWWWWWWWWWWWWWWWWWWWWWWWWW"},
-        {StyleShow, "a *bold* and _under_ x*no*", "WWaaaaaaWWWWWhhhhhhhWWWWWW"},
-        {StyleHide, "a bold and under x*no*", "WWaaaaWWWWWhhhhhWWWWWW"},
-        {StyleSpace, "a  bold  and  under  x*no*", "WWaaaaaaWWWWWhhhhhhhWWWWWW"},
+        {StyleIgnore, false, "a *bold* and _under_ x*no*", "WWWWWWWWWWWWWWWWWWWWWWWWWW"},
+        {StyleShow, false, "a *bold* and _under_ x*no*", "WWaaaaaaWWWWWhhhhhhhWWWWWW"},
+        {StyleHide, false, "a bold and under x*no*", "WWaaaaWWWWWhhhhhWWWWWW"},
+        {StyleSpace, false, "a  bold  and  under  x*no*", "WWaaaaaaWWWWWhhhhhhhWWWWWW"},
+        {StyleShow, true, "a\xFA*bold*\xFA" "and\xFA_under_\xFAx*no*\x14", "WWaaaaaaWWWWWhhhhhhhWWWWWWW"},
+        {StyleSpace, true, "a\xFA bold \xFA" "and\xFA under \xFAx*no*\x14", "WWaaaaaaWWWWWhhhhhhhWWWWWWW"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(int(c.mode));
-        auto cells = renderDisplayLine(&l, options(c.mode));
+        SCOPED_TRACE(std::to_string(c.mode) + (c.hardCr ? " DISPHARDCR" : ""));
+        LineRenderOptions o = options(c.mode);
+        o.hardCr = c.hardCr;
+        auto cells = renderDisplayLine(&l, o);
         EXPECT_EQ(chars(cells), c.chars);
         EXPECT_EQ(colours(cells, std::string(c.colours).size()), c.colours);
     }
@@ -167,6 +174,12 @@ TEST(LineRender, SearchHighlightReplacesQuoteAndStyleColours) {
     EXPECT_EQ(colours(cells, 28), "WWWWLLLLWWWWWWWWWWLLLLWWWWWW");
     o.searchText = "absent";
     EXPECT_EQ(colours(renderDisplayLine(&l, o), 4), "WW11");
+    // A search text with a blank is found under DISPHARDCR too.
+    o.hardCr = true;
+    o.searchText = "find again";
+    cells = renderDisplayLine(&l, o);
+    EXPECT_EQ(chars(cells), "JD>\xFA" "Find\xFA*me*\xFA" "and\xFA" "FIND\xFA" "again\x14");
+    EXPECT_EQ(colours(cells, 29), "WWWWWWWWWWWWWWWWWWLLLLLLLLLLW");
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "tests/support/readable_row.h"
 #include "ui/events.h"
 #include "ui/screen.h"
+#include "ui/screen_layers.h"
 #include "ui/ui_session.h"
 
 namespace reader_test {
@@ -35,6 +36,7 @@ public:
         bool command;
         int code;
         int mouse = 0;  // a MouseCode instead
+        int columns = 0, rows = 0;  // a new terminal size instead
     };
     void command(int code) { steps_.push_back({true, code}); }
     void key(int code) { steps_.push_back({false, code}); }
@@ -45,6 +47,9 @@ public:
     void text(const std::string& s) {
         for (char c : s) key((unsigned char)c);
     }
+    // The terminal takes a new size, the screen is laid out again and the
+    // loop asking gets the resize key, as a real resize comes.
+    void resize(int columns, int rows) { steps_.push_back({false, keys::Resized, 0, columns, rows}); }
     void install(MemoryTerminal& terminal) {
         setEventSource([this, &terminal](UiEvent& event, char context) {
             if (context == '*') snapshots.push_back(screenRows(terminal));
@@ -58,6 +63,11 @@ public:
             }
             Step s = steps_.front();
             steps_.pop_front();
+            if (s.columns) {
+                terminal.setSize(s.columns, s.rows);
+                followTerminalSize();
+                relayoutScreen();
+            }
             if (s.mouse) event.setMouse(s.mouse, 40, 10);
             else if (s.command) event.setCommand(s.code);
             else event.setKey(s.code);

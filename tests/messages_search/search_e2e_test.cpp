@@ -12,41 +12,10 @@
 #include <vector>
 
 #include "fresh_demo.h"
+#include "screen_driver.h"
 #include "tmux_session.h"
 
 namespace {
-
-class Driver {
-public:
-    explicit Driver(TmuxSession& tmux) : tmux_(tmux) {}
-    ::testing::AssertionResult keys(const std::vector<std::string>& keys, const std::string& text) {
-        for (const std::string& k : keys) {
-            if (!tmux_.sendKeys({k})) return ::testing::AssertionFailure() << "send-keys " << k << " failed";
-            // An Esc alone must not run into the next key (it would read as Alt).
-            if (k == "Escape") usleep(150 * 1000);
-        }
-        return shows(text);
-    }
-    ::testing::AssertionResult type(const std::string& text, const std::string& expect) {
-        if (!tmux_.sendText(text)) return ::testing::AssertionFailure() << "typing " << text << " failed";
-        return shows(expect);
-    }
-    ::testing::AssertionResult shows(const std::string& text) {
-        if (tmux_.waitForText(text, 15000)) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "the screen never showed \"" << text << "\":\n" << tmux_.capture();
-    }
-    std::string screen() { return tmux_.capture(); }
-
-private:
-    TmuxSession& tmux_;
-};
-
-std::string rowWith(const std::string& screen, const std::string& text) {
-    std::istringstream in(screen);
-    for (std::string line; std::getline(in, line);)
-        if (line.find(text) != std::string::npos) return line;
-    return {};
-}
 
 // Petra Vogel's messages that are not replies, in the order of the area
 // table, with the message counts of their areas (NETMAIL, FIDOTECH, BBS.CHAT).
@@ -63,7 +32,7 @@ TEST(SearchManagerE2E, ShowsHitsAcrossAreasThenTagsThem) {
     ASSERT_NO_FATAL_FAILURE(demo.make());
     TmuxSession tmux;
     ASSERT_TRUE(tmux.start(demo.lectrnCommand(), 80, 25)) << tmux.lastError();
-    Driver d(tmux);
+    ScreenDriver d(tmux);
 
     // Into FIDOTECH's reader.
     ASSERT_TRUE(d.shows("NETMAIL: last read"));

@@ -192,3 +192,49 @@ TEST_F(MouseControlsTest, DialogControlsFollowTheClick) {
     EXPECT_EQ(field->text(), "Joe");
     delete box;
 }
+
+// A field at (18..37, 6) holding "hello world"; the second field takes the
+// focus first, so that each click brings it back with its text selected.
+TEST_F(MouseControlsTest, AClickInAnEditFieldPutsTheCursorThere) {
+    const struct {
+        const char* what;
+        int clickX;
+        const char* typed;
+        const char* result;
+    } cases[] = {
+        {"on a character: typing goes in before it, nothing replaced", 21, "X", "helXlo world"},
+        {"on the first character", 18, "X", "Xhello world"},
+        {"beyond the text: at its end", 33, "!", "hello world!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TStringList history;
+        auto* box = new TModalBox(TRect(10, 5, 49, 12), 0x17, 0x1E, FrameSingle, 0);
+        auto* field = box->add(new TEditField(TRect(8, 1, 27, 1), 40, &history));
+        auto* other = box->add(new TEditField(TRect(8, 3, 27, 3), 40));
+        field->setText("hello world");
+        box->draw();
+        box->focus(other);
+        click(c.clickX, 6);
+        type(c.typed);
+        press({keys::Esc});
+        box->run();
+        EXPECT_EQ(field->text(), c.result);
+        delete box;
+    }
+}
+
+TEST_F(MouseControlsTest, AClickOnTheHistoryMarkOpensTheHistory) {
+    TStringList history;
+    history.addCopy("earlier input");
+    auto* box = new TModalBox(TRect(10, 5, 49, 12), 0x17, 0x1E, FrameSingle, 0);
+    auto* field = box->add(new TEditField(TRect(8, 1, 27, 1), 40, &history));
+    box->draw();
+    box->focus(field);
+    click(37, 6);  // the field's last column
+    then([&] { EXPECT_EQ(terminal.rowText(7, 19, 13), "earlier input"); });
+    press({keys::Enter, keys::Esc});
+    box->run();
+    EXPECT_EQ(field->text(), "earlier input");
+    delete box;
+}
