@@ -11,6 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -434,7 +435,9 @@ void CursesTerminal::releaseStandardError(bool showHeld) {
 }
 
 void CursesTerminal::present() {
-    if (!open_ || suspended_) return;
+    // Nothing drawn and the cursor where it was: curses would only walk its
+    // screens to find that out.
+    if (!open_ || suspended_ || !needsPresent()) return;
     // Each byte's glyph, never a control character, never one that takes two
     // columns; worked out once for the code page, not per cell and update.
     if (glyphPage_ != options_.codePage || glyphs_.empty()) {
@@ -567,11 +570,16 @@ bool CursesTerminal::waitKey(int timeoutMs) {
     if (!open_) return false;
     if (gSignal.resumed) redrawAfterStop();
     if (!keys_.empty()) return true;
-    // Keys already typed come first: what they would replace is not drawn.
-    if (readInput(0)) decodeAvailable(false);
-    if (!keys_.empty()) return true;
-    if (needsPresent()) present();
-    if (timeoutMs > 0 && readInput(timeoutMs)) decodeAvailable(false);
+    bool looked = false;
+    if (needsPresent()) {
+        // Keys already typed come first: what they would replace is not drawn.
+        if (readInput(0)) decodeAvailable(false);
+        if (!keys_.empty()) return true;
+        looked = true;
+        present();
+    }
+    // With nothing to draw the wait itself is the look for typed keys.
+    if ((timeoutMs > 0 || !looked) && readInput(std::max(timeoutMs, 0))) decodeAvailable(false);
     return !keys_.empty();
 }
 
