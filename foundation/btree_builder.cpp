@@ -1,7 +1,6 @@
 #include "foundation/btree_builder.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +12,8 @@
 
 #include "foundation/btree_page.h"
 #include "foundation/little_endian.h"
+#include "foundation/memory.h"
+#include "foundation/order_sort.h"
 #include "foundation/shared_file.h"
 
 using namespace btree_page;
@@ -21,6 +22,17 @@ namespace {
 
 // Pages formatted and written at a time.
 constexpr size_t kPagesPerWrite = 64;
+// How far ahead entries (and what leads to them) are fetched where they are
+// visited in an order of their own rather than as they lie.
+constexpr size_t kFetchAhead = 32;
+// Entries are copied sixteen bytes at a time: behind every store and page buffer
+// lies room for what a copy reads or writes past an entry's end.
+constexpr size_t kCopySlack = 16;
+
+// Copies n bytes sixteen at a time, reading and writing up to 15 bytes past them.
+inline void copyWithSlack(uint8_t* to, const uint8_t* from, size_t n) {
+    for (size_t i = 0; i < n; i += 16) std::memcpy(to + i, from + i, 16);
+}
 
 // The number of ranks before `rank` in an ascending array, by a bisection whose
 // steps are selects rather than branches (they would be mispredicted half the time).
@@ -36,22 +48,21 @@ int ranksBefore(const std::vector<uint32_t>& ranks, uint32_t rank) {
     return int(base - ranks.data()) + (*base < rank ? 1 : 0);
 }
 
-void adviseLargePages(void* start, size_t bytes) {
-    constexpr uintptr_t kPage = 4096;
-    if (bytes < (size_t(2) << 20)) return;
-    const uintptr_t from = reinterpret_cast<uintptr_t>(start) & ~(kPage - 1);
-    const uintptr_t to = (reinterpret_cast<uintptr_t>(start) + bytes) & ~(kPage - 1);
-    if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-}
-
-// A fresh vector of n items on large pages where the system has them.
+// An empty vector with room for n items, on large pages where the system has them.
 template <typename T>
-void sizeOnLargePages(std::vector<T>& v, size_t n) {
+void reserveOnLargePages(std::vector<T>& v, size_t n) {
+    v.clear();
     if (v.capacity() < n) {
         std::vector<T>().swap(v);
         v.reserve(n);
         adviseLargePages(v.data(), n * sizeof(T));
     }
+}
+
+// A fresh vector of n items on large pages where the system has them.
+template <typename T>
+void sizeOnLargePages(std::vector<T>& v, size_t n) {
+    reserveOnLargePages(v, n);
     v.resize(n);
 }
 
@@ -125,48 +136,19 @@ void BtreeBuilder::add(const BtreeEntry& entry) {
 
 namespace {
 
-// Sorts by order number, eleven bits of the number at a time from the lowest,
-// passing over the digits in which all numbers agree. Equal numbers end up in
-// the reverse of the order they came in.
-constexpr int kDigitBits = 11;
-constexpr int kDigits = (64 + kDigitBits - 1) / kDigitBits;
-constexpr size_t kDigitValues = size_t(1) << kDigitBits;
-
-inline size_t digitOf(uint64_t order, int digit) { return size_t(order >> (kDigitBits * digit)) & (kDigitValues - 1); }
-
-template <typename Item>
-void sortByOrderLatestFirst(std::vector<Item>& items) {
-    const size_t count = items.size();
-    uint64_t all = ~uint64_t(0), any = 0;
-    for (const Item& item : items) {
-        all &= item.order;
-        any |= item.order;
+// Whether n bytes are equal, eight at a time: keys are short, and a call to
+// memcmp for each would cost more than the comparing.
+inline bool equalBytes(const uint8_t* a, const uint8_t* b, size_t n) {
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y) return false;
     }
-    const uint64_t varying = count ? all ^ any : 0;  // the bits in which some numbers differ
-    std::vector<uint32_t> counts;
-    std::vector<Item> other;
-    bool reversed = false;
-    for (int d = 0; d < kDigits; ++d) {
-        if (digitOf(varying, d) == 0) continue;
-        counts.assign(kDigitValues, 0);
-        for (const Item& item : items) ++counts[digitOf(item.order, d)];
-        uint32_t start = 0;
-        for (uint32_t& n : counts) {
-            const uint32_t here = n;
-            n = start;
-            start += here;
-        }
-        sizeOnLargePages(other, count);
-        // The first pass takes the items from the last; every pass keeps the order it finds.
-        if (!reversed) {
-            for (size_t k = count; k-- > 0;) other[counts[digitOf(items[k].order, d)]++] = items[k];
-            reversed = true;
-        } else {
-            for (const Item& item : items) other[counts[digitOf(item.order, d)]++] = item;
-        }
-        items.swap(other);
-    }
-    if (!reversed) std::reverse(items.begin(), items.end());
+    for (; i < n; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
 }
 
 }  // namespace
@@ -191,15 +173,12 @@ void forEachTie(Item* items, size_t count, const Work& work) {
 
 }  // namespace
 
-// Sorts the entries by (key, later insertion first): by the numbers for the
-// first 8 key bytes, then each run of equal numbers by the next 8 bytes, and
-// so on; the comparison only orders what the numbers leave tied.
-void BtreeBuilder::sortForRanks(std::vector<RankItem>& items) const {
-    sortByOrderLatestFirst(items);
-    forEachTie(items.data(), items.size(), [&](RankItem* run, size_t count) {
-        if (order_.key) sortTies(run, count, 8);
-        else sortByComparison(run, count);
-    });
+// A run of entries whose numbers for the first 8 key bytes agree, put in order
+// by the next 8 bytes, and so on; the comparison only orders what the numbers
+// leave tied.
+void BtreeBuilder::sortRun(RankItem* run, size_t count) const {
+    if (order_.key) sortTies(run, count, 8);
+    else sortByComparison(run, count);
 }
 
 void BtreeBuilder::sortByComparison(RankItem* first, size_t count) const {
@@ -214,13 +193,17 @@ void BtreeBuilder::sortByComparison(RankItem* first, size_t count) const {
 void BtreeBuilder::sortTies(RankItem* run, size_t count, size_t offset) const {
     size_t longest = 0;
     bool sameLength = true;
-    const size_t firstLength = keyOf(run[0].entry).keyLength;
+    bool sameBytes = true;
+    const BtreeKey first = keyOf(run[0].entry);
     for (size_t k = 0; k < count; ++k) {
-        const size_t length = keyOf(run[k].entry).keyLength;
-        longest = std::max(longest, length);
-        sameLength = sameLength && length == firstLength;
+        const BtreeKey key = keyOf(run[k].entry);
+        longest = std::max<size_t>(longest, key.keyLength);
+        sameLength = sameLength && key.keyLength == first.keyLength;
+        sameBytes = sameBytes && sameLength && equalBytes(key.bytes, first.bytes, first.keyLength);
     }
-    const bool byData = offset >= longest;
+    // Keys of the same bytes agree at every offset (a sysop listed for several
+    // nodes): only their data is left to order them.
+    const bool byData = offset >= longest || sameBytes;
     if (byData && (!sameLength || !order_.data)) {
         sortByComparison(run, count);
         return;
@@ -245,37 +228,57 @@ void BtreeBuilder::sortTies(RankItem* run, size_t count, size_t offset) const {
 // entries, so that nothing but the entries is held while they come.
 void BtreeBuilder::rank() {
     const size_t count = entries_;
+    // Filled as they are made rather than cleared first: the tables are large.
     std::vector<RankItem> items;
-    sizeOnLargePages(items, count);
-    std::vector<uint16_t> sizeOf(count);
-    storedAt_.resize(count);
+    reserveOnLargePages(items, count);
+    reserveOnLargePages(storedAt_, count);
     for (size_t k = 0, at = 0; k < count; ++k) {
         const uint8_t* stored = store_.data() + at;
-        storedAt_[k] = uint32_t(at);
-        sizeOf[k] = uint16_t(kBtreeEntryHead + stored[0] + stored[1]);
-        items[k] = RankItem{order_.key ? order_.key(BtreeKey{stored + 2, stored[0], stored[1]}, 0) : 0, uint32_t(k)};
+        storedAt_.push_back(uint32_t(at));
+        items.push_back(
+            RankItem{order_.key ? order_.key(BtreeKey{stored + 2, stored[0], stored[1]}, 0) : 0, uint32_t(k)});
         at += size_t(2) + stored[0] + stored[1];
     }
-    sortForRanks(items);
-    // From here on storedAt_ and sizeOf_ go by rank.
-    std::vector<uint32_t> storedAt;
-    storedAt.swap(storedAt_);
-    storedAt_.reserve(count);
+    {
+        std::vector<RankItem> scratch;
+        sizeOnLargePages(scratch, count);
+        order_sort::sortLatestFirst(items.data(), scratch.data(), count, true);
+    }
+    // Runs of equal numbers are put in order when they are reached, the entries
+    // fetched well ahead in two steps (where each is stored, then its bytes),
+    // since rank order takes them from all over the store. From here on
+    // storedAt_ and sizeOf_ go by rank. The copies that lay out the pages read
+    // a little past the last entry.
+    store_.resize(store_.size() + kCopySlack, 0);
+    const std::vector<uint32_t>& storedAt = storedAt_;
+    std::vector<uint32_t> rankedAt;
+    rankedAt.reserve(count);
     sizeOf_.clear();
     sizeOf_.reserve(count);
     rankOf_.assign(count, UINT32_MAX);
+    const uint8_t* store = store_.data();
+    size_t runEnd = 0;
     for (size_t k = 0; k < count; ++k) {
-        const uint32_t entry = items[k].entry;
-        // Equal entries come latest first: the earliest is the last of its run.
-        if (!duplicates_ && k + 1 < count && items[k].order == items[k + 1].order) {
-            const uint8_t* a = store_.data() + storedAt[entry];
-            const uint8_t* b = store_.data() + storedAt[items[k + 1].entry];
-            if (compare_(BtreeKey{a + 2, a[0], a[1]}, BtreeKey{b + 2, b[0], b[1]}) == 0) continue;
+        if (k + 2 * kFetchAhead < count) __builtin_prefetch(&storedAt[items[k + 2 * kFetchAhead].entry]);
+        if (k + kFetchAhead < count) __builtin_prefetch(store + storedAt[items[k + kFetchAhead].entry]);
+        if (k == runEnd) {
+            while (++runEnd < count && items[runEnd].order == items[k].order) {
+            }
+            if (runEnd - k > 1) sortRun(items.data() + k, runEnd - k);
         }
-        rankOf_[entry] = uint32_t(storedAt_.size());
-        storedAt_.push_back(storedAt[entry]);
-        sizeOf_.push_back(sizeOf[entry]);
+        const uint32_t entry = items[k].entry;
+        const uint8_t* stored = store + storedAt[entry];
+        // Equal entries come latest first: the earliest is the last of its run.
+        if (!duplicates_ && k + 1 < runEnd) {
+            const uint8_t* next = store + storedAt[items[k + 1].entry];
+            if (compare_(BtreeKey{stored + 2, stored[0], stored[1]}, BtreeKey{next + 2, next[0], next[1]}) == 0)
+                continue;
+        }
+        rankOf_[entry] = uint32_t(rankedAt.size());
+        rankedAt.push_back(storedAt[entry]);
+        sizeOf_.push_back(uint16_t(kBtreeEntryHead + stored[0] + stored[1]));
     }
+    storedAt_.swap(rankedAt);
     childOf_.assign(storedAt_.size(), -1);
 }
 
@@ -463,8 +466,21 @@ int BtreeBuilder::finish() {
     slotPage_.assign(1, 0);
     inserted_.assign(storedAt_.size() / 64 + 1, 0);
     height_ = 1;
-    for (uint32_t r : rankOf_)
+    // Insertion order visits the leaves all over: the slots, sizes and bits of
+    // the ranks to come are fetched ahead.
+    const size_t inserts = rankOf_.size();
+    for (size_t k = 0; k < inserts; ++k) {
+        if (k + kFetchAhead < inserts) {
+            const uint32_t ahead = rankOf_[k + kFetchAhead];
+            if (ahead != UINT32_MAX) {
+                __builtin_prefetch(&slotOf_[ahead]);
+                __builtin_prefetch(&sizeOf_[ahead]);
+                __builtin_prefetch(&inserted_[ahead / 64]);
+            }
+        }
+        const uint32_t r = rankOf_[k];
         if (r != UINT32_MAX && !insertRank(r)) return 0;
+    }
     if (int64_t(pages_.size() - 1) * kBtreePageStride > INT32_MAX - kFirstPagePosition) {
         fail(kBtreeWriteError, long(INT32_MAX));
         return 0;
@@ -502,47 +518,62 @@ void BtreeBuilder::releaseTables() {
     entries_ = 0;
 }
 
-// A page's bytes from the ranks of its entries in order.
-void BtreeBuilder::formatPage(const Page& page, int32_t number, const std::vector<uint32_t>& ranks, uint8_t* out) const {
-    std::memset(out, 0, kBtreePageSize);
+// A page's bytes from the ranks of its entries in order. `out` has kCopySlack
+// bytes of room behind the page. The entries of ranks [fetchFrom, fetchTo),
+// those of the page to come, are fetched one for each entry formatted.
+void BtreeBuilder::formatPage(const Page& page, int32_t number, const std::vector<uint32_t>& ranks, uint8_t* out,
+                              uint32_t fetchFrom, uint32_t fetchTo) const {
     le::put32(out, uint32_t(positionOf(number)));
     setPageUsed(out, page.used);
     le::put32(out + kPageLeftmost, uint32_t(positionOf(page.leftmost)));
     uint8_t* at = entryAt(out, 0);
-    const size_t count = ranks.size();
-    for (size_t k = 0; k < count; ++k) {
-        // The entries lie in insertion order: fetch a few ahead.
-        if (k + 4 < count) __builtin_prefetch(store_.data() + storedAt_[ranks[k + 4]]);
-        const uint32_t r = ranks[k];
+    uint32_t fetch = fetchFrom;
+    for (const uint32_t r : ranks) {
+        if (fetch < fetchTo) __builtin_prefetch(store_.data() + storedAt_[fetch++]);
         const uint8_t* stored = store_.data() + storedAt_[r];
         le::put32(at, uint32_t(positionOf(childOf_[r])));
         const size_t bytes = size_t(2) + stored[0] + stored[1];
-        std::memcpy(at + 4, stored, bytes);
+        copyWithSlack(at + 4, stored, bytes);
         at += 4 + bytes;
     }
+    for (; fetch < fetchTo; ++fetch) __builtin_prefetch(store_.data() + storedAt_[fetch]);
+    // What the last copy wrote past the entries, and the rest of the page, is zero.
+    std::memset(at, 0, size_t(out + kBtreePageSize - at));
 }
 
-// The root area, then every other page behind the 11 zero bytes that come before
-// each, a run of pages per write.
 bool BtreeBuilder::writeTree() {
+    // Pages go out by number, and a leaf's entries lie wherever they came:
+    // while a page is formatted the entries of the next leaf are fetched, and
+    // where they lie for the leaf after it.
     auto format = [&](int32_t number, uint8_t* out) {
+        uint32_t fetchFrom = 0, fetchTo = 0;
+        const size_t next = size_t(number) + 1;
+        if (next < pages_.size() && pages_[next].leaf) {
+            fetchFrom = pages_[next].from;
+            fetchTo = std::min<uint32_t>(pages_[next].to, uint32_t(storedAt_.size()));
+        }
+        if (next + 1 < pages_.size() && pages_[next + 1].leaf)
+            for (uint32_t r = pages_[next + 1].from; r < pages_[next + 1].to && r < storedAt_.size(); r += 16) {
+                __builtin_prefetch(&storedAt_[r]);
+                __builtin_prefetch(&childOf_[r]);
+            }
         const Page& page = pages_[size_t(number)];
         if (!page.leaf) {
-            formatPage(page, number, page.ranks, out);
+            formatPage(page, number, page.ranks, out, fetchFrom, fetchTo);
             return;
         }
         leafRanks(page, scratch_);
-        formatPage(page, number, scratch_, out);
+        formatPage(page, number, scratch_, out, fetchFrom, fetchTo);
     };
-    uint8_t rootArea[kBtreeRootAreaSize];
+    uint8_t rootArea[kBtreeRootAreaSize + kCopySlack];
     format(0, rootArea);
     le::put32(rootArea + kRootFreeHead, uint32_t(-1));
     le::put16(rootArea + kRootHeight, uint16_t(height_));
-    if (!writeFullyAt(fd_, kBtreeHeaderSize, rootArea, sizeof rootArea)) {
+    if (!writeFullyAt(fd_, kBtreeHeaderSize, rootArea, kBtreeRootAreaSize)) {
         fail(kBtreeWriteError, kBtreeHeaderSize);
         return false;
     }
-    std::vector<uint8_t> run(kPagesPerWrite * kBtreePageStride);
+    std::vector<uint8_t> run(kPagesPerWrite * kBtreePageStride + kCopySlack);
     for (size_t first = 1; first < pages_.size(); first += kPagesPerWrite) {
         const size_t count = std::min(kPagesPerWrite, pages_.size() - first);
         for (size_t k = 0; k < count; ++k) {

@@ -81,7 +81,7 @@ private:
         uint64_t order;  // the entry's number for its first 8 key bytes, 0 without order numbers
         uint32_t entry;  // its insertion number
     };
-    void sortForRanks(std::vector<RankItem>& items) const;
+    void sortRun(RankItem* run, size_t count) const;
     void sortTies(RankItem* run, size_t count, size_t offset) const;
     void sortByComparison(RankItem* first, size_t count) const;
     BtreeKey keyOf(uint32_t entry) const;
@@ -94,7 +94,8 @@ private:
     int32_t newPage(bool leaf);
     int32_t splitRoot(uint32_t up);
     bool writeTree();
-    void formatPage(const Page& page, int32_t number, const std::vector<uint32_t>& ranks, uint8_t* out) const;
+    void formatPage(const Page& page, int32_t number, const std::vector<uint32_t>& ranks, uint8_t* out,
+                    uint32_t fetchFrom, uint32_t fetchTo) const;
     void fail(int code, long record);
     void closeFile();
     void releaseTables();
@@ -106,7 +107,9 @@ private:
     BtreeOrder order_;
     int height_ = 1;
 
-    // The entries in the order they came: key and data lengths, then the bytes.
+    // The entries in the order they came: key and data lengths, then the
+    // bytes; once they are ranked, a few zero bytes behind the last one for the
+    // copies that read past it.
     std::vector<uint8_t> store_;
     size_t entries_ = 0;
     // Where each entry is stored and its size in a page, by rank once the

@@ -31,12 +31,34 @@ int throughBuffer(MsgBase& base, const MsgHeader& message, Operation operation) 
 
 }  // namespace
 
+// Field by field instead of from a fresh header: the strings and lists keep
+// their storage for the next read to fill (a list page reads one header after
+// the other into the same buffer), and `derived` and rawText are not moved out
+// and back. A field added to MsgHeader is added here.
 void clearHeader(MsgHeader& h) {
-    DerivedFields derived = std::move(h.derived);
-    std::string rawText = std::move(h.rawText);
-    h = MsgHeader{};
-    h.derived = std::move(derived);
-    h.rawText = std::move(rawText);
+    h.from.clear();
+    h.to.clear();
+    h.subject.clear();
+    h.orig = FtnAddress{};
+    h.dest = FtnAddress{};
+    h.written = DateTime{};
+    h.arrived = DateTime{};
+    h.arrivedValid = 0;
+    h.attributes = 0;
+    h.timesRead = 0;
+    h.cost = 0;
+    h.replyTo = 0;
+    std::fill(std::begin(h.replies), std::end(h.replies), 0);
+    h.nextReplyPos = 0;
+    h.number = 0;
+    h.relNumber = 0;
+    h.toHash = 0;
+    h.textSize = 0;
+    h.controlLines.clear();
+    h.rfcLines.clear();
+    h.bodyLines.clear();
+    h.rawControl.clear();
+    h.readError = 0;
 }
 
 int writeMessage(MsgBase& base, const MsgHeader& message, int replace) {
@@ -174,6 +196,8 @@ int MsgBase::failAt(int32_t error, const std::string& path, int errnoValue) {
     errorDetail = path + ": " + std::strerror(errnoValue);
     return 0;
 }
+
+int MsgBase::openForOnePass() { return open(); }
 
 int MsgBase::scanCounts(int* lastRead, int* messageCount) {
     int opened = open();

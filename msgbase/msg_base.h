@@ -184,6 +184,13 @@ public:
     virtual int lockBase(int on);  // default: 0
     virtual int scanCounts(int* lastRead, int* count);
     virtual int open() = 0;
+    // Opens the base for one pass that reads each message in turn (its header
+    // or all of it) and keeps no relative number beyond the pass (a search
+    // that tags its hits by absolute number). A format may then number what it
+    // lists before the checks that reading a message makes anyway: a listed
+    // entry that turns out not to be a message fails its read, and count() may
+    // include it. The default is open().
+    virtual int openForOnePass();
     virtual void close() = 0;
     virtual int setAreaKind(int kind);
     virtual int uidToRel(int uid) = 0;

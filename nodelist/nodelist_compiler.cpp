@@ -10,8 +10,13 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "foundation/btree_builder.h"
 #include "foundation/btree_index.h"
+#include "foundation/memory.h"
 #include "foundation/paths.h"
 #include "foundation/shared_file.h"
 #include "foundation/text_utils.h"
@@ -26,6 +31,12 @@ constexpr const char* kCopyright = "Copyright (c) the Lectern authors. All right
 constexpr size_t kReadBlock = size_t(1) << 16;
 // Fewer bytes than a node line of the lists seen in use ever has.
 constexpr uint64_t kShortestNodeLine = 32;
+// The room held for the entry stores (about one and a half times the bytes of
+// the lists, most of it never touched) and the tables the indexes are built
+// with (about one time more at their largest): the heap is made ready on large
+// pages for that much. Tables made one after another touch fresh memory all
+// along, and on large pages that costs a five-hundredth of the page faults.
+constexpr uint64_t kHeapPerListByte = 4;
 
 // A file opened for writing from its start without cutting it short.
 std::FILE* openForRewrite(const std::string& name) {
@@ -40,17 +51,60 @@ std::FILE* openForRewrite(const std::string& name) {
 // a byte equal to '_' gets '_' ^ ' ' added by exclusive or, no other byte does.
 inline void copyBlanked(char* to, const char* from, size_t n) {
     constexpr uint64_t kOnes = 0x0101010101010101ull;
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
+    auto copyWord = [&](size_t at) {
         uint64_t word;
-        std::memcpy(&word, from + i, sizeof word);
+        std::memcpy(&word, from + at, sizeof word);
         const uint64_t x = word ^ (uint64_t('_') * kOnes);  // zero where the byte is '_'
         const uint64_t low7 = 0x7F * kOnes;
         const uint64_t zero = ~(((x & low7) + low7) | x | low7);  // 0x80 in those bytes only
         word ^= (zero >> 7) * uint64_t('_' ^ ' ');
-        std::memcpy(to + i, &word, sizeof word);
+        std::memcpy(to + at, &word, sizeof word);
+    };
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) copyWord(i);
+    if (i == n) return;
+    // The rest as the last eight bytes, overlapping what is done (the same bytes again).
+    if (n >= 8) {
+        copyWord(n - 8);
+        return;
     }
     for (; i < n; ++i) to[i] = from[i] == '_' ? ' ' : from[i];
+}
+
+// The first line feed or NUL in the n bytes, null when there is none; sixteen
+// bytes at a time. A line is looked through once for both.
+inline const char* lineFeedOrNul(const char* text, size_t n) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i lineFeed = _mm_set1_epi8('\n'), nul = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+        const unsigned hits =
+            unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, lineFeed), _mm_cmpeq_epi8(bytes, nul))));
+        if (hits) return text + i + __builtin_ctz(hits);
+    }
+#endif
+    for (; i < n; ++i)
+        if (text[i] == '\n' || text[i] == '\0') return text + i;
+    return nullptr;
+}
+
+// Where the last blank or underscore of the n bytes is, n when there is none;
+// sixteen bytes at a time from the end.
+inline size_t lastBlank(const char* text, size_t n) {
+    size_t i = n;
+#if defined(__SSE2__)
+    const __m128i blank = _mm_set1_epi8(' '), underscore = _mm_set1_epi8('_');
+    for (; i >= 16; i -= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i - 16));
+        const unsigned hits = unsigned(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, blank), _mm_cmpeq_epi8(bytes, underscore))));
+        if (hits) return i - 16 + size_t(31 - __builtin_clz(hits));
+    }
+#endif
+    while (i-- > 0)
+        if (text[i] == ' ' || text[i] == '_') return i;
+    return n;
 }
 
 // The name key of a sysop field as written in the nodelist: underscores become
@@ -61,12 +115,7 @@ void putNameKey(std::string_view sysop, BtreeEntry& entry) {
     const char* name = sysop.data();
     const size_t n = std::min(sysop.size(), size_t(kBtreeEntryBytes) - 1);  // the line limit keeps it below that
     char* key = reinterpret_cast<char*>(entry.bytes);
-    size_t blank = n;
-    for (size_t i = n; i-- > 0;)
-        if (name[i] == ' ' || name[i] == '_') {
-            blank = i;
-            break;
-        }
+    const size_t blank = lastBlank(name, n);
     size_t length = n;
     if (blank == n) {
         copyBlanked(key, name, n);
@@ -99,6 +148,7 @@ public:
         addresses_.setCompare(compareAddressForWriting, {orderAddressKey, nullptr});
         names_.setCompare(compareNameForWriting, {orderNameKey, orderNameData});
         filtering_ = !config_.includes.empty() || !config_.excludes.empty();
+        reserveLargePageHeap(kHeapPerListByte * listBytes());
 
         for (size_t k = 0; k < config_.nodelists.size(); ++k) {
             // Every configured nodelist gets its nodelist.len entry, opened or not,
@@ -125,6 +175,16 @@ public:
     }
 
 private:
+    // The bytes of the configured lists there are: what the tables grow with.
+    uint64_t listBytes() const {
+        uint64_t total = 0;
+        struct stat st {};
+        for (const NodelistSource& source : config_.nodelists)
+            if (!source.path.empty() && ::stat(source.path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+                total += uint64_t(st.st_size);
+        return total;
+    }
+
     void compileOne(const NodelistSource& source, uint16_t listNumber) {
         std::fprintf(out_, "Compiling %s... ", source.path.c_str());
         std::fflush(out_);
@@ -153,7 +213,12 @@ private:
         bool atEnd = false;
         for (;;) {
             const char* data = buffer_.data();
-            const void* newline = std::memchr(data + begin, '\n', end - begin);
+            const char* newline = lineFeedOrNul(data + begin, end - begin);
+            const char* nul = nullptr;  // the first NUL of the line, if it has one
+            if (newline && *newline == '\0') {
+                nul = newline;
+                newline = static_cast<const char*>(std::memchr(nul, '\n', size_t(data + end - nul)));
+            }
             if (!newline && !atEnd) {
                 std::memmove(buffer_.data(), data + begin, end - begin);
                 end -= begin;
@@ -166,7 +231,7 @@ private:
                 continue;
             }
             if (!newline && begin == end) break;
-            const size_t lineEnd = newline ? size_t(static_cast<const char*>(newline) - data) + 1 : end;
+            const size_t lineEnd = newline ? size_t(newline - data) + 1 : end;
             const uint64_t lineStart = position;
             position += lineEnd - begin;
             // The percentage changes only at known positions: work it out there.
@@ -184,8 +249,7 @@ private:
             while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
             // What a C line buffer would see: up to the first NUL, at most the line limit.
             line = line.substr(0, kNodelistLineLimit);
-            if (const void* nul = std::memchr(line.data(), '\0', line.size()))
-                line = line.substr(0, size_t(static_cast<const char*>(nul) - line.data()));
+            if (nul && size_t(nul - line.data()) < line.size()) line = line.substr(0, size_t(nul - line.data()));
             if (!parser.parseLine(line, node)) continue;
             store(node, listNumber, lineStart);
         }

@@ -1,9 +1,11 @@
 // A search over many areas in mixed formats (the scan benchmark's areas):
 // a text search against `grep -c -F` of the same word over the files that
 // hold the message texts, and a sender search against reading the files that
-// hold the headers once.
+// hold the headers once. Each is run in pairs with its baseline, A B A B ...,
+// and the sender search also over the areas of each format alone, to show
+// which format carries its ratio.
 //
-//   bench_search [areas [messages per area]]    default 2000 areas, 250 each
+//   bench_search [areas [messages per area [pairs]]]    default 2000 areas, 250 each, 5 pairs
 
 #include <dirent.h>
 
@@ -44,6 +46,13 @@ void areaFiles(const AreaDef& area, bool text, std::vector<std::string>& files, 
     }
 }
 
+std::vector<std::string> filesOf(const std::vector<AreaDef>& table, bool text) {
+    std::vector<std::string> files;
+    bool hudsonListed = false;
+    for (const AreaDef& a : table) areaFiles(a, text, files, hudsonListed);
+    return files;
+}
+
 class QuietHost : public SearchHost {
 public:
     void baseError(const AreaDef& area, int32_t error) override {
@@ -51,7 +60,11 @@ public:
     }
 };
 
-long searchAll(std::vector<AreaDef>& table, const Settings& settings, const SearchCriterion& criterion, long& scanned) {
+struct SearchCounts {
+    long scanned = 0, found = 0;
+};
+
+SearchCounts searchAll(std::vector<AreaDef>& table, const Settings& settings, const SearchCriterion& criterion) {
     SearchState state;
     state.sets.push_back(SearchSet{criterion});
     state.options.scope = ScopeAllAreas;
@@ -62,50 +75,60 @@ long searchAll(std::vector<AreaDef>& table, const Settings& settings, const Sear
     QuietHost host;
     const SearchOutcome outcome = runSearch(state, world, host, ReaderPlace{0, nullptr, 0});
     if (outcome.end != SearchEnd::Finished) std::abort();
-    scanned = state.progress.scanned;
-    return state.progress.found;
+    return {state.progress.scanned, state.progress.found};
 }
+
+// Nothing matches either word, so both sides read everything.
+const SearchCriterion kTextCriterion{"needle", SearchBody | SearchKludges};
+const SearchCriterion kSenderCriterion{"Sender 99999", SearchSender};
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const int areaCount = argc > 1 ? std::atoi(argv[1]) : 2000;
     const int perArea = argc > 2 ? std::atoi(argv[2]) : 250;
+    const int pairs = argc > 3 ? std::atoi(argv[3]) : 5;
     const std::string dir = bench::makeTempDir("lectrn-bench-search");
     Settings settings;
     std::vector<AreaDef> table = bench::buildAreas(dir, settings, areaCount, perArea);
 
-    std::vector<std::string> textFiles, headerFiles;
-    bool hudsonText = false, hudsonHeaders = false;
-    for (const AreaDef& a : table) {
-        areaFiles(a, true, textFiles, hudsonText);
-        areaFiles(a, false, headerFiles, hudsonHeaders);
-    }
     const std::string list = dir + "/text-files";
     FILE* f = std::fopen(list.c_str(), "w");
     if (!f) std::abort();
-    for (const std::string& name : textFiles) std::fprintf(f, "%s\n", name.c_str());
+    for (const std::string& name : filesOf(table, true)) std::fprintf(f, "%s\n", name.c_str());
     std::fclose(f);
     const std::string grep = "xargs -d '\\n' -a '" + list + "' grep -c -F needle > /dev/null";
 
-    // Nothing matches, so both sides read everything.
-    long scanned = 0, found = 0;
     volatile size_t sink = 0;
-    const double grepTime = bench::bestOf(3, [&] { sink = sink + size_t(std::system(grep.c_str())); });
-    const double textTime = bench::bestOf(3, [&] {
-        found = searchAll(table, settings, SearchCriterion{"needle", SearchBody | SearchKludges}, scanned);
-    });
-    std::printf("grep -c -F over the text files: %.4f s\n", grepTime);
-    std::printf("body text search: %.4f s  ratio %.2f (goal <= 2), %ld scanned, %ld found\n", textTime,
-                textTime / grepTime, scanned, found);
+    SearchCounts counts;
+    const bench::PairedTimes text = bench::paired(
+        pairs, [&] { counts = searchAll(table, settings, kTextCriterion); },
+        [&] { sink = sink + size_t(std::system(grep.c_str())); });
+    bench::printPaired("body text search against grep -c -F over the text files", text, "<= 2");
+    std::printf("  %ld scanned, %ld found\n", counts.scanned, counts.found);
 
-    const double readTime = bench::bestOf(3, [&] { sink = sink + bench::catFiles(headerFiles); });
-    const double senderTime = bench::bestOf(3, [&] {
-        found = searchAll(table, settings, SearchCriterion{"Sender 99999", SearchSender}, scanned);
-    });
-    std::printf("reading the header files once: %.4f s\n", readTime);
-    std::printf("sender search: %.4f s  ratio %.2f (goal <= 2), %ld scanned, %ld found\n", senderTime,
-                senderTime / readTime, scanned, found);
+    const std::vector<std::string> headerFiles = filesOf(table, false);
+    const bench::PairedTimes sender = bench::paired(
+        pairs, [&] { counts = searchAll(table, settings, kSenderCriterion); },
+        [&] { sink = sink + bench::catFiles(headerFiles); });
+    bench::printPaired("sender search against reading the header files once", sender, "<= 2");
+    std::printf("  %ld scanned, %ld found\n", counts.scanned, counts.found);
+
+    static constexpr struct {
+        int format;
+        const char* name;
+    } kFormats[] = {{FormatJam, "  JAM"}, {FormatSquish, "  Squish"}, {FormatFido, "  *.msg"}, {FormatHudson, "  Hudson"}};
+    std::printf("sender search by format:\n");
+    for (const auto& [format, name] : kFormats) {
+        std::vector<AreaDef> only;
+        for (const AreaDef& a : table)
+            if (a.format() == format) only.push_back(a);
+        const std::vector<std::string> files = filesOf(only, false);
+        const bench::PairedTimes split = bench::paired(
+            pairs, [&] { counts = searchAll(only, settings, kSenderCriterion); },
+            [&] { sink = sink + bench::catFiles(files); });
+        bench::printPaired(name, split, "-");
+    }
     bench::removeTree(dir);
     return 0;
 }

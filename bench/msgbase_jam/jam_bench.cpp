@@ -51,43 +51,39 @@ void buildBase(const std::string& path, int n) {
     }
 }
 
-// Opening the base and reading one page of headers, and the raw read of .jdx,
-// timed in turn (the machine's speed drifts less between two neighbours than
-// over a whole series): the best of each and the median of the pairs' ratios.
-struct PageTimes {
-    double open = 1e30, page = 1e30, both = 1e30, raw = 1e30, medianRatio = 0;
-};
-
-PageTimes openAndReadPage(const std::string& path, int rounds) {
-    using Clock = std::chrono::steady_clock;
-    auto since = [](Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); };
-    PageTimes t;
-    std::vector<double> ratios;
-    for (int i = 0; i < rounds; ++i) {
-        auto start = Clock::now();
-        double opened;
-        {
-            JamBase base(path, 1);
-            if (base.open() != 1) std::abort();
-            opened = since(start);
-            int first = base.count() / 2;
-            for (int rel = first; rel < first + kPage; ++rel) {
-                if (base.select(rel) != 1 || base.read(ReadHeader) != 1) std::abort();
-            }
-        }
-        const double both = since(start);
-        start = Clock::now();
-        bench::catFiles({path + ".jdx"});
-        const double raw = since(start);
-        t.open = std::min(t.open, opened);
-        t.page = std::min(t.page, both - opened);
-        t.both = std::min(t.both, both);
-        t.raw = std::min(t.raw, raw);
-        ratios.push_back(both / raw);
+// Opening the base and reading one page of headers against the raw read of
+// .jdx, run in turn (the machine's speed drifts less between two neighbours than
+// over a whole series), the ratio taken within each pair. Five runs of 300
+// pairs: each run's median ratio, and the median of those with its range.
+void openAndReadPage(const std::string& path) {
+    constexpr int kRuns = 5, kPairs = 300;
+    std::vector<double> runMedians, opens, pages;
+    bench::PairedTimes last;
+    for (int run = 0; run < kRuns; ++run) {
+        last = bench::paired(
+            kPairs,
+            [&] {
+                const auto start = std::chrono::steady_clock::now();
+                JamBase base(path, 1);
+                if (base.open() != 1) std::abort();
+                const auto opened = std::chrono::steady_clock::now();
+                int first = base.count() / 2;
+                for (int rel = first; rel < first + kPage; ++rel) {
+                    if (base.select(rel) != 1 || base.read(ReadHeader) != 1) std::abort();
+                }
+                opens.push_back(std::chrono::duration<double>(opened - start).count());
+                pages.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - opened).count());
+            },
+            [&] { bench::catFiles({path + ".jdx"}); });
+        runMedians.push_back(last.ratio.median);
+        std::printf("  run %d: median ratio %.2f (%.2f-%.2f)\n", run + 1, last.ratio.median, last.ratio.min,
+                    last.ratio.max);
     }
-    std::sort(ratios.begin(), ratios.end());
-    t.medianRatio = ratios[ratios.size() / 2];
-    return t;
+    const bench::Spread ratio = bench::spreadOf(runMedians);
+    std::printf("open 100000 messages (30%% deleted) + one page of %d headers: %.3f ms (open %.3f, page %.3f);"
+                " read .jdx: %.3f ms; median of %d runs of %d pairs %.2f (%.2f-%.2f), goal <= 2\n",
+                kPage, last.a.median * 1e3, bench::spreadOf(opens).median * 1e3, bench::spreadOf(pages).median * 1e3,
+                last.b.median * 1e3, kRuns, kPairs, ratio.median, ratio.min, ratio.max);
 }
 
 double hashScanPerMessage(const std::string& path) {
@@ -115,10 +111,7 @@ int main() {
     }
     const std::string& big = paths[2];
 
-    const PageTimes t = openAndReadPage(big, 300);
-    std::printf("open 100000 messages (30%% deleted) + one page of %d headers: %.3f ms (open %.3f, page %.3f);"
-                " read .jdx: %.3f ms; ratio of the best %.2f, median ratio %.2f (goal <= 2)\n",
-                kPage, t.both * 1e3, t.open * 1e3, t.page * 1e3, t.raw * 1e3, t.both / t.raw, t.medianRatio);
+    openAndReadPage(big);
 
     double perMessage[3];
     for (int i = 0; i < 3; ++i) {

@@ -4,11 +4,13 @@
 // the ratio is taken pair by pair; at the list's own size and at ten times it
 // (ten copies, each in zones of its own), the first pairs cold (the list
 // dropped from the page cache before each program). The reading of the same
-// bytes with read() is shown as the floor.
+// bytes with read() is shown as the floor, and the CPU time of both programs
+// (user and system) beside their wall time.
 
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,8 +46,13 @@ std::string onPath(const std::string& name) {
     return {};
 }
 
-// Wall time of one run of the program in ms, its output thrown away; -1 on failure.
-double timeRun(const std::vector<std::string>& argv) {
+struct RunTime {
+    double wall = -1;  // ms; -1 when the run failed
+    double cpu = 0;    // ms of user and system time
+};
+
+// One run of the program, its output thrown away.
+RunTime timeRun(const std::vector<std::string>& argv) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
@@ -57,11 +64,16 @@ double timeRun(const std::vector<std::string>& argv) {
     pid_t pid;
     int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return -1;
+    if (rc != 0) return {};
     int status = 0;
-    waitpid(pid, &status, 0);
-    double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms : -1;
+    struct rusage usage {};
+    ::wait4(pid, &status, 0, &usage);
+    RunTime t;
+    t.wall = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    auto ms = [](const timeval& tv) { return double(tv.tv_sec) * 1e3 + double(tv.tv_usec) / 1e3; };
+    t.cpu = ms(usage.ru_utime) + ms(usage.ru_stime);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) t.wall = -1;
+    return t;
 }
 
 double readBytes(const std::string& file) {
@@ -97,6 +109,7 @@ bool writeTenfold(const std::string& from, const std::string& to) {
 
 struct Pairs {
     std::vector<double> lenc, crash, ratio;
+    std::vector<double> lencCpu, crashCpu, cpuRatio;
 };
 
 // One pair: lenc and crashlist each into a directory made for this run.
@@ -111,17 +124,20 @@ bool runPair(const std::string& dir, const std::string& list, const std::string&
     std::ofstream(run + "/lenc.cfg") << "NODELIST " << list << "\nNODEPATH " << lencOut << "\n";
     // Cold: each program finds the list out of the page cache, not only the first.
     if (cold) bench::dropFromCache({list});
-    double a = timeRun({lenc, run + "/lenc.cfg"});
+    const RunTime a = timeRun({lenc, run + "/lenc.cfg"});
     if (cold) bench::dropFromCache({list});
-    double b = timeRun({crashlist, crashDir});
+    const RunTime b = timeRun({crashlist, crashDir});
     bench::removeTree(run);
-    if (a < 0 || b < 0) {
-        std::printf("lenc_vs_crashlist: a run failed (lenc %.1f, crashlist %.1f)\n", a, b);
+    if (a.wall < 0 || b.wall < 0) {
+        std::printf("lenc_vs_crashlist: a run failed (lenc %.1f, crashlist %.1f)\n", a.wall, b.wall);
         return false;
     }
-    pairs.lenc.push_back(a);
-    pairs.crash.push_back(b);
-    pairs.ratio.push_back(a / b);
+    pairs.lenc.push_back(a.wall);
+    pairs.crash.push_back(b.wall);
+    pairs.ratio.push_back(a.wall / b.wall);
+    pairs.lencCpu.push_back(a.cpu);
+    pairs.crashCpu.push_back(b.cpu);
+    pairs.cpuRatio.push_back(b.cpu > 0 ? a.cpu / b.cpu : 0);
     return true;
 }
 
@@ -148,6 +164,13 @@ bool measure(const char* what, const std::string& dir, const std::string& list, 
     std::printf("  warm, %d pairs: lenc %.1f ms (%.1f-%.1f), crashlist %.1f ms (%.1f-%.1f), read() %.2f ms\n", runs,
                 l.median, l.min, l.max, c.median, c.min, c.max, bench::spreadOf(reads).median);
     std::printf("  ratio lenc / crashlist: median %.2f (%.2f-%.2f), goal <= 1.00\n", r.median, r.min, r.max);
+    // Both are single-threaded: CPU time is wall time less the waiting, and
+    // moves less with the load of the machine.
+    const bench::Spread lencCpu = bench::spreadOf(warm.lencCpu), crashCpu = bench::spreadOf(warm.crashCpu),
+                        cpuRatio = bench::spreadOf(warm.cpuRatio);
+    std::printf("  warm CPU (user + system): lenc %.1f ms (%.1f-%.1f), crashlist %.1f ms (%.1f-%.1f), ratio %.2f (%.2f-%.2f)\n",
+                lencCpu.median, lencCpu.min, lencCpu.max, crashCpu.median, crashCpu.min, crashCpu.max, cpuRatio.median,
+                cpuRatio.min, cpuRatio.max);
     return true;
 }
 

@@ -48,6 +48,11 @@ public:
 
 private:
     bool openTarget();
+    // The areas this pass opens are read message after message over their
+    // whole range, and no relative number leaves the pass: a tag search from
+    // the end (tags are absolute numbers; a shown hit, a removal or a start at
+    // the last-read message would carry relative numbers out).
+    bool onePass() const { return options_.action == ActionTag && options_.start == StartFromEnd; }
     MsgBase* baseFor(size_t areaIndex);
     void enterArea(size_t areaIndex, MsgBase& base, bool fromReader);
     // Examines one message; false when the pass ends (outcome_ says how).
@@ -121,7 +126,7 @@ MsgBase* SearchPass::baseFor(size_t areaIndex) {
         fail(area, ErrNoPath);
         return nullptr;
     }
-    if (areaBase_->open() != 1) {
+    if ((onePass() ? areaBase_->openForOnePass() : areaBase_->open()) != 1) {
         const int32_t error = areaBase_->lastError;
         areaBase_.reset();
         fail(area, error);

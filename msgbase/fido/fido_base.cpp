@@ -110,10 +110,12 @@ std::string FidoBase::canonicalPath(int32_t uid) const {
     return dirPath + "/" + std::to_string(uint32_t(uid)) + ".msg";
 }
 
-std::string FidoBase::messagePath(int32_t uid) const {
-    if (auto it = oddNames.find(uid); it != oddNames.end()) return dirPath + "/" + it->second;
-    return canonicalPath(uid);
+std::string FidoBase::messageName(int32_t uid) const {
+    if (auto it = oddNames.find(uid); it != oddNames.end()) return it->second;
+    return std::to_string(uint32_t(uid)) + ".msg";
 }
+
+std::string FidoBase::messagePath(int32_t uid) const { return dirPath + "/" + messageName(uid); }
 
 std::string FidoBase::lastReadPath() {
     // Looked up once per open: a missing file would otherwise cost a scan of the
@@ -126,10 +128,15 @@ std::string FidoBase::lastReadPath() {
     return lastReadFile;
 }
 
-int FidoBase::open() {
+int FidoBase::open() { return openDirectory(false); }
+
+int FidoBase::openForOnePass() { return openDirectory(true); }
+
+int FidoBase::openDirectory(bool onePass) {
     if (dirPath.empty() || lastReadName.empty()) return fail(ErrNoPath);
     close();
     current = 0;
+    onePass_ = onePass;
     // Only a directory that is not there at all is a base still to be made;
     // a path through a file, or one we may not look into, is an error.
     struct stat st {};
@@ -148,6 +155,13 @@ bool FidoBase::scanDirectory() {
     DIR* dir = ::opendir(dirPath.c_str());
     if (!dir) return false;
     const int fd = ::dirfd(dir);
+    if (onePass_) {
+        directoryFd_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        if (directoryFd_ < 0) {
+            ::closedir(dir);
+            return false;
+        }
+    }
     std::vector<int32_t> found;
     while (dirent* entry = ::readdir(dir)) {
         if (entry->d_type == DT_DIR) continue;
@@ -158,6 +172,11 @@ bool FidoBase::scanDirectory() {
         std::optional<ParsedName> parsed = parseMessageName(entry->d_name);
         if (!parsed) continue;
         if (!parsed->canonical) oddTaken.insert(parsed->number);
+        // The read that follows checks the size: a stub fails it there.
+        if (onePass_ && parsed->canonical && entry->d_type == DT_REG) {
+            found.push_back(parsed->number);
+            continue;
+        }
         struct stat st {};
         if (::fstatat(fd, entry->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
         // Anything shorter than a header is not a message (a crashed writer, a stub).
@@ -194,6 +213,10 @@ void FidoBase::removeTemporariesOfDeadWriters() {
 
 void FidoBase::close() {
     messageFile.reset();
+    if (directoryFd_ >= 0) ::close(directoryFd_);
+    directoryFd_ = -1;
+    onePass_ = false;
+    passSelected_ = 0;
     foreignTemporaries.clear();
     lastReadFile.clear();
     numbers.clear();
@@ -219,47 +242,64 @@ bool FidoBase::openMessageFile(int32_t uid) {
 int FidoBase::select(int rel) {
     if (!checkSelect(rel)) return 0;
     messageFile.reset();
-    if (!openMessageFile(numbers.at(rel))) return fail(ErrOpen);
+    passSelected_ = 0;
+    if (onePass_) passSelected_ = numbers.at(rel);
+    else if (!openMessageFile(numbers.at(rel))) return fail(ErrOpen);
     current = rel;
     return 1;
 }
 
 int FidoBase::closeMessage() {
-    if (!messageFile) return 0;
+    const bool wasOpen = messageFile || passSelected_ != 0;
     messageFile.reset();
+    passSelected_ = 0;
+    return wasOpen ? 1 : 0;
+}
+
+bool FidoBase::selectedFileOpen() {
+    if (!messageFile && passSelected_ != 0) openMessageFile(passSelected_);
+    return messageFile != nullptr;
+}
+
+// Anything shorter than a header is not a message, as at listing.
+int FidoBase::readMessageFile(int fd, bool withText, uint8_t* raw, struct stat& st, std::string& text) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < off_t(kFidoHeaderSize)) return fail(ErrOpen);
+    if (!withText) return readFullyAt(fd, 0, raw, kFidoHeaderSize) == kFidoHeaderSize ? 1 : fail(ErrOpen);
+    // Header and text in one read, the size as the file has it now.
+    const long size = long(st.st_size) - long(kFidoHeaderSize);
+    if (size > kFidoTextLimit) return fail(ErrOpen);
+    std::string whole(kFidoHeaderSize + size_t(size), '\0');
+    errno = 0;
+    const size_t got = readFullyAt(fd, 0, whole.data(), whole.size());
+    // A file that shrank meanwhile gives what it has; a failed read is an error.
+    if (got < kFidoHeaderSize || (got < whole.size() && errno != 0)) return fail(ErrOpen);
+    std::memcpy(raw, whole.data(), kFidoHeaderSize);
+    text.assign(whole, kFidoHeaderSize, got - kFidoHeaderSize);
     return 1;
 }
 
 int FidoBase::read(int flags) {
-    FILE* f = messageFile.get();
-    if (!f) return fail(ErrOpen);
-    const int fd = ::fileno(f);
-    uint8_t raw[kFidoHeaderSize];
-    if (flags & ReadToHash) {
-        if (!readRawHeader(f, raw)) return fail(ErrOpen);
-        uint16_t word = le::get16(raw + kFidoAttributeOffset);
-        header.toHash = (word & kFidoWordReceived) ? -1
-                                                   : int32_t(squishHash(le::getText(raw + kFidoToOffset, 36)));
-        return 1;
-    }
-
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) return fail(ErrOpen);
     const bool withText = !(flags & ReadHeader) && flags != ReadReplyChain;
+    uint8_t raw[kFidoHeaderSize];
+    struct stat st {};
     std::string text;
-    if (withText) {
-        // Header and text in one read, the size as the file has it now.
-        const long size = long(st.st_size) - long(kFidoHeaderSize);
-        if (size > kFidoTextLimit) return fail(ErrOpen);
-        std::string whole(kFidoHeaderSize + size_t(size > 0 ? size : 0), '\0');
-        errno = 0;
-        const size_t got = readFullyAt(fd, 0, whole.data(), whole.size());
-        // A file that shrank meanwhile gives what it has; a failed read is an error.
-        if (got < kFidoHeaderSize || (got < whole.size() && errno != 0)) return fail(ErrOpen);
-        std::memcpy(raw, whole.data(), kFidoHeaderSize);
-        text.assign(whole, kFidoHeaderSize, got - kFidoHeaderSize);
-    } else if (!readRawHeader(f, raw)) {
-        return fail(ErrOpen);
+    if (passSelected_ != 0 && !messageFile && !(flags & ReadToHash)) {
+        const int fd = ::openat(directoryFd_, messageName(passSelected_).c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return fail(ErrOpen);
+        const int got = readMessageFile(fd, withText, raw, st, text);
+        ::close(fd);
+        if (!got) return 0;
+    } else {
+        if (!selectedFileOpen()) return fail(ErrOpen);
+        FILE* f = messageFile.get();
+        if (flags & ReadToHash) {
+            if (!readRawHeader(f, raw)) return fail(ErrOpen);
+            uint16_t word = le::get16(raw + kFidoAttributeOffset);
+            header.toHash = (word & kFidoWordReceived) ? -1
+                                                       : int32_t(squishHash(le::getText(raw + kFidoToOffset, 36)));
+            return 1;
+        }
+        if (!readMessageFile(::fileno(f), withText, raw, st, text)) return 0;
     }
 
     clearHeader(header);
@@ -333,6 +373,7 @@ int FidoBase::writeNew(const std::string& contents) {
         if (error == 0) {
             numbers.append(int32_t(candidate));
             current = numbers.count();
+            passSelected_ = 0;
             openMessageFile(int32_t(candidate));
             return 1;
         }
@@ -381,7 +422,7 @@ int FidoBase::writeReplace(const std::string& contents) {
 int FidoBase::rewriteHeader() {
     uint8_t raw[kFidoHeaderSize];
     encodeFidoHeader(header, raw);
-    if (!writeRawHeader(messageFile.get(), raw)) return fail(ErrWrite);
+    if (!selectedFileOpen() || !writeRawHeader(messageFile.get(), raw)) return fail(ErrWrite);
     return 1;
 }
 
@@ -389,6 +430,7 @@ int FidoBase::remove() {
     int32_t uid = numbers.at(current);
     if (uid == 0) return fail(ErrRange);
     messageFile.reset();
+    passSelected_ = 0;
     if (::unlink(messagePath(uid).c_str()) != 0) return fail(ErrOpen);
     numbers.removeAt(current);
     oddNames.erase(uid);
@@ -497,8 +539,9 @@ int FidoBase::renumber() {
     std::vector<int32_t> old = numbers.numbers();
     std::vector<int32_t> renamed = old;
     bool all = true;
-    bool reopen = messageFile != nullptr;
+    bool reopen = messageFile != nullptr || passSelected_ != 0;
     messageFile.reset();
+    passSelected_ = 0;
     for (size_t i = 0; i < old.size(); ++i) {
         int32_t target = int32_t(i + 1);
         if (old[i] == target && !oddNames.count(target)) continue;

@@ -33,6 +33,11 @@ public:
     ~FidoBase() override;
 
     int open() override;
+    // Lists the directory without looking at each file: a file of this
+    // program's spelling counts as found until it is read, which checks the
+    // size the listing would have. Each message is then read from its file
+    // opened for reading alone, and closed again.
+    int openForOnePass() override;
     void close() override;
     int uidToRel(int uid) override;
     int relToUid(int rel) override;
@@ -58,9 +63,17 @@ public:
     std::string messagePath(int32_t uid) const;
 
 private:
+    int openDirectory(bool onePass);
     bool scanDirectory();
+    // The header (and, withText, the text) of the message in the open file fd,
+    // with the file's status.
+    int readMessageFile(int fd, bool withText, uint8_t* raw, struct stat& st, std::string& text);
+    // The selected message's file, opened now when a pass left it closed.
+    bool selectedFileOpen();
     std::string lastReadPath();
     std::string canonicalPath(int32_t uid) const;
+    // The name of message uid's file in the directory.
+    std::string messageName(int32_t uid) const;
     // Next free number for a new message: above every message, at least 2.
     bool nameTaken(int32_t uid) const;
     int writeNew(const std::string& contents);
@@ -89,4 +102,10 @@ private:
     // lockMessage took the write permission itself (unlockMessage gives it back
     // only then, so a message someone else protected stays protected).
     bool lockApplied = false;
+    // Opened by openForOnePass: the directory as listed (its messages are
+    // opened relative to it), and the message selected, whose file is kept
+    // open only when it is to be changed.
+    bool onePass_ = false;
+    int directoryFd_ = -1;
+    int32_t passSelected_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "msgbase/hudson/hudson_base.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include "foundation/little_endian.h"
@@ -72,20 +73,27 @@ int HudsonBase::loadIndex() {
         size_t want = n * kIndexRecordSize;
         size_t got = readAt(indexFile_.get(), off_t(first * kIndexRecordSize), chunk.data(), want);
         if (got != want) return fail(ErrOpen);
+        // Counted in locals: the bytes read may alias anything, which would
+        // otherwise send every count to memory and back once per record.
+        std::array<uint32_t, kBoards + 1> live{};
+        uint32_t total = 0;
+        uint16_t highest = 0;
         for (size_t i = 0; i < n; ++i) {
             const uint8_t* p = chunk.data() + i * kIndexRecordSize;
-            uint16_t number = le::get16(p);
-            if (number == kDeletedNumber) continue;
-            if (p[2] >= 1 && p[2] <= kBoards) {
-                ++tally_.live[size_t(p[2] - 1)];
-                ++tally_.total;
-                tally_.highest = std::max(tally_.highest, number);
-            }
-            if (p[2] != board_) continue;
+            const uint16_t number = le::get16(p);
+            const uint8_t board = p[2];
+            if (number == kDeletedNumber || board < 1 || board > kBoards) continue;
+            ++live[board];
+            ++total;
+            highest = std::max(highest, number);
+            if (board != board_) continue;
             if (!index_.empty() && number <= index_.back().number) ascending_ = false;
             index_.push_back(Entry{number, uint32_t(first + i)});
             highestSeen_ = std::max(highestSeen_, number);
         }
+        for (size_t b = 0; b < size_t(kBoards); ++b) tally_.live[b] += live[b + 1];
+        tally_.total += total;
+        tally_.highest = std::max(tally_.highest, highest);
     }
     return 1;
 }

@@ -6,14 +6,8 @@
 
 #include <algorithm>
 #include <bit>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #include <cerrno>
-#include <chrono>
 #include <climits>
-#include <memory>
-#include <cstring>
 #include <ctime>
 #include <vector>
 
@@ -21,61 +15,6 @@
 #include "foundation/paths.h"
 
 using namespace jam;
-
-namespace jam {
-
-// A window over .jhr (or .jdx), so that a message header and its subfields
-// come in one read however large the stated lengths are, and the headers (index
-// entries) that follow it in the file come from the same read when the next
-// message is read at once (a list page, a search). Bytes older than kFresh are never used: whatever
-// another program changed before then is read again; a change within it is a
-// race either answer of which is right. Our own writes drop the window.
-class FileWindow {
-public:
-    explicit FileWindow(int fd) : fd_(fd) {}
-    void forget() { valid_ = false; }
-    // Reading of one message starts; reuse is false under the base lock, where
-    // every byte must be as the file has it now.
-    void startMessage(bool reuse) {
-        following_ = reuse && valid_ && Clock::now() - filledAt_ <= kFresh;
-        if (!following_) valid_ = false;
-        reads_ = 0;
-    }
-    // n bytes at offset (n <= kSize), or nothing when the file ends first.
-    const uint8_t* bytes(uint64_t offset, size_t n) {
-        if (n > kSize) return nullptr;
-        if (valid_ && offset >= start_ && offset + n <= start_ + length_) return data_ + (offset - start_);
-        // A lone message mostly fits the first read with its subfields; a run of
-        // messages, or a long one, takes the whole buffer.
-        size_t want = following_ || reads_ > 0 ? kSize : std::max(n, kFirstRead);
-        ++reads_;
-        ssize_t got;
-        do {
-            got = ::pread(fd_, data_, want, off_t(offset));
-        } while (got < 0 && errno == EINTR);
-        valid_ = got > 0;
-        start_ = offset;
-        length_ = valid_ ? size_t(got) : 0;
-        filledAt_ = Clock::now();
-        return (valid_ && n <= length_) ? data_ : nullptr;
-    }
-
-private:
-    using Clock = std::chrono::steady_clock;
-    static constexpr std::chrono::milliseconds kFresh{10};
-    static constexpr size_t kSize = 16384;
-    static constexpr size_t kFirstRead = 1024;
-    int fd_;
-    int reads_ = 0;
-    bool following_ = false;
-    uint8_t data_[kSize];
-    uint64_t start_ = 0;
-    size_t length_ = 0;
-    bool valid_ = false;
-    Clock::time_point filledAt_{};
-};
-
-}  // namespace jam
 
 namespace {
 
@@ -87,9 +26,6 @@ int32_t clampToInt(int64_t value) {
     return int32_t(value);
 }
 
-std::string textUpToNul(const uint8_t* data, size_t length, size_t limit) {
-    return le::getText(data, std::min(length, limit));
-}
 
 }  // namespace
 
@@ -120,7 +56,10 @@ int JamBase::readAt(FileId file, uint64_t offset, void* data, size_t size) {
 int JamBase::writeAt(FileId file, uint64_t offset, const void* data, size_t size) {
     int fd = fds_[file];
     if (fd < 0) return 0;
-    if (file == Jhr || file == Jdx) forgetWindow(file);
+    if (file == Jhr) headerBytes_.forget();
+    // Our own headers are written under the lock and the kept index follows
+    // them (writeIndexEntry), so it stays current when it was before.
+    const bool indexCurrent = file == Jhr && indexJhrLength_ >= 0 && fileLength(Jhr) == indexJhrLength_;
     auto* p = static_cast<const uint8_t*>(data);
     while (size > 0) {
         ssize_t put = ::pwrite(fd, p, size, off_t(offset));
@@ -130,6 +69,7 @@ int JamBase::writeAt(FileId file, uint64_t offset, const void* data, size_t size
         offset += uint64_t(put);
         size -= size_t(put);
     }
+    if (indexCurrent) indexJhrLength_ = fileLength(Jhr);
     return 1;
 }
 
@@ -179,10 +119,12 @@ int JamBase::openFiles(bool& anyExisted, bool& allOpened, std::string& refused, 
     return allOpened ? 1 : 0;
 }
 
-int JamBase::createBase() {
+int JamBase::createBase(bool withTexts) {
     // A file another program created meanwhile is used as it is, never truncated.
+    // Without withTexts .jdt is neither looked at nor made (a .jlr is missing
+    // beside the other files; a missing .jdt is found when a text is read).
     for (int i = 0; i < FileCount; ++i) {
-        if (files_[i]) continue;
+        if (files_[i] || (i == Jdt && !withTexts)) continue;
         std::string name = basePath_ + kExtensions[i];
         int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
         if (fd < 0) return 0;
@@ -208,22 +150,8 @@ int JamBase::createBase() {
     return ok;
 }
 
-void JamBase::forgetWindow(FileId file) {
-    std::unique_ptr<FileWindow>& window = file == Jdx ? indexWindow_ : headerWindow_;
-    if (window) window->forget();
-}
-
-FileWindow& JamBase::window(FileId file) {
-    std::unique_ptr<FileWindow>& window = file == Jdx ? indexWindow_ : headerWindow_;
-    if (!window) window = std::make_unique<FileWindow>(fds_[file]);
-    // Under the lock every byte is read as the file has it now.
-    window->startMessage(!baseLocked);
-    return *window;
-}
-
 void JamBase::closeFiles() {
-    headerWindow_.reset();
-    indexWindow_.reset();
+    headerBytes_.forget();
     if (baseLocked && files_[Jhr]) unlockStream(files_[Jhr].get(), 0, 1);
     baseLocked = 0;
     for (int i = 0; i < FileCount; ++i) {
@@ -232,10 +160,24 @@ void JamBase::closeFiles() {
     }
 }
 
-int JamBase::open() { return openBase(false, true); }
+// .jdt waits for the first text read or write: a list of headers and the
+// counting scan never touch it.
+int JamBase::open() { return openBase(false, false); }
 
-// Counting needs the base header, the index and the last-read records; the
-// texts stay closed.
+int JamBase::openTexts() {
+    if (fds_[Jdt] >= 0) return 1;
+    bool existed = false;
+    const std::string name = basePath_ + kExtensions[Jdt];
+    files_[Jdt].reset(openExisting(name, existed));
+    if (!files_[Jdt]) {
+        // Beside a .jhr and a .jdx, a missing .jdt is a damaged base, as when
+        // opening looked for it; nothing is made in its place.
+        return existed ? failAt(ErrOpen, name, errno) : fail(ErrMissing);
+    }
+    fds_[Jdt] = fileno(files_[Jdt].get());
+    return 1;
+}
+
 int JamBase::scanCounts(int* lastRead, int* messageCount) {
     int opened = openBase(false, false);
     if (opened == 1) {
@@ -255,6 +197,9 @@ int JamBase::openBase(bool create, bool withTexts) {
     std::string refused;
     int refusedErrno = 0;
     openFiles(anyExisted, allOpened, refused, refusedErrno, withTexts);
+    // A .jdt alone is a damaged base too, not a missing one.
+    if (!allOpened && !anyExisted && !withTexts)
+        anyExisted = fileExists(basePath_ + kExtensions[Jdt]) || findFileNoCase(basePath_ + kExtensions[Jdt]);
     if (!allOpened) {
         if (!refused.empty()) {
             closeFiles();
@@ -286,7 +231,7 @@ int JamBase::openBase(bool create, bool withTexts) {
         if (files_[Jlr]) fds_[Jlr] = fileno(files_[Jlr].get());
     }
     if (!allOpened || !files_[Jlr]) {
-        if (!createBase()) {
+        if (!createBase(withTexts)) {
             closeFiles();
             return fail(ErrWrite);
         }
@@ -308,8 +253,8 @@ int JamBase::openBase(bool create, bool withTexts) {
 void JamBase::close() {
     closeFiles();
     holes_.clear();
-    toCrcs_.clear();
-    toCrcs_.shrink_to_fit();
+    index_.clear();
+    index_.shrink_to_fit();
     open_ = false;
     liveCount_ = 0;
     highestNumber_ = 0;
@@ -332,9 +277,13 @@ int JamBase::writeBaseHeader() {
 
 int JamBase::scanIndex() {
     holes_.clear();
-    toCrcs_.clear();
+    index_.clear();
     liveCount_ = 0;
     highestNumber_ = 0;
+    // Taken before the index is read: a replacement while it is read shows
+    // as a longer .jhr afterwards.
+    indexJhrLength_ = fileLength(Jhr);
+    indexChecked_ = false;
     int64_t length = fileLength(Jdx);
     if (length < 0) return fail(ErrOpen);
     const int64_t entries = length / int64_t(kIndexEntrySize);
@@ -342,18 +291,22 @@ int JamBase::scanIndex() {
     // Every number must stay a positive 32-bit value, as the interface carries them.
     if (entries > 0 && base + entries - 1 > INT32_MAX) return fail(ErrOpen);
 
-    constexpr int64_t kChunk = 8192;  // a multiple of 64: whole words of the bit table
-    std::unique_ptr<uint8_t[]> buffer(new uint8_t[size_t(std::min(entries, kChunk)) * kIndexEntrySize]);
-    toCrcs_.resize(size_t(entries));
+    // Read straight into the kept index, a piece at a time so that the pass
+    // over each piece finds it still in the cache.
+    constexpr int64_t kChunk = 32768;  // a multiple of 64: whole words of the bit table
+    index_.resize(size_t(entries) * kIndexEntrySize);
+    holes_.reserve(entries);
     uint64_t deleted[kChunk / 64];
     int64_t lastLive = -1;
     for (int64_t first = 0; first < entries; first += kChunk) {
         int64_t n = std::min(kChunk, entries - first);
-        if (!readAt(Jdx, uint64_t(first) * kIndexEntrySize, buffer.get(), size_t(n) * kIndexEntrySize)) {
-            toCrcs_.clear();  // never a table of which only a part was read
+        uint8_t* piece = index_.data() + size_t(first) * kIndexEntrySize;
+        if (!readAt(Jdx, uint64_t(first) * kIndexEntrySize, piece, size_t(n) * kIndexEntrySize)) {
+            index_.clear();  // never an index of which only a part was read
+            holes_.clear();
             return fail(ErrOpen);
         }
-        splitIndexEntries(buffer.get(), size_t(n), deleted, toCrcs_.data() + first);
+        findDeletedEntries(piece, size_t(n), deleted);
         for (int64_t w = (n - 1) / 64; w >= 0; --w) {
             uint64_t live = ~deleted[w];
             if (w == (n - 1) / 64 && n % 64 != 0) live &= (uint64_t(1) << (n % 64)) - 1;
@@ -417,261 +370,6 @@ int JamBase::select(int rel) {
 }
 
 int JamBase::closeMessage() { return 1; }
-
-// ---------------------------------------------------------------------------
-// Reading
-
-int JamBase::readIndexEntry(int64_t uid, IndexEntry& entry) {
-    int64_t position = uid - int64_t(baseHeader_.baseNumber);
-    if (position < 0) return fail(ErrOpen);
-    uint8_t bytes[kIndexEntrySize];
-    if (!readAt(Jdx, uint64_t(position) * kIndexEntrySize, bytes, sizeof bytes)) return fail(ErrOpen);
-    entry = decodeIndexEntry(bytes);
-    return 1;
-}
-
-int JamBase::writeIndexEntry(int64_t uid, const IndexEntry& entry) {
-    int64_t position = uid - int64_t(baseHeader_.baseNumber);
-    if (position < 0) return fail(ErrWrite);
-    uint8_t bytes[kIndexEntrySize];
-    encodeIndexEntry(entry, bytes);
-    if (!writeAt(Jdx, uint64_t(position) * kIndexEntrySize, bytes, sizeof bytes)) return fail(ErrWrite);
-    if (size_t(position) >= toCrcs_.size()) toCrcs_.resize(size_t(position) + 1, kNone);
-    toCrcs_[size_t(position)] = entry.toCrc;
-    return 1;
-}
-
-int JamBase::readMessageHeader(uint32_t offset, MessageHeader& stored) {
-    uint8_t bytes[kMessageHeaderSize];
-    if (!readAt(Jhr, offset, bytes, sizeof bytes)) return fail(ErrOpen);
-    if (!decodeMessageHeader(bytes, stored)) return fail(ErrOpen);
-    return 1;
-}
-
-int JamBase::readEntryAndHeader(int64_t uid, IndexEntry& entry, MessageHeader& stored) {
-    if (!readIndexEntry(uid, entry)) return 0;
-    if (entry.deleted()) return fail(ErrMissing);
-    return readMessageHeader(entry.headerOffset, stored);
-}
-
-void JamBase::followReplyChain(const MessageHeader& stored) {
-    int filled = 0;
-    if (stored.firstReply != 0) header.replies[filled++] = int32_t(stored.firstReply);
-    uint32_t next = stored.firstReply;
-    // Siblings of the first reply; a loop in the links ends at 63 entries.
-    while (next != 0 && filled < kMaxReplies - 1) {
-        IndexEntry entry;
-        MessageHeader reply;
-        int32_t saved = lastError;
-        bool ok = readEntryAndHeader(next, entry, reply);
-        lastError = saved;  // a broken link ends the chain; it is not this read's failure
-        if (!ok) break;
-        next = reply.nextReply;
-        if (next == 0) break;
-        header.replies[filled++] = int32_t(next);
-    }
-}
-
-void JamBase::readSubfields(FileWindow& window, uint32_t headerOffset, const MessageHeader& stored, int flags,
-                            TextLines& top, TextLines& bottom) {
-    const uint64_t start = uint64_t(headerOffset) + kMessageHeaderSize;
-    // Neither the stated length nor the end of the file is ever passed (the
-    // window ends at the end of the file); some writers overstate the length,
-    // so a subfield that does not fit ends the loop.
-    const uint64_t limit = stored.subfieldLength;
-    const bool wantLines = (flags & ReadText) != 0;
-    const bool headerOnly = (flags & ReadHeader) != 0;
-    bool gotFrom = false, gotTo = false, gotSubject = false;
-
-    uint64_t pos = 0;
-    while (pos + kSubfieldHeaderSize <= limit) {
-        const uint8_t* head = window.bytes(start + pos, kSubfieldHeaderSize);
-        if (!head) break;
-        // Where the stated length runs on into the next message's header (as some
-        // writers leave it), its signature is where this header's subfields end.
-        if (std::memcmp(head, "JAM\0", 4) == 0) break;
-        uint16_t id = le::get16(head);
-        uint32_t length = le::get32(head + 4);
-        if (length > limit - pos - kSubfieldHeaderSize) break;
-        size_t wanted = std::min<size_t>(length, kSubfieldTextLimit);
-        const uint8_t* data = wanted ? window.bytes(start + pos + kSubfieldHeaderSize, wanted)
-                                     : reinterpret_cast<const uint8_t*>("");
-        if (!data) break;
-        pos += kSubfieldHeaderSize + length;
-
-        switch (id) {
-            case SubOrigAddress:
-                header.orig = parseFullAddress(textUpToNul(data, wanted, kAddressReadLimit), FtnAddress{});
-                break;
-            case SubDestAddress:
-                header.dest = parseFullAddress(textUpToNul(data, wanted, kAddressReadLimit), FtnAddress{});
-                break;
-            case SubSenderName:
-                header.from = textUpToNul(data, wanted, kNameLimit);
-                gotFrom = true;
-                break;
-            case SubReceiverName:
-                header.to = textUpToNul(data, wanted, kNameLimit);
-                gotTo = true;
-                break;
-            case SubSubject:
-                header.subject = textUpToNul(data, wanted, kSubjectLimit);
-                gotSubject = true;
-                break;
-            default:
-                if (wantLines) {
-                    SubfieldLine line = subfieldToLine(
-                        id, std::string_view(reinterpret_cast<const char*>(data), wanted));
-                    (line.placement == Placement::Bottom ? bottom : top).push_back(TextLine{std::move(line.text)});
-                }
-                break;
-        }
-        if (headerOnly && gotFrom && gotTo && gotSubject) break;
-    }
-}
-
-int JamBase::readText(const MessageHeader& stored, TextLines& lines) {
-    int64_t length = fileLength(Jdt);
-    uint64_t end = uint64_t(stored.textOffset) + stored.textLength;
-    if (length < 0 || (stored.textLength > 0 && end > uint64_t(length))) return fail(ErrOpen);
-    std::string text(stored.textLength, '\0');
-    if (stored.textLength > 0 && !readAt(Jdt, stored.textOffset, text.data(), text.size()))
-        return fail(ErrOpen);
-    lines = textToLines(text);
-    return 1;
-}
-
-// From the index as read at opening (or when the lock was last taken), as
-// select and ReadToHash see it: no read per message.
-namespace {
-
-// Bit i set where crcs[i] is one of `hashes` (count <= 64), four CRCs to an
-// instruction where the processor has them.
-uint64_t matchMask(const uint32_t* crcs, size_t count, const std::vector<uint32_t>& hashes) {
-    uint64_t mask = 0;
-    size_t whole = 0;
-#if defined(__SSE2__)
-    whole = count & ~size_t(3);
-    for (uint32_t h : hashes) {
-        const __m128i wanted = _mm_set1_epi32(int(h));
-        for (size_t i = 0; i < whole; i += 4) {
-            const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(crcs + i));
-            const int equal = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(four, wanted)));
-            mask |= uint64_t(unsigned(equal)) << i;
-        }
-    }
-#endif
-    for (uint32_t h : hashes)
-        for (size_t i = whole; i < count; ++i) mask |= uint64_t(crcs[i] == h) << i;
-    return mask;
-}
-
-}  // namespace
-
-// From the CRCs of the index as read at opening (or when the lock was last
-// taken), as select and ReadToHash see them, 64 entries at a time.
-int32_t JamBase::countToHashes(int firstRel, const std::vector<uint32_t>& hashes, const std::vector<uint32_t>& known,
-                               HashOf* stop) {
-    if (stop) *stop = HashOf{};
-    if (!open_ || firstRel > liveCount_) return 0;
-    int32_t rel = std::max(firstRel, 1);
-    const size_t start = size_t(holes_.positionOfLive(rel));
-    const size_t entries = toCrcs_.size();
-    int32_t found = 0;
-    for (size_t word = start / 64; word * 64 < entries; ++word) {
-        const size_t first = word * 64;
-        const size_t count = std::min<size_t>(64, entries - first);
-        uint64_t live = ~holes_.holesInWord(word);
-        if (count < 64) live &= (uint64_t(1) << count) - 1;
-        if (first < start) live &= ~uint64_t(0) << (start - first);
-        const uint32_t* crcs = toCrcs_.data() + first;
-        const uint64_t wanted = matchMask(crcs, count, hashes) & live;
-        if (stop) {
-            const uint64_t other = live & ~wanted & ~matchMask(crcs, count, known);
-            if (other != 0) {
-                const uint64_t before = (other & (~other + 1)) - 1;  // the positions ahead of the first one
-                *stop = HashOf{rel + std::popcount(live & before), crcs[std::countr_zero(other)]};
-                return found + std::popcount(wanted & before);
-            }
-        }
-        found += std::popcount(wanted);
-        rel += std::popcount(live);
-    }
-    return found;
-}
-
-int JamBase::read(int flags) {
-    if (!open_) return fail(ErrOpen);
-    if (currentUid_ < 0) return fail(ErrRange);
-    if (flags & ReadToHash) {
-        // Selecting went by the same snapshot of the index, so the number is live in it.
-        const int64_t position = int64_t(currentUid_) - int64_t(baseHeader_.baseNumber);
-        if (position >= 0 && size_t(position) < toCrcs_.size() && !holes_.contains(position)) {
-            header.toHash = int32_t(toCrcs_[size_t(position)]);
-            return 1;
-        }
-    }
-    const int64_t position = int64_t(currentUid_) - int64_t(baseHeader_.baseNumber);
-    const uint8_t* indexBytes =
-        position < 0 ? nullptr : window(Jdx).bytes(uint64_t(position) * kIndexEntrySize, kIndexEntrySize);
-    if (!indexBytes) return fail(ErrOpen);
-    const IndexEntry entry = decodeIndexEntry(indexBytes);
-    if (entry.deleted()) return fail(ErrMissing);
-    if (flags & ReadToHash) {
-        header.toHash = int32_t(entry.toCrc);
-        return 1;
-    }
-    FileWindow& headerWindow = window(Jhr);
-    const uint8_t* bytes = headerWindow.bytes(entry.headerOffset, kMessageHeaderSize);
-    MessageHeader stored;
-    if (!bytes || !decodeMessageHeader(bytes, stored)) return fail(ErrOpen);
-
-    clearHeader(header);
-    header.replyTo = int32_t(stored.replyTo);
-    header.number = currentUid_;
-    header.relNumber = current;
-    if (flags & ReadReplyChain) {
-        followReplyChain(stored);
-    } else if (stored.firstReply != 0) {
-        header.replies[0] = int32_t(stored.firstReply);
-    }
-    // This message's next sibling goes behind the replies, and nextReplyPos says
-    // where, so that rewriting the header keeps the link.
-    if (stored.nextReply != 0) {
-        int filled = 0;
-        while (filled < kMaxReplies && header.replies[filled] != 0) ++filled;
-        if (filled < kMaxReplies) {
-            header.replies[filled] = int32_t(stored.nextReply);
-            header.nextReplyPos = filled + 1;
-        }
-    }
-    if (flags == ReadReplyChain) return 1;
-
-    TextLines top;
-    TextLines bottom;
-    readSubfields(headerWindow, entry.headerOffset, stored, flags, top, bottom);
-
-    if (stored.dateWritten != 0) header.written = fromUnixTime(stored.dateWritten);
-    uint32_t arrived = stored.dateReceived != 0 ? stored.dateReceived : stored.dateProcessed;
-    if (arrived != 0) {
-        header.arrived = fromUnixTime(arrived);
-        header.arrivedValid = 1;
-    }
-    header.timesRead = uint16_t(stored.timesRead);
-    header.attributes = fromJamAttributes(stored.attribute);
-    markUnsent(header);
-
-    const bool headerOnly = (flags & ReadHeader) != 0 || flags == ReadReplyChain;
-    if (!headerOnly) {
-        TextLines text;
-        if (!readText(stored, text)) return 0;
-        header.bodyLines.splice(header.bodyLines.end(), top);
-        header.bodyLines.splice(header.bodyLines.end(), text);
-        header.bodyLines.splice(header.bodyLines.end(), bottom);
-        header.textSize = clampToInt(int64_t(stored.textLength) + stored.subfieldLength);
-    }
-    return 1;
-}
 
 // ---------------------------------------------------------------------------
 // Last read

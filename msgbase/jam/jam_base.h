@@ -12,12 +12,9 @@
 
 #include "foundation/shared_file.h"
 #include "msgbase/jam/jam_format.h"
+#include "msgbase/jam/jam_header_bytes.h"
 #include "msgbase/jam/jam_numbering.h"
 #include "msgbase/msg_base.h"
-
-namespace jam {
-class FileWindow;
-}
 
 class JamBase : public MsgBase {
 public:
@@ -61,12 +58,15 @@ private:
     // refused: the first file that exists but could not be opened, and why;
     // .jdt is left closed unless withTexts.
     int openFiles(bool& anyExisted, bool& allOpened, std::string& refused, int& refusedErrno, bool withTexts);
+    // .jdt, opened by the first read or write of a text: error 5 (damaged)
+    // when it is missing beside the other files, as opening gave before.
+    int openTexts();
     // open; a base without any file is created only when create is set.
     int openBase(bool create, bool withTexts);
     // The write into a missing base: creates it, or opens the one another
     // program has just made.
     bool createOnFirstWrite();
-    int createBase();
+    int createBase(bool withTexts);
     void closeFiles();
     // Reads the base header (error 2 when short or wrong) into `into`.
     int readBaseHeader(jam::BaseHeader& into);
@@ -80,10 +80,20 @@ private:
     int readIndexEntry(int64_t uid, jam::IndexEntry& entry);
     int writeIndexEntry(int64_t uid, const jam::IndexEntry& entry);
     int readMessageHeader(uint32_t offset, jam::MessageHeader& header);
-    // The index entry (error 2, error 5 when deleted) and header of a number.
+    // The index entry (error 2, error 5 when deleted) and header of a number,
+    // both as the file has them now: for changing them.
     int readEntryAndHeader(int64_t uid, jam::IndexEntry& entry, jam::MessageHeader& header);
-    void readSubfields(jam::FileWindow& window, uint32_t headerOffset, const jam::MessageHeader& stored,
-                       int flags, TextLines& top, TextLines& bottom);
+    // The header of a number for reading, with its subfields in headerBytes_:
+    // one read at the place the index gave when it was read, or, when the
+    // header there is no longer this message's, at the index entry as the
+    // file has it now (error 2, error 5 when deleted).
+    int readHeaderOf(int64_t uid, jam::MessageHeader& header);
+    // Whether the kept index still gives every header's place: .jhr has not
+    // grown since it was read, as it does when another program replaces a
+    // message (the new header appended, the old one left as it was). Looked
+    // at once per freshness span of the header bytes, every time under the lock.
+    bool indexStillCurrent();
+    void readSubfields(const jam::MessageHeader& stored, int flags, TextLines& top, TextLines& bottom);
     int readText(const jam::MessageHeader& stored, TextLines& lines);
     void followReplyChain(const jam::MessageHeader& stored);
     // Header fields taken from `header` on write and rewriteHeader.
@@ -92,10 +102,6 @@ private:
     // The record of this user in .jlr: its slot, or the number of records.
     int findLastRead(jam::LastReadRecord& record, bool& found);
 
-    // The window over .jhr or .jdx for reading one message, fresh or still
-    // holding the bytes of the last read; our own change of the file drops it.
-    jam::FileWindow& window(FileId file);
-    void forgetWindow(FileId file);
     int readAt(FileId file, uint64_t offset, void* data, size_t size);
     int writeAt(FileId file, uint64_t offset, const void* data, size_t size);
     int64_t fileLength(FileId file);
@@ -104,18 +110,21 @@ private:
     FilePtr files_[FileCount];
     int fds_[FileCount] = {-1, -1, -1, -1};
     bool open_ = false;
-    // The last reads of .jhr and .jdx, for the messages that follow (made on
-    // the first read).
-    std::unique_ptr<jam::FileWindow> headerWindow_;
-    std::unique_ptr<jam::FileWindow> indexWindow_;
+    // The header read last and its subfields.
+    jam::HeaderBytes headerBytes_;
 
     jam::BaseHeader baseHeader_;
     int64_t indexEntries_ = 0;  // entries of .jdx when the index was last scanned
-    // The to-name CRC of every index entry, kept from the scan of the whole
-    // index so that the personal scan needs no read per message; kept up to
-    // date by our own index writes and read again with the index.
-    // Filled from the index at once, so not zeroed first (100 000 messages:
-    // 400 KB written twice otherwise, a third of what opening costs).
+    int64_t indexJhrLength_ = -1;  // length of .jhr when the kept index was read
+    std::chrono::steady_clock::time_point indexCheckedAt_{};
+    bool indexChecked_ = false;
+    // The index as read at opening (or when the lock was last taken), entries
+    // as in the file: its addressee CRCs answer the personal scan without a
+    // read per message, its header offsets spare a read of .jdx for each header
+    // read. Kept up to date by our own index writes and read again with
+    // the index; an offset is only a first guess (see readHeaderOf).
+    // Filled from the file at once, so not zeroed first (100 000 messages:
+    // 800 KB written twice otherwise).
     template <typename T>
     struct LeftUnset : std::allocator<T> {
         template <typename U>
@@ -131,7 +140,9 @@ private:
             ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
         }
     };
-    std::vector<uint32_t, LeftUnset<uint32_t>> toCrcs_;
+    std::vector<uint8_t, LeftUnset<uint8_t>> index_;
+    size_t indexedEntries() const { return index_.size() / jam::kIndexEntrySize; }
+    const uint8_t* indexedEntry(size_t position) const { return index_.data() + position * jam::kIndexEntrySize; }
     int32_t highestNumber_ = 0;
     int32_t liveCount_ = 0;
     jam::HoleTable holes_;

@@ -138,28 +138,36 @@ void encodeIndexEntry(const IndexEntry& in, uint8_t* p) {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define LECTERN_JAM_AVX2 1
 namespace {
-// Eight entries at a time where the processor has AVX2 (chosen when the program
-// runs; the build itself targets the plain instruction set): their header-offset
-// words gathered in order, compared with 0xFFFFFFFF, one mask bit each.
-__attribute__((target("avx2"))) size_t splitIndexEntriesWide(const uint8_t* entries, size_t n, uint64_t* bits,
-                                                            uint32_t* toCrcs) {
+// Thirty-two entries at a time where the processor has AVX2 (chosen when the
+// program runs; the build itself targets the plain instruction set): their
+// header-offset words side by side, compared with 0xFFFFFFFF, narrowed to one
+// byte each and put in order, one mask bit each. Every open of a large area runs
+// this over the whole index, so it is kept to a few instructions per entry.
+__attribute__((target("avx2"))) size_t findDeletedEntriesWide(const uint8_t* entries, size_t n, uint64_t* bits) {
     const __m256i none = _mm256_set1_epi32(-1);
+    // Within each half, where the narrowing left the byte of entry i.
+    const __m256i inOrder = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15,  //
+                                             0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
     size_t j = 0;
     for (; j + 64 <= n; j += 64) {
         uint64_t word = 0;
-        for (size_t i = 0; i < 64; i += 8) {
-            const uint8_t* p = entries + (j + i) * kIndexEntrySize;
-            __m256 a = _mm256_castsi256_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
-            __m256 b = _mm256_castsi256_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32)));
-            // Per 128-bit half: words of entries 0 1 4 5 | 2 3 6 7; the 64-bit
-            // quarters put back in order make it 0 1 2 3 4 5 6 7.
-            __m256i offsets = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
-            offsets = _mm256_permute4x64_epi64(offsets, _MM_SHUFFLE(3, 1, 2, 0));
-            __m256i crcs = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
-            crcs = _mm256_permute4x64_epi64(crcs, _MM_SHUFFLE(3, 1, 2, 0));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(toCrcs + j + i), crcs);
-            int mask = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(offsets, none)));
-            word |= uint64_t(unsigned(mask)) << i;
+        for (size_t half = 0; half < 64; half += 32) {
+            const uint8_t* p = entries + (j + half) * kIndexEntrySize;
+            __m256i deleted[4];
+            for (int k = 0; k < 4; ++k) {
+                const __m256 a = _mm256_castsi256_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 64 * k)));
+                const __m256 b =
+                    _mm256_castsi256_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 64 * k + 32)));
+                // Offsets of entries 0 1 4 5 | 2 3 6 7 (of these eight), per 128-bit half.
+                const __m256i offsets = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+                deleted[k] = _mm256_cmpeq_epi32(offsets, none);
+            }
+            // Bytes 0 1 4 5 8 9 12 13 16 17 20 21 24 25 28 29 | 2 3 6 7 ... 30 31,
+            // then the middle quarters swapped and each half put in order.
+            __m256i flags = _mm256_packs_epi16(_mm256_packs_epi32(deleted[0], deleted[1]),
+                                               _mm256_packs_epi32(deleted[2], deleted[3]));
+            flags = _mm256_shuffle_epi8(_mm256_permute4x64_epi64(flags, _MM_SHUFFLE(3, 1, 2, 0)), inOrder);
+            word |= uint64_t(uint32_t(_mm256_movemask_epi8(flags))) << half;
         }
         bits[j / 64] = word;
     }
@@ -173,10 +181,10 @@ bool haveAvx2() {
 }  // namespace
 #endif
 
-void splitIndexEntries(const uint8_t* entries, size_t n, uint64_t* bits, uint32_t* toCrcs) {
+void findDeletedEntries(const uint8_t* entries, size_t n, uint64_t* bits) {
     size_t j = 0;
 #if defined(LECTERN_JAM_AVX2)
-    if (haveAvx2()) j = splitIndexEntriesWide(entries, n, bits, toCrcs);
+    if (haveAvx2()) j = findDeletedEntriesWide(entries, n, bits);
 #endif
 #if defined(__SSE2__)
     // Four entries at a time: their header-offset words side by side, compared
@@ -189,8 +197,6 @@ void splitIndexEntries(const uint8_t* entries, size_t n, uint64_t* bits, uint32_
             __m128 a = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
             __m128 b = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)));
             __m128i offsets = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(toCrcs + j + i),
-                             _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))));
             int mask = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(offsets, none)));
             word |= uint64_t(mask) << i;
         }
@@ -200,11 +206,8 @@ void splitIndexEntries(const uint8_t* entries, size_t n, uint64_t* bits, uint32_
     for (; j < n; j += 64) {
         uint64_t word = 0;
         size_t end = std::min<size_t>(n - j, 64);
-        for (size_t i = 0; i < end; ++i) {
-            const uint8_t* p = entries + (j + i) * kIndexEntrySize;
-            toCrcs[j + i] = le::get32(p);
-            word |= uint64_t(le::get32(p + 4) == kNone) << i;
-        }
+        for (size_t i = 0; i < end; ++i)
+            word |= uint64_t(le::get32(entries + (j + i) * kIndexEntrySize + 4) == kNone) << i;
         bits[j / 64] = word;
     }
 }

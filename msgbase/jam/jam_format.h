@@ -87,9 +87,8 @@ IndexEntry decodeIndexEntry(const uint8_t* bytes);
 void encodeIndexEntry(const IndexEntry& in, uint8_t* bytes);
 // Bit j of bits (bit j % 64 of word j / 64) says whether entry j of n index
 // entries is deleted; bits holds (n + 63) / 64 words, all of them written.
-// toCrcs[j] gets entry j's addressee CRC, in the same pass over the entries.
 // Every open of a large area runs this over the whole index.
-void splitIndexEntries(const uint8_t* entries, size_t n, uint64_t* bits, uint32_t* toCrcs);
+void findDeletedEntries(const uint8_t* entries, size_t n, uint64_t* bits);
 
 struct LastReadRecord {
     uint32_t userKey = 0;

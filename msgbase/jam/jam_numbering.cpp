@@ -17,6 +17,27 @@ inline int bitCount(uint64_t x) {
     return int((x * 0x0101010101010101u) >> 56);
 }
 
+// The set bits of n words: the processor's own count where it has one (chosen
+// when the program runs), as rebuilding the block counts on opening a large
+// area counts every word of the table.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+__attribute__((target("popcnt"))) int64_t countWordsWide(const uint64_t* words, size_t n) {
+    int64_t count = 0;
+    for (size_t i = 0; i < n; ++i) count += __builtin_popcountll(words[i]);
+    return count;
+}
+#endif
+
+int64_t countWords(const uint64_t* words, size_t n) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    static const bool wide = __builtin_cpu_supports("popcnt");
+    if (wide) return countWordsWide(words, n);
+#endif
+    int64_t count = 0;
+    for (size_t i = 0; i < n; ++i) count += bitCount(words[i]);
+    return count;
+}
+
 // The bits below and including bit `last` of a word.
 uint64_t maskUpTo(int last) { return last >= 63 ? ~uint64_t(0) : (uint64_t(1) << (last + 1)) - 1; }
 
@@ -27,6 +48,12 @@ void HoleTable::clear() {
     before_.clear();
     entries_ = 0;
     holes_ = 0;
+}
+
+void HoleTable::reserve(int64_t entries) {
+    if (entries <= 0) return;
+    bits_.reserve(size_t((entries + 63) / 64));
+    before_.reserve(size_t((entries + kBlockBits - 1) / kBlockBits));
 }
 
 void HoleTable::grow(int64_t entries) {
@@ -74,15 +101,11 @@ void HoleTable::recount(int64_t first) {
     // The count before that block is only known from the one before it: a block
     // that has just begun still reads 0.
     int64_t running = 0;
-    if (block > 0) {
-        running = before_[block - 1];
-        for (size_t w = (block - 1) * kWordsPerBlock; w < block * kWordsPerBlock; ++w)
-            running += bitCount(bits_[w]);
-    }
+    if (block > 0) running = before_[block - 1] + countWords(&bits_[(block - 1) * kWordsPerBlock], kWordsPerBlock);
     for (; block < before_.size(); ++block) {
         before_[block] = uint32_t(running);
-        size_t end = std::min(bits_.size(), (block + 1) * kWordsPerBlock);
-        for (size_t w = block * kWordsPerBlock; w < end; ++w) running += bitCount(bits_[w]);
+        const size_t start = block * kWordsPerBlock;
+        running += countWords(bits_.data() + start, std::min(bits_.size(), start + kWordsPerBlock) - start);
     }
     holes_ = running;
 }

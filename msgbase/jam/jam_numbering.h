@@ -15,6 +15,8 @@ namespace jam {
 class HoleTable {
 public:
     void clear();
+    // Room for this many entries, so that appending them allocates once.
+    void reserve(int64_t entries);
     // Index entries in order from the first: flags[i] != 0 when entry i is deleted.
     void append(const uint8_t* flags, size_t n);
     // The same as bits (bit i of word i / 64 set: deleted), for n entries.

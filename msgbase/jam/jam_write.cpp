@@ -94,6 +94,8 @@ int JamBase::write(int replace) {
     if (!open_) return fail(ErrOpen);
     if (missing && (replace || !createOnFirstWrite())) return replace ? fail(ErrRange) : 0;
     if (replace && currentUid_ < 0) return fail(ErrRange);
+    // Before anything is written: a base without its .jdt takes no message.
+    if (!openTexts()) return 0;
     JamLock lock(*this);
     if (!lock.ok()) return 0;
 
@@ -152,7 +154,7 @@ int JamBase::write(int replace) {
         // Nothing refers to the new bytes yet; give the space back.
         if (::ftruncate(fds_[Jdt], off_t(jdtLength)) != 0) { /* left unreferenced */ }
         if (::ftruncate(fds_[Jhr], off_t(jhrLength)) != 0) { /* left unreferenced */ }
-        forgetWindow(Jhr);
+        headerBytes_.forget();
     };
     if (!text.empty() && !writeAt(Jdt, uint64_t(jdtLength), text.data(), text.size())) {
         undo();

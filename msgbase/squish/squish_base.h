@@ -4,6 +4,7 @@
 // Other programs (tossers, readers) use the same files at the same time; every
 // change is made under the lock on the first byte of `.sqd`.
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,6 +19,9 @@ public:
     ~SquishBase() override;
 
     int open() override;
+    // Opens as open does; the frames that follow the one read then come from
+    // the same read of .sqd while it is fresh (see squish_base.cpp).
+    int openForOnePass() override;
     void close() override;
     int uidToRel(int uid) override;
     int relToUid(int rel) override;
@@ -81,6 +85,8 @@ private:
     int readMessageFrame(uint32_t position, squish::FrameHeader& frame);
     int checkMessageSizes(const squish::FrameHeader& frame);
     int loadCurrent(OpenFrame& open, bool whole);
+    // n bytes of .sqd at position, the first read of a frame.
+    int readFrameStart(uint32_t position, uint8_t* out, size_t n);
     int refreshFileSize();
     int checkFrameBounds(uint32_t position, uint32_t frameLength);
 
@@ -154,6 +160,15 @@ private:
     int32_t messageOpen_ = 0;
     uint8_t xmsg_[squish::kXmsgSize] = {};
     std::vector<uint8_t> readBuffer_;  // frame of the message last read
+    // A one pass's last read of .sqd: where it starts, what it got and when.
+    struct ReadAhead {
+        std::vector<uint8_t> bytes;
+        uint64_t start = 0;
+        size_t length = 0;
+        std::chrono::steady_clock::time_point readAt{};
+    };
+    bool onePass_ = false;
+    ReadAhead ahead_;
     uint32_t currentUid_ = 0;
     uint32_t lockedUid_ = 0;
 };

@@ -2,6 +2,7 @@
 // hits, going on from a shown hit across areas, stopping and failing.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -273,6 +274,25 @@ TEST_F(SearchAcrossAreasTest, TagMarksTheHitsOfTaggedAreasOnly) {
     EXPECT_EQ(tags[c].count(), 1u);
     EXPECT_TRUE(areas[a].state & StateNewMail);
     EXPECT_FALSE(areas[b].state & StateNewMail);
+}
+
+TEST_F(SearchAcrossAreasTest, ATagSearchPassesOverAStubInAFidoAreaAsOpeningWould) {
+    const size_t c = addArea("C", FormatFido);
+    fill(c, {"apple", "pear", "apple", "plum"});
+    // A writer that died after creating 3.msg, and one still writing 6.msg.
+    ::truncate((areas[c].path + "/3.msg").c_str(), 100);
+    ASSERT_TRUE(test_support::writeFile(areas[c].path + "/6.msg", "partial"));
+    // Headers alone, and whole messages.
+    for (const char* quick : {"<sender of apple", "body of apple"}) {
+        SCOPED_TRACE(quick);
+        state = SearchState{};
+        lookFor(quick, ActionTag);
+        EXPECT_EQ(runSearch(state, world(), host, ReaderPlace{c, nullptr, 0}).end, SearchEnd::Finished);
+        EXPECT_TRUE(host.errors.empty());
+        EXPECT_EQ(tags[c].items(), (std::vector<int32_t>{2, 4}));
+        EXPECT_EQ(state.progress.found, 2);
+        EXPECT_EQ(state.progress.scanned, open(c)->count());
+    }
 }
 
 TEST_F(SearchAcrossAreasTest, AKeyStopsAfterTheMessageAndTheSearchGoesOnFromThere) {

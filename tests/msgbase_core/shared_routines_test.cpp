@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "msgbase/header_dates.h"
 #include "msgbase/msg_base.h"
 
@@ -106,12 +108,30 @@ TEST(TextRules, HeaderTextWritesTheListsInOrder) {
 }
 
 TEST(Header, ClearKeepsTheReaderFieldsAndUnsentNeedsLocal) {
+    // Every field a format fills set, then cleared: each must be as in a fresh
+    // header (the clearing goes field by field).
     MsgHeader h;
     h.from = "a";
+    h.to = "b";
     h.subject = "s";
-    h.orig.zone = 2;
+    h.orig = FtnAddress{2, 5020, 1, 3, "fidonet"};
+    h.dest.net = 1;
+    h.written.year = 103;
+    h.arrived.day = 4;
+    h.arrivedValid = 1;
     h.attributes = AttrPrivate;
+    h.timesRead = 1;
+    h.cost = 1;
+    h.replyTo = 1;
+    h.replies[0] = 4;
     h.replies[63] = 5;
+    h.nextReplyPos = 1;
+    h.number = 1;
+    h.relNumber = 1;
+    h.toHash = 1;
+    h.textSize = 1;
+    h.controlLines = {TextLine{"\x01PID: x\n"}};
+    h.rfcLines = {TextLine{"To: x@y\n"}};
     h.bodyLines = {TextLine{"x\n"}};
     h.rawControl = "c";
     h.rawText = "t";
@@ -119,14 +139,18 @@ TEST(Header, ClearKeepsTheReaderFieldsAndUnsentNeedsLocal) {
     h.derived.charset = "CP866 2";
     h.readError = 2;
     clearHeader(h);
-    EXPECT_TRUE(h.from.empty());
-    EXPECT_TRUE(h.subject.empty());
-    EXPECT_EQ(h.orig.zone, 0);
-    EXPECT_EQ(h.attributes, 0u);
-    EXPECT_EQ(h.replies[63], 0);
-    EXPECT_TRUE(h.bodyLines.empty());
+    const MsgHeader fresh;
+    EXPECT_TRUE(h.from.empty() && h.to.empty() && h.subject.empty());
+    EXPECT_EQ(h.orig, fresh.orig);
+    EXPECT_EQ(h.dest, fresh.dest);
+    EXPECT_EQ(h.written, fresh.written);
+    EXPECT_EQ(h.arrived, fresh.arrived);
+    EXPECT_EQ(std::make_tuple(h.arrivedValid, h.attributes, h.timesRead, h.cost, h.replyTo, h.nextReplyPos, h.number,
+                              h.relNumber, h.toHash, h.textSize, h.readError),
+              std::make_tuple(0, 0u, uint16_t(0), uint16_t(0), 0, 0, 0, 0, 0, 0, 0));
+    for (int32_t reply : h.replies) EXPECT_EQ(reply, 0);
+    EXPECT_TRUE(h.controlLines.empty() && h.rfcLines.empty() && h.bodyLines.empty());
     EXPECT_TRUE(h.rawControl.empty());
-    EXPECT_EQ(h.readError, 0);
     EXPECT_EQ(h.rawText, "t");
     EXPECT_EQ(h.derived.msgId, "1:2/3 4");
     EXPECT_EQ(h.derived.charset, "CP866 2");

@@ -56,6 +56,56 @@ TEST(FidoDirectory, OnlyNumberedFilesOfAHeaderOrMoreAreMessages) {
     EXPECT_EQ(base.header.bodyLines.front().text, "");
 }
 
+// A pass lists without looking at each file; its reads must still find
+// exactly the messages an ordinary open counts, with the same headers.
+TEST(FidoDirectory, AOnePassOpenReadsExactlyTheMessagesAnOpenFinds) {
+    TempDir d("lectrn-fido-pass");
+    RawMsg m;
+    for (const char* name : {"2.msg", "10.msg", "9.MSG", "007.msg", "6.MSG", "15.msg"}) {
+        m.from = std::string("From ") + name;
+        writeRawMsg(d.path(), name, m);
+    }
+    writeFile(d / "12.msg", m.bytes().substr(0, 150));  // a stub
+    writeFile(d / "6.msg", m.bytes().substr(0, 100));   // a stub beside a message of the same number
+    ::mkdir((d / "14.msg").c_str(), 0755);
+    ::chmod((d / "15.msg").c_str(), 0444);  // a message another reader is editing
+
+    FidoBase plain(d.path(), "lastread", 0);
+    ASSERT_EQ(plain.open(), 1);
+    const std::vector<int> messages = numbersOf(plain);
+    ASSERT_EQ(messages, (std::vector<int>{2, 6, 7, 9, 10, 15}));
+
+    FidoBase pass(d.path(), "lastread", 0);
+    ASSERT_EQ(pass.openForOnePass(), 1);
+    std::vector<int> read;
+    for (int rel = 1; rel <= pass.count(); ++rel) {
+        ASSERT_EQ(pass.select(rel), 1);
+        if (pass.read(ReadHeader) != 1) {
+            EXPECT_EQ(pass.lastError, ErrOpen);
+            continue;
+        }
+        read.push_back(pass.header.number);
+        ASSERT_EQ(plain.select(plain.uidToRel(pass.header.number)), 1);
+        ASSERT_EQ(plain.read(ReadHeader), 1);
+        EXPECT_EQ(pass.header.from, plain.header.from);
+        EXPECT_EQ(pass.header.attributes, plain.header.attributes) << pass.header.number;
+    }
+    EXPECT_EQ(read, messages);
+    EXPECT_TRUE(pass.header.attributes & AttrLocked) << "15.msg has no write permission";
+
+    // The text too; a change opens the selected file as usual.
+    ASSERT_EQ(pass.select(pass.uidToRel(10)), 1);
+    ASSERT_EQ(pass.read(ReadText), 1);
+    EXPECT_EQ(pass.header.bodyLines.front().text, "Hello\n");
+    ASSERT_EQ(pass.select(pass.uidToRel(2)), 1);
+    ASSERT_EQ(pass.read(ReadHeader), 1);
+    pass.header.subject = "Changed in a pass";
+    ASSERT_EQ(pass.rewriteHeader(), 1);
+    ASSERT_EQ(plain.select(1), 1);
+    ASSERT_EQ(plain.read(ReadHeader), 1);
+    EXPECT_EQ(plain.header.subject, "Changed in a pass");
+}
+
 TEST(FidoDirectory, TheFirstMessageCreatesTheDirectoryOrFailsClearly) {
     TempDir d("lectrn-fido-open");
     FidoBase nested(d / "a/b/c", "lastread", 0);

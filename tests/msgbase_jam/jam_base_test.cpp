@@ -72,13 +72,21 @@ TEST_F(JamBaseTest, NewBaseHasFourFilesBaseNumberOneAndFirstMessageOne) {
     EXPECT_EQ(base.current, 0);
 }
 
-TEST_F(JamBaseTest, OnlyHeaderFilePresentIsDamagedAndNothingIsCreated) {
-    putFile(path + ".jhr", std::string("JAM\0", 4) + std::string(1020, '\0'));
-    JamBase base(path, kUser);
-    EXPECT_EQ(base.open(), 0);
-    EXPECT_EQ(base.lastError, ErrMissing);
-    for (const char* ext : {".jdt", ".jdx", ".jlr"}) EXPECT_FALSE(exists(path + ext)) << ext;
-    EXPECT_EQ(fileBytes(path + ".jhr").size(), 1024u);
+TEST_F(JamBaseTest, OneFileAlonePresentIsDamagedAndNothingIsCreated) {
+    for (const char* lone : {".jhr", ".jdt", ".jdx"}) {
+        SCOPED_TRACE(lone);
+        const std::string contents = std::string("JAM\0", 4) + std::string(1020, '\0');
+        putFile(path + lone, contents);
+        JamBase base(path, kUser);
+        EXPECT_EQ(base.open(), 0);
+        EXPECT_EQ(base.lastError, ErrMissing);
+        for (const char* ext : {".jhr", ".jdt", ".jdx", ".jlr"}) {
+            if (std::string(ext) == lone) continue;
+            EXPECT_FALSE(exists(path + ext)) << ext;
+        }
+        EXPECT_EQ(fileBytes(path + lone), contents);
+        std::filesystem::remove(path + lone);
+    }
 
     JamBase noPath("", kUser);
     EXPECT_EQ(noPath.open(), 0);
@@ -96,9 +104,14 @@ TEST_F(JamBaseTest, AFileThatCannotBeOpenedIsNamedWithTheReason) {
     std::filesystem::remove(path + ".jdt");
     std::filesystem::create_directory(path + ".jdt");
     JamBase base(path, kUser);
-    EXPECT_EQ(base.open(), 0);
+    // The texts are opened when the first one is read.
+    ASSERT_EQ(base.open(), 1);
+    ASSERT_EQ(base.select(1), 1);
+    EXPECT_EQ(base.read(ReadHeader), 1);
+    EXPECT_EQ(base.read(ReadText), 0);
     EXPECT_EQ(base.lastError, ErrOpen);
     EXPECT_EQ(base.errorDetail, path + ".jdt: Is a directory");
+    base.close();
     if (::geteuid() != 0) {
         std::filesystem::remove(path + ".jdt");
         putFile(path + ".jdt", "");
@@ -724,5 +737,21 @@ TEST_F(JamBaseTest, CountingLeavesTheTextFileAlone) {
     EXPECT_EQ(count, 3);
     EXPECT_EQ(lastRead, 2);
     EXPECT_FALSE(exists(path + ".jdt"));
-    EXPECT_NE(base.open(), 1);  // reading needs the texts
+
+    // Headers still read; a text, or a new message, finds the base damaged
+    // as opening it did before, and nothing is made or written.
+    const std::string jhr = fileBytes(path + ".jhr"), jdx = fileBytes(path + ".jdx");
+    ASSERT_EQ(base.open(), 1);
+    ASSERT_EQ(base.select(2), 1);
+    ASSERT_EQ(base.read(ReadHeader), 1);
+    EXPECT_EQ(base.header.subject, "msg2");
+    EXPECT_EQ(base.read(ReadText), 0);
+    EXPECT_EQ(base.lastError, ErrMissing);
+    prepareMessage(base.header, "Sender", "All", "new", {"text\n"});
+    EXPECT_EQ(base.write(0), 0);
+    EXPECT_EQ(base.lastError, ErrMissing);
+    base.close();
+    EXPECT_FALSE(exists(path + ".jdt"));
+    EXPECT_EQ(fileBytes(path + ".jhr"), jhr);
+    EXPECT_EQ(fileBytes(path + ".jdx"), jdx);
 }

@@ -229,16 +229,15 @@ TEST(JamNumbering, IndexBitsInWholeChunksAsTheOpenReadsThem) {
     }
     HoleTable table;
     std::vector<uint64_t> bits(4096 / 64);
-    std::vector<uint32_t> crcs(n);
     for (int first = 0; first < n; first += 4096) {
         int count = std::min(4096, n - first);
-        splitIndexEntries(index.data() + first * kIndexEntrySize, size_t(count), bits.data(), crcs.data() + first);
+        findDeletedEntries(index.data() + first * kIndexEntrySize, size_t(count), bits.data());
         table.appendBits(bits.data(), size_t(count));
     }
     ASSERT_EQ(table.size(), holes.size());
-    // Live entries carry their position as CRC here, deleted ones kNone.
+    // Every entry's own bit: the wide pass takes eight entries out of order.
     for (int i = 0; i < n; ++i)
-        ASSERT_EQ(crcs[i], decodeIndexEntry(index.data() + i * kIndexEntrySize).toCrc) << i;
+        ASSERT_EQ(table.contains(i), std::binary_search(holes.begin(), holes.end(), int64_t(1 + i))) << i;
     for (int64_t rel = 1; rel <= n - int64_t(holes.size()); rel += 37)
         ASSERT_EQ(1 + table.positionOfLive(rel), walkRelToUid(holes, rel, 1)) << rel;
     for (int64_t uid : {int64_t(1), int64_t(4096), int64_t(4097), int64_t(8193), int64_t(n)})

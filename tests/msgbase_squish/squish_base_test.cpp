@@ -394,6 +394,51 @@ TEST_F(SquishBaseTest, RewriteHeaderKeepsTextAndUpdatesTheIndexHash) {
     EXPECT_EQ(squish::checkBase(path()), "");
 }
 
+// A one pass reads frames ahead: what it gives must be what ordinary reads
+// give, also for frames that run past one read, and our own change at once.
+TEST_F(SquishBaseTest, AOnePassReadsWhatOrdinaryReadsGiveAndOurOwnChangeAtOnce) {
+    constexpr int kMessages = 60;
+    {
+        SquishBase writer(path(), 0);
+        ASSERT_EQ(writer.open(), 1);
+        // Texts of up to 3 KB, so that frames straddle the reads ahead.
+        for (int i = 0; i < kMessages; ++i)
+            ASSERT_GT(addMessage(writer, "To " + std::to_string(i), std::string(size_t(i) * 50, 'x') + "\n",
+                                 "subject " + std::to_string(i)),
+                      0);
+    }
+    SquishBase plain(path(), 0);
+    SquishBase pass(path(), 0);
+    ASSERT_EQ(plain.open(), 1);
+    ASSERT_EQ(pass.openForOnePass(), 1);
+    ASSERT_EQ(pass.count(), kMessages);
+    for (int rel = 1; rel <= kMessages; ++rel) {
+        ASSERT_EQ(plain.select(rel), 1);
+        ASSERT_EQ(pass.select(rel), 1);
+        ASSERT_EQ(plain.read(ReadHeader), 1);
+        ASSERT_EQ(pass.read(ReadHeader), 1) << rel;
+        EXPECT_EQ(pass.header.to, plain.header.to);
+        EXPECT_EQ(pass.header.subject, plain.header.subject);
+        EXPECT_EQ(pass.header.number, plain.header.number);
+        EXPECT_EQ(pass.header.textSize, plain.header.textSize);
+        if (rel % 7 == 0) EXPECT_EQ(readBody(pass), readBody(plain)) << rel;
+    }
+    // Reading message 1 reads message 2 as well; changing 2 drops that read.
+    ASSERT_EQ(pass.select(1), 1);
+    ASSERT_EQ(pass.read(ReadHeader), 1);
+    ASSERT_EQ(pass.select(2), 1);
+    ASSERT_EQ(pass.read(ReadHeader), 1);
+    pass.header.subject = "changed";
+    ASSERT_EQ(pass.rewriteHeader(), 1);
+    ASSERT_EQ(pass.select(1), 1);
+    ASSERT_EQ(pass.read(ReadHeader), 1);
+    ASSERT_EQ(pass.select(2), 1);
+    ASSERT_EQ(pass.read(ReadHeader), 1);
+    EXPECT_EQ(pass.header.subject, "changed");
+    pass.close();
+    EXPECT_EQ(squish::checkBase(path()), "");
+}
+
 TEST_F(SquishBaseTest, LockMessageClearsLocalSetsLockedAndUnlockRestores) {
     SquishBase base(path(), 0);
     ASSERT_EQ(base.open(), 1);

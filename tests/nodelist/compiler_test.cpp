@@ -76,6 +76,32 @@ TEST(Compiler, WritesTheListAndBothIndexes) {
     EXPECT_EQ(std::string(kEurope).substr(hit.record.offset, 10), "First_Node");
 }
 
+// Name keys are made eight and sixteen bytes at a time: sysop names whose
+// blanks and underscores fall on either side of those steps, and names of the
+// lengths around them, give the keys of the plain rule.
+TEST(Compiler, NameKeysOfEveryLengthAndBlankPlace) {
+    const std::vector<std::string> sysops = {
+        "A",           "Ab_C",        "Abcdefg",          "Abcdefgh",          "Abcdefghi",
+        "Abcdefg_H",   "Abcdefgh_I",  "_Abcdefghijklmno", "Abcdefghijklmno_",  "Abcdefghijklmnop",
+        "Abcdefghijklmnopq", "Abc_Defghijklmnopqrstuvwxyz", "Abcdefghijklmnop_Qrstuvwxyzabcdefgh",
+        "A_B_C_D_E_F_G_H_I_J_K_L", "Mixed Blank_And_Underscore", "Abcdefghijklmnopqrstuvwxyzabcdef"};
+    std::string list = "Zone,2,Europe,Mortsel,Zone_Sysop,32-3,33600,CM\r\n";
+    for (size_t k = 0; k < sysops.size(); ++k)
+        list += "," + std::to_string(k + 1) + ",System,Place," + sysops[k] + ",1-2-3,9600,CM\r\n";
+    ScratchDir dir;
+    LencConfig config = configFor(dir, {dir.write("nodelist.001", list)});
+    captureOutput([&](std::FILE* f) { ASSERT_EQ(compileNodelists(config, f), 0); });
+    CompiledNodelist lookup;
+    ASSERT_TRUE(lookup.open(dir.path()));
+    std::set<std::string> found, expected = {"Sysop, Zone"};
+    for (const NodeHit& h : all(lookup, CompiledNodelist::Index::name)) found.insert(h.name);
+    for (std::string sysop : sysops) {
+        underscoresToBlanks(sysop);
+        expected.insert(lastNameFirst(sysop));
+    }
+    EXPECT_EQ(found, expected);
+}
+
 TEST(Compiler, ExcludeEverythingIncludeZoneTwoKeepsOnlyZoneTwo) {
     ScratchDir dir;
     LencConfig config = configFor(dir, {dir.write("nodelist.001", kEurope)});
@@ -167,6 +193,10 @@ TEST(Compiler, LongLinesAndGarbageLoseNothingElse) {
     std::string text = "Zone,2,Europe,Mortsel,ZC,32,9600\r\n";
     text += ",1,Long_Line,Moscow,Long_Sysop,7,9600," + std::string(400, 'F') + "\r\n";
     text += "\x01\xff\0garbage,,,\r\n"s;
+    // A NUL ends a line where it stands: before the sysop field nothing is
+    // stored, behind it the sysop is what comes before the NUL.
+    text += ",3,Cut\0Here,Moscow,Cut_Sysop,7,9600\r\n"s;
+    text += ",4,Whole,Moscow,Nul_Sysop\0_Tail,7,9600\r\n"s;
     text += ",2,After,Moscow,Next_Sysop,7,9600\r\n\x1a";
     LencConfig config = configFor(dir, {dir.write("odd.001", text)});
     captureOutput([&](std::FILE* f) { EXPECT_EQ(compileNodelists(config, f), 0); });
@@ -175,8 +205,10 @@ TEST(Compiler, LongLinesAndGarbageLoseNothingElse) {
     std::vector<std::string> addresses;
     for (const NodeHit& h : all(lookup, CompiledNodelist::Index::address)) addresses.push_back(addressOf(h.record));
     // The tail of the long line is not read as a node line of its own.
-    EXPECT_EQ(addresses, (std::vector<std::string>{"2:2/0.0", "2:2/1.0", "2:2/2.0"}));
+    EXPECT_EQ(addresses, (std::vector<std::string>{"2:2/0.0", "2:2/1.0", "2:2/2.0", "2:2/4.0"}));
     NodeHit hit;
+    ASSERT_EQ(lookup.findName("Sysop, Nul", hit), 1);
+    EXPECT_EQ(hit.name, "Sysop, Nul");
     ASSERT_EQ(lookup.findName("Sysop, Next", hit), 1);
     EXPECT_EQ(lookup.resolve(hit).systemName, "After");
 }

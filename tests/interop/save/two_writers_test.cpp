@@ -3,6 +3,7 @@
 // must read back whole, run after run.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <map>
@@ -87,10 +88,23 @@ void runTwoWriters(int format, AreaStore store, bool lockedBase) {
         });
         int saved = 0;
         int attempted = 0;
+        // Past the first few, one save each time crashmail has added to the
+        // index: crashmail tries the JAM lock once a second and gives the
+        // area up after a while, so a writer saving without pause (thousands a
+        // second, as no user does) would shut it out of the area.
+        const std::string index = path + ".jdx";
+        auto indexSize = [&] {
+            struct stat st {};
+            return ::stat(index.c_str(), &st) == 0 ? int64_t(st.st_size) : int64_t(-1);
+        };
+        int64_t sizeAfterSave = -1;
         for (int i = 0; i < kSaved || tossing; ++i, ++attempted) {
+            if (lockedBase && i >= kSaved)
+                while (tossing && indexSize() == sizeAfterSave) std::this_thread::yield();
             SaveMessage m = w.message(echo);
             m.header.subject = "Saved " + std::to_string(i);
             saved += w.save(m, lines({("Saved text " + std::to_string(i) + "\n").c_str()})).written;
+            sizeAfterSave = indexSize();
         }
         tosser.join();
         ASSERT_TRUE(tossed.ok()) << tossed.program.output;
