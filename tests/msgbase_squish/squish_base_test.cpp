@@ -421,7 +421,9 @@ TEST_F(SquishBaseTest, AOnePassReadsWhatOrdinaryReadsGiveAndOurOwnChangeAtOnce) 
         EXPECT_EQ(pass.header.subject, plain.header.subject);
         EXPECT_EQ(pass.header.number, plain.header.number);
         EXPECT_EQ(pass.header.textSize, plain.header.textSize);
-        if (rel % 7 == 0) EXPECT_EQ(readBody(pass), readBody(plain)) << rel;
+        if (rel % 7 == 0) {
+            EXPECT_EQ(readBody(pass), readBody(plain)) << rel;
+        }
     }
     // Reading message 1 reads message 2 as well; changing 2 drops that read.
     ASSERT_EQ(pass.select(1), 1);
