@@ -11,6 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -215,6 +216,16 @@ void removeSignalHandlers() {
 
 }  // namespace
 
+// What a cell of each attribute is made of in curses (its colour pair and
+// video attributes, a blank for its character), made once per screen with
+// setcchar: a cell is then a copy of its attribute's look with the glyph put
+// in, where setcchar would measure and check the one-character string anew
+// for every cell of every update.
+struct CursesTerminal::CellBuffers {
+    std::vector<cchar_t> looks;
+    std::vector<cchar_t> line;
+};
+
 MonochromeLook monochromeLook(unsigned char attr) {
     // Roughly how light each of the 16 colours looks.
     static const unsigned char kLightness[16] = {0, 1, 4, 5, 2, 3, 5, 8, 4, 6, 9, 10, 7, 8, 11, 12};
@@ -325,6 +336,7 @@ bool CursesTerminal::open() {
     refresh();
 
     setupColours();
+    cellBuffers_.reset();
     loadKeySequences();
     resize(COLS, LINES);
     open_ = true;
@@ -423,7 +435,9 @@ void CursesTerminal::releaseStandardError(bool showHeld) {
 }
 
 void CursesTerminal::present() {
-    if (!open_ || suspended_) return;
+    // Nothing drawn and the cursor where it was: curses would only walk its
+    // screens to find that out.
+    if (!open_ || suspended_ || !needsPresent()) return;
     // Each byte's glyph, never a control character, never one that takes two
     // columns; worked out once for the code page, not per cell and update.
     if (glyphPage_ != options_.codePage || glyphs_.empty()) {
@@ -435,29 +449,33 @@ void CursesTerminal::present() {
         }
         glyphPage_ = options_.codePage;
     }
-    std::vector<cchar_t> line(static_cast<size_t>(Terminal::columns()));
+    if (!cellBuffers_) prepareLooks();
+    // Only the cells that changed go to curses: each cell handed over costs
+    // curses a copy and a comparison in every update, and the rest of a row is
+    // on the terminal already. Runs a few cells apart go as one call.
+    constexpr int kJoinGap = 8;
+    const int width = columns();
+    std::vector<cchar_t>& lineBuffer = cellBuffers_->line;
+    if (lineBuffer.size() < size_t(width)) lineBuffer.resize(size_t(width));
+    const cchar_t* looks = cellBuffers_->looks.data();
+    cchar_t* line = lineBuffer.data();
     for (int y = 0; y < rows(); ++y) {
         if (!rowDirty(y)) continue;
         const Cell* cells = rowCells(y);
-        for (int x = 0; x < columns(); ++x) {
-            unsigned char ch = cellChar(cells[x]), attr = cellAttr(cells[x]);
-            wchar_t wc[2] = {glyphs_[ch], 0};
-            int fg = attr & 15, bg = attr >> 4;
-            attr_t attrs = A_NORMAL;
-            short pair = 0;
-            if (colourMode_ == 16) {
-                pair = short(attr);
-            } else if (colourMode_ == 8) {
-                pair = short((fg & 7) + 8 * (bg & 7));
-                if (fg & 8) attrs |= A_BOLD;
-            } else {
-                const MonochromeLook look = monochromeLook(attr);
-                if (look.reverse) attrs |= A_REVERSE;
-                if (look.bold) attrs |= A_BOLD;
+        const uint8_t* changes = rowChanges(y);
+        for (int first = 0; first < width; ++first) {
+            if (!changes[first]) continue;
+            int last = first;
+            for (int x = first + 1; x < width && x - last <= kJoinGap; ++x)
+                if (changes[x]) last = x;
+            for (int x = first; x <= last; ++x) {
+                cchar_t& out = line[x - first];
+                out = looks[cellAttr(cells[x])];
+                out.chars[0] = glyphs_[cellChar(cells[x])];
             }
-            setcchar(&line[size_t(x)], wc, attrs, pair, nullptr);
+            mvadd_wchnstr(y, first, line, last - first + 1);
+            first = last;
         }
-        mvadd_wchnstr(y, 0, line.data(), columns());
     }
     int x = cursorX(), y = cursorY();
     if (x < 0 || x >= columns() || y < 0 || y >= rows() || cursorShape() == CursorHidden) {
@@ -468,6 +486,29 @@ void CursesTerminal::present() {
     }
     refresh();
     clearDirty();
+}
+
+void CursesTerminal::prepareLooks() {
+    cellBuffers_ = std::make_unique<CellBuffers>();
+    std::vector<cchar_t>& looks = cellBuffers_->looks;
+    looks.assign(256, cchar_t{});
+    for (int attr = 0; attr < 256; ++attr) {
+        const int fg = attr & 15, bg = attr >> 4;
+        attr_t attrs = A_NORMAL;
+        short pair = 0;
+        if (colourMode_ == 16) {
+            pair = short(attr);
+        } else if (colourMode_ == 8) {
+            pair = short((fg & 7) + 8 * (bg & 7));
+            if (fg & 8) attrs |= A_BOLD;
+        } else {
+            const MonochromeLook look = monochromeLook(uint8_t(attr));
+            if (look.reverse) attrs |= A_REVERSE;
+            if (look.bold) attrs |= A_BOLD;
+        }
+        const wchar_t blank[2] = {L' ', 0};
+        setcchar(&looks[size_t(attr)], blank, attrs, pair, nullptr);
+    }
 }
 
 bool CursesTerminal::readInput(int timeoutMs) {
@@ -529,11 +570,16 @@ bool CursesTerminal::waitKey(int timeoutMs) {
     if (!open_) return false;
     if (gSignal.resumed) redrawAfterStop();
     if (!keys_.empty()) return true;
-    // Keys already typed come first: what they would replace is not drawn.
-    if (readInput(0)) decodeAvailable(false);
-    if (!keys_.empty()) return true;
-    if (needsPresent()) present();
-    if (timeoutMs > 0 && readInput(timeoutMs)) decodeAvailable(false);
+    bool looked = false;
+    if (needsPresent()) {
+        // Keys already typed come first: what they would replace is not drawn.
+        if (readInput(0)) decodeAvailable(false);
+        if (!keys_.empty()) return true;
+        looked = true;
+        present();
+    }
+    // With nothing to draw the wait itself is the look for typed keys.
+    if ((timeoutMs > 0 || !looked) && readInput(std::max(timeoutMs, 0))) decodeAvailable(false);
     return !keys_.empty();
 }
 

@@ -24,6 +24,7 @@
 // hang-ups (one dropped connection brings several) change nothing.
 
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,7 @@ private:
     bool readInput(int timeoutMs);
     void redrawAfterStop();
     void setupColours();
+    void prepareLooks();
     void loadKeySequences();
     // The terminal modes the program has on while the screen is up, and off
     // whenever it is not (close, suspend, a child program, every signal path):
@@ -115,6 +117,8 @@ private:
     int ttyFd_ = -1;          // /dev/tty when we opened it
     int colourMode_ = 0;
     std::vector<wchar_t> glyphs_;  // by byte, for glyphPage_
+    struct CellBuffers;
+    std::unique_ptr<CellBuffers> cellBuffers_;
     int glyphPage_ = -1;
     int savedStderr_ = -1;
     int heldStderr_ = -1;

@@ -15,6 +15,7 @@ void Terminal::resize(int columns, int rows) {
     rows_ = rows;
     cells_.swap(cells);
     dirty_.assign(size_t(rows_), 1);
+    changedCells_.assign(cells_.size(), 1);
     changed_ = true;
 }
 
@@ -23,10 +24,18 @@ void Terminal::writeCells(int x, int y, const Cell* cells, int count) {
     int first = std::max(x, 0);
     int last = std::min(x + count, columns_);  // one past
     if (first >= last) return;
-    Cell* row = &cells_[size_t(y) * size_t(columns_)];
+    const size_t rowStart = size_t(y) * size_t(columns_);
+    Cell* row = &cells_[rowStart];
+    uint8_t* changes = &changedCells_[rowStart];
     const Cell* from = cells + (first - x);
-    if (!std::equal(from, from + (last - first), row + first)) {
-        std::copy(from, from + (last - first), row + first);
+    bool any = false;
+    for (int i = first; i < last; ++i, ++from) {
+        if (row[i] == *from) continue;
+        row[i] = *from;
+        changes[i] = 1;
+        any = true;
+    }
+    if (any) {
         dirty_[size_t(y)] = 1;
         changed_ = true;
     }
@@ -55,10 +64,15 @@ void Terminal::setCursorShape(int shape) {
 
 void Terminal::markAllDirty() {
     std::fill(dirty_.begin(), dirty_.end(), 1);
+    std::fill(changedCells_.begin(), changedCells_.end(), 1);
     changed_ = true;
 }
 
 void Terminal::clearDirty() {
-    std::fill(dirty_.begin(), dirty_.end(), 0);
+    for (int y = 0; y < rows_; ++y) {
+        if (!dirty_[size_t(y)]) continue;
+        dirty_[size_t(y)] = 0;
+        std::fill_n(changedCells_.begin() + std::ptrdiff_t(size_t(y) * size_t(columns_)), columns_, uint8_t(0));
+    }
     changed_ = false;
 }

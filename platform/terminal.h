@@ -71,6 +71,10 @@ protected:
     // new ones are blank (light grey on black).
     void resize(int columns, int rows);
     bool rowDirty(int y) const { return dirty_[size_t(y)] != 0; }
+    // Which cells of a dirty row changed since the last present (nonzero):
+    // a backend hands its terminal library only those, the rest of the row is
+    // already on the terminal.
+    const uint8_t* rowChanges(int y) const { return &changedCells_[size_t(y) * size_t(columns_)]; }
     void clearDirty();
     const Cell* rowCells(int y) const { return &cells_[size_t(y) * size_t(columns_)]; }
 
@@ -81,6 +85,7 @@ private:
     int rows_ = 0;
     std::vector<Cell> cells_;
     std::vector<char> dirty_;
+    std::vector<uint8_t> changedCells_;
     bool changed_ = false;
     int cursorX_ = 0;
     int cursorY_ = 0;

@@ -176,10 +176,12 @@ void TMessageList::readRow(int32_t rel, MsgHeader& row) {
                 applyControlLine(line.text, b.header, visit.program.settings().primaryAddress);
                 if (std::optional<std::string> named = charsetOfLine(line.text)) charset = std::move(*named);
             }
+        // A row keeps no text: the lists go before the copy rather than after
+        // it (the base's buffer is overwritten by its next read in any case).
+        b.header.bodyLines.clear();
+        b.header.controlLines.clear();
+        b.header.rfcLines.clear();
         row = b.header;
-        row.bodyLines.clear();
-        row.controlLines.clear();
-        row.rfcLines.clear();
         row.rawText.clear();
         row.rawControl.clear();
         row.readError = 0;

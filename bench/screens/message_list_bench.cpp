@@ -11,11 +11,20 @@
 //    a screen that the next key replaces need not be drawn;
 //  - the first run after dropping the base from the page cache (cold).
 // Besides, the list opened and paged to its end in this process on the memory
-// terminal, against reading .jdx (and .jhr) with read().
+// terminal, against reading .jdx (and .jhr) with read(); and paged to its end
+// in this process on the curses backend over a pseudo-terminal, with the time
+// of a PgDn split into the list's own work (reading and drawing the rows into
+// the virtual screen) and the backend's (curses: handing over the changed
+// cells, comparing, cursor moves and colours, the write). Keys there follow
+// each other at once, so base reads stay in the base's short-lived window
+// more often than between typed keys: the list's part is a lower bound.
 //
-//   bench_message_list [messages]    default 100000
+//   bench_message_list [messages [--in-process]]    default 100000; with
+//   --in-process only the measures taken in this process
 
 #include <fcntl.h>
+#include <pty.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -34,6 +43,7 @@
 #include "msgbase/base_settings.h"
 #include "msgbase/jam/jam_base.h"
 #include "msgbase/open_area_base.h"
+#include "platform/curses_terminal.h"
 #include "platform/memory_terminal.h"
 #include "screens/message_list.h"
 #include "ui/screen.h"
@@ -167,10 +177,98 @@ void inProcess(const std::string& dir, const std::string& path) {
     screenClose();
 }
 
+// The list paged to its end on the curses backend over a pseudo-terminal whose
+// other side this process reads empty after each key.
+void splitOnCurses(const std::string& dir, const std::string& path) {
+    int master = -1, slave = -1;
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    if (::openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
+        std::printf("on the curses backend: no pseudo-terminal here\n");
+        return;
+    }
+    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    auto drainMaster = [&] {
+        char buffer[1 << 16];
+        size_t total = 0;
+        ssize_t n;
+        while ((n = ::read(master, buffer, sizeof buffer)) > 0) total += size_t(n);
+        return total;
+    };
+    setenv("TERM", "xterm-256color", 1);
+    CursesOptions options;
+    options.inputFd = slave;
+    options.outputFd = slave;
+    options.holdStandardError = false;
+    options.handleSignals = false;
+    CursesTerminal terminal(options);
+    if (!terminal.open()) std::abort();
+    screenOpen(terminal);
+    Configuration config(dir, 80);
+    config.settings.userNames = {UserName{"Joe Sysop", {}}};
+    NullReporter reporter;
+    AreaDef area;
+    area.tag = "BIG.AREA";
+    area.setType(FormatJam, KindEcho);
+    area.path = path;
+    config.addArea(area, reporter);
+    config.areas.numberAreas("");
+    LanguageTexts texts;
+    ProgramContext program(config, texts);
+    // CPU time of this thread, user and kernel: a busy machine's other work
+    // does not count, the write to the terminal does.
+    auto cpuNow = [] {
+        timespec t{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+    };
+    double bestList = 1e30, bestBackend = 1e30, bytesPerKey = 0;
+    int pages = 0;
+    for (int run = 0; run < 3; ++run) {
+        AreaVisit visit(program, 0);
+        visit.base = openAreaBase(config.areas[0], msgBaseConfigFor(config.areas[0], config.settings));
+        if (visit.base->open() != 1) std::abort();
+        {
+            TMessageList list(visit);
+            list.setMode(ListAll);
+            list.enter();
+            terminal.present();
+            drainMaster();
+            double inList = 0, inBackend = 0;
+            size_t bytes = 0;
+            pages = 0;
+            while (list.selectedPosition() < list.length()) {
+                const double start = cpuNow();
+                list.pageDown();
+                const double drawn = cpuNow();
+                terminal.present();
+                inBackend += cpuNow() - drawn;
+                inList += drawn - start;
+                bytes += drainMaster();
+                ++pages;
+            }
+            bestList = std::min(bestList, inList / pages);
+            bestBackend = std::min(bestBackend, inBackend / pages);
+            bytesPerKey = double(bytes) / pages;
+        }
+        visit.base->close();
+    }
+    std::printf("in this process, on the curses backend over a pseudo-terminal (%d PgDn to the end, best of 3, CPU):\n",
+                pages);
+    std::printf("  the list (rows read and drawn):  %.1f us per PgDn\n", bestList * 1e6);
+    std::printf("  the backend (curses, the write): %.1f us per PgDn, %.0f B\n", bestBackend * 1e6, bytesPerKey);
+    screenClose();
+    terminal.close();
+    ::close(slave);
+    ::close(master);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const int messages = argc > 1 ? std::atoi(argv[1]) : 100000;
+    const bool onlyInProcess = argc > 2 && std::string(argv[2]) == "--in-process";
     const std::string dir = bench::makeTempDir("lectrn-bench-list");
     const std::string path = dir + "/big";
     std::printf("building a JAM area of %d messages, 30 %% deleted, in %s ...\n", messages, dir.c_str());
@@ -190,6 +288,12 @@ int main(int argc, char** argv) {
     const Program list{[&] { return runLectrn(dir); }, "\r", "\x1b\x11"};
     const Program less{[&] { return runLess(text); }, "", "q"};
     const int keys = 200;
+    if (onlyInProcess) {
+        inProcess(dir, path);
+        splitOnCurses(dir, path);
+        bench::removeTree(dir);
+        return 0;
+    }
 
     bench::dropFromCache(files);
     const Run coldList = session(list, keys, true);
@@ -231,6 +335,7 @@ int main(int argc, char** argv) {
     show("lectrn CPU in all", bench::spreadOf(queuedCpu), "ms");
 
     inProcess(dir, path);
+    splitOnCurses(dir, path);
     bench::removeTree(dir);
     return 0;
 }

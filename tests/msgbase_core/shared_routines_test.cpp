@@ -5,6 +5,7 @@
 
 #include <tuple>
 
+#include "msgbase/header_dates.h"
 #include "msgbase/msg_base.h"
 
 namespace {
@@ -34,6 +35,27 @@ TEST(FtsDate, ParsesAndFormats) {
         parseFtsDate(c.text, dt);
         EXPECT_EQ(dt, c.expected);
         EXPECT_EQ(formatFtsDate(dt), c.formatted);
+    }
+}
+
+TEST(HeaderDate, DayMonthAndYearAsTheListsShowThem) {
+    Settings settings;
+    settings.monthNames = {"Jan", "Feb", "Mz", "Apr", "Mai", "Jun", "Jul", "Aug", "Sep", "Okt", "Nov", "Dezember"};
+    struct Case {
+        DateTime written;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {{0, 0, 0, 5, 0, 105}, "05 Jan 05"},
+        {{0, 0, 0, 31, 9, 99}, "31 Okt 99"},
+        {{0, 0, 0, 1, 2, 100}, "01  Mz 00"},   // a short name is right-aligned
+        {{0, 0, 0, 24, 11, 126}, "24 Dez 26"},  // a long one cut to three
+        {{0, 0, 0, 7, 12, 80}, "07 ??? 80"},    // no such month
+        {{0, 0, 0, 123, 4, -5}, "23 Mai 95"},   // out-of-range day and year wrap round
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        EXPECT_EQ(formatHeaderDate(settings, c.written), c.shown);
     }
 }
 
