@@ -128,14 +128,13 @@ void BtreeBuilder::add(const BtreeEntry& entry) {
     const size_t keyLength = entry.keyLength;
     const size_t dataLength = std::min<size_t>(entry.dataLength, size_t(kBtreeEntryBytes) - keyLength);
     // Its rank slot, left out until it is ranked; then the two lengths and the
-    // bytes behind them, as the entry holds them.
-    static_assert(offsetof(BtreeEntry, dataLength) == offsetof(BtreeEntry, keyLength) + 1 &&
-                  offsetof(BtreeEntry, bytes) == offsetof(BtreeEntry, keyLength) + 2);
-    store_.insert(store_.end(), kRankSlot, 0xFF);
-    const size_t at = store_.size();
-    const uint8_t* from = &entry.keyLength;
-    store_.insert(store_.end(), from, from + 2 + keyLength + dataLength);
-    store_[at + 1] = uint8_t(dataLength);
+    // bytes behind them. Put together first: one append costs less than two.
+    uint8_t record[kRankSlot + 2 + kBtreeEntryBytes];
+    std::memset(record, 0xFF, kRankSlot);
+    record[kRankSlot] = uint8_t(keyLength);
+    record[kRankSlot + 1] = uint8_t(dataLength);
+    std::memcpy(record + kRankSlot + 2, entry.bytes, keyLength + dataLength);
+    store_.insert(store_.end(), record, record + kRankSlot + 2 + keyLength + dataLength);
     ++entries_;
 }
 
@@ -193,6 +192,28 @@ void BtreeBuilder::sortByComparison(RankItem* first, size_t count) const {
     });
 }
 
+namespace {
+
+// Numbers ascending, equal numbers latest first, for the items of a tie. The
+// items of a tie come latest first, and a list gives one sysop's nodes in
+// address order: a run of one name is then found exactly the wrong way round.
+template <typename Item>
+void sortSmallRun(Item* run, size_t count) {
+    bool ascending = true, descending = true;
+    for (size_t k = 1; k < count && (ascending || descending); ++k) {
+        ascending = ascending && run[k - 1].order < run[k].order;
+        descending = descending && run[k - 1].order > run[k].order;
+    }
+    if (ascending) return;
+    if (descending) {
+        std::reverse(run, run + count);
+        return;
+    }
+    std::sort(run, run + count, order_sort::latestFirst<Item>);
+}
+
+}  // namespace
+
 // A run whose entries agree at every offset before `offset`. The run's items
 // carry the numbers of this step while it sorts, and their own again after.
 void BtreeBuilder::sortTies(RankItem* run, size_t count, size_t offset) const {
@@ -218,9 +239,7 @@ void BtreeBuilder::sortTies(RankItem* run, size_t count, size_t offset) const {
         const BtreeKey key = keyOf(run[k].entry);
         run[k].order = byData ? order_.data(key) : order_.key(key, offset);
     }
-    std::sort(run, run + count, [](const RankItem& a, const RankItem& b) {
-        return a.order != b.order ? a.order < b.order : a.entry > b.entry;
-    });
+    sortSmallRun(run, count);
     forEachTie(run, count, [&](RankItem* tie, size_t tied) {
         if (byData) sortByComparison(tie, tied);
         else sortTies(tie, tied, offset + 8);
