@@ -494,18 +494,21 @@ int BtreeBuilder::finish() {
         at += kRankSlot + 2 + store[at + kRankSlot] + store[at + kRankSlot + 1];
         return r;
     };
-    size_t at = 0, aheadAt = 0;
-    for (size_t k = 0; k < kFetchAhead && k < entries_; ++k) rankAt(aheadAt);
+    // The ranks read ahead wait in a ring until their turn.
+    uint32_t coming[kFetchAhead];
+    size_t at = 0;
+    for (size_t k = 0; k < kFetchAhead && k < entries_; ++k) coming[k] = rankAt(at);
     for (size_t k = 0; k < entries_; ++k) {
+        const uint32_t r = coming[k % kFetchAhead];
         if (k + kFetchAhead < entries_) {
-            const uint32_t ahead = rankAt(aheadAt);
+            const uint32_t ahead = rankAt(at);
+            coming[k % kFetchAhead] = ahead;
             if (ahead != UINT32_MAX) {
                 __builtin_prefetch(&slotOf_[ahead]);
                 __builtin_prefetch(&sizeOf_[ahead]);
                 __builtin_prefetch(&inserted_[ahead / 64]);
             }
         }
-        const uint32_t r = rankAt(at);
         if (r != UINT32_MAX && !insertRank(r)) return 0;
     }
     if (int64_t(pages_.size() - 1) * kBtreePageStride > INT32_MAX - kFirstPagePosition) {
