@@ -127,14 +127,17 @@ void BtreeBuilder::add(const BtreeEntry& entry) {
     if (fd_ < 0 || failed_) return;
     const size_t keyLength = entry.keyLength;
     const size_t dataLength = std::min<size_t>(entry.dataLength, size_t(kBtreeEntryBytes) - keyLength);
-    // Its rank slot, left out until it is ranked; then the two lengths and the
-    // bytes behind them. Put together first: one append costs less than two.
-    uint8_t record[kRankSlot + 2 + kBtreeEntryBytes];
-    std::memset(record, 0xFF, kRankSlot);
-    record[kRankSlot] = uint8_t(keyLength);
-    record[kRankSlot + 1] = uint8_t(dataLength);
-    std::memcpy(record + kRankSlot + 2, entry.bytes, keyLength + dataLength);
-    store_.insert(store_.end(), record, record + kRankSlot + 2 + keyLength + dataLength);
+    // Its rank slot, left out until it is ranked, then the two lengths and the
+    // bytes behind them: the entry's child field, lengths and bytes lie that
+    // way already, and one append of them costs less than two.
+    static_assert(offsetof(BtreeEntry, keyLength) == offsetof(BtreeEntry, child) + kRankSlot &&
+                  offsetof(BtreeEntry, dataLength) == offsetof(BtreeEntry, keyLength) + 1 &&
+                  offsetof(BtreeEntry, bytes) == offsetof(BtreeEntry, keyLength) + 2);
+    const size_t at = store_.size();
+    const uint8_t* from = reinterpret_cast<const uint8_t*>(&entry.child);
+    store_.insert(store_.end(), from, from + kRankSlot + 2 + keyLength + dataLength);
+    std::memset(store_.data() + at, 0xFF, kRankSlot);
+    store_[at + kRankSlot + 1] = uint8_t(dataLength);
     ++entries_;
 }
 
