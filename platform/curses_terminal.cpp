@@ -127,7 +127,9 @@ void onStop(int) {
     // Stop for real; we continue right here. SIGSTOP rather than a second
     // SIGTSTP, which the kernel may drop for some process groups.
     kill(getpid(), SIGSTOP);
-    tcsetattr(gSignal.inFd, TCSAFLUSH, &gSignal.program);
+    // Keys typed since we were continued are the user's next keys: kept.
+    // (Leaving flushed what was typed before, so the shell never gets it.)
+    tcsetattr(gSignal.inFd, TCSANOW, &gSignal.program);
     writeAll(gSignal.outFd, gSignal.enter, gSignal.enterLength);
     gSignal.resumed = 1;
     errno = savedErrno;
