@@ -79,6 +79,28 @@ std::vector<std::pair<std::string, std::string>> clustered() {
     return v;
 }
 
+// A list given ten times over: each name comes again in every copy, its data
+// rising from copy to copy, so that equal names meet in runs found the wrong
+// way round; some names also come with data falling and with the same data twice.
+std::vector<std::pair<std::string, std::string>> repeatedNames() {
+    std::mt19937 rng(11);
+    std::vector<std::string> names;
+    for (int i = 0; i < 400; ++i) {
+        std::string key(9 + rng() % 20, 'x');
+        for (char& c : key) c = char('a' + rng() % 3);
+        names.push_back(key);
+    }
+    std::vector<std::pair<std::string, std::string>> v;
+    for (uint32_t copy = 0; copy < 10; ++copy)
+        for (uint32_t i = 0; i < names.size(); ++i) v.emplace_back(names[i], numberKey(copy * 1000 + i));
+    for (uint32_t i = 0; i < names.size(); i += 4) {
+        for (uint32_t k = 0; k < 3; ++k) v.emplace_back(names[i], numberKey(90000 - k));
+        v.emplace_back(names[i], numberKey(95000));
+        v.emplace_back(names[i], numberKey(95000));
+    }
+    return v;
+}
+
 void PrintTo(const Order& order, std::ostream* os) { *os << order.name; }
 
 void expectSameBytes(const std::vector<uint8_t>& actual, const std::vector<uint8_t>& expected) {
@@ -102,6 +124,7 @@ const std::vector<Order> kNumberedOrders = {
     Order{"RandomNamesByDataNumbered", true, keyThenData, randomNames, {keyBytes, dataBytes}},
     Order{"RandomNamesFirstBytesNumbered", true, keyThenData, randomNames, {firstKeyBytes, nullptr}},
     Order{"ClusteredDuplicatesNumbered", true, byteCompare, clustered, {keyBytes, nullptr}},
+    Order{"RepeatedNamesByDataNumbered", true, keyThenData, repeatedNames, {keyBytes, dataBytes}},
 };
 
 std::string orderName(const ::testing::TestParamInfo<Order>& info) { return info.param.name; }
