@@ -133,22 +133,31 @@ void show(const char* what, const bench::Spread& s, const char* unit) {
     std::printf("  %-34s %9.1f %s (%.1f-%.1f)\n", what, s.median, unit, s.min, s.max);
 }
 
+// The configuration of the one JAM area at path and the program's context over it.
+struct OneAreaProgram {
+    OneAreaProgram(const std::string& dir, const std::string& path) : config(dir, 80) {
+        config.settings.userNames = {UserName{"Joe Sysop", {}}};
+        NullReporter reporter;
+        AreaDef area;
+        area.tag = "BIG.AREA";
+        area.setType(FormatJam, KindEcho);
+        area.path = path;
+        config.addArea(area, reporter);
+        config.areas.numberAreas("");
+    }
+    Configuration config;
+    LanguageTexts texts;
+    ProgramContext program{config, texts};
+};
+
 // The list opened and paged in this process, on the memory terminal.
 void inProcess(const std::string& dir, const std::string& path) {
     MemoryTerminal terminal(80, 25);
     terminal.open();
     screenOpen(terminal);
-    Configuration config(dir, 80);
-    config.settings.userNames = {UserName{"Joe Sysop", {}}};
-    NullReporter reporter;
-    AreaDef area;
-    area.tag = "BIG.AREA";
-    area.setType(FormatJam, KindEcho);
-    area.path = path;
-    config.addArea(area, reporter);
-    config.areas.numberAreas("");
-    LanguageTexts texts;
-    ProgramContext program(config, texts);
+    OneAreaProgram setup(dir, path);
+    Configuration& config = setup.config;
+    ProgramContext& program = setup.program;
     int pages = 0;
     auto openAndPage = [&](bool toTheEnd) {
         AreaVisit visit(program, 0);
@@ -205,17 +214,9 @@ void splitOnCurses(const std::string& dir, const std::string& path) {
     CursesTerminal terminal(options);
     if (!terminal.open()) std::abort();
     screenOpen(terminal);
-    Configuration config(dir, 80);
-    config.settings.userNames = {UserName{"Joe Sysop", {}}};
-    NullReporter reporter;
-    AreaDef area;
-    area.tag = "BIG.AREA";
-    area.setType(FormatJam, KindEcho);
-    area.path = path;
-    config.addArea(area, reporter);
-    config.areas.numberAreas("");
-    LanguageTexts texts;
-    ProgramContext program(config, texts);
+    OneAreaProgram setup(dir, path);
+    Configuration& config = setup.config;
+    ProgramContext& program = setup.program;
     // CPU time of this thread, user and kernel: a busy machine's other work
     // does not count, the write to the terminal does.
     auto cpuNow = [] {
