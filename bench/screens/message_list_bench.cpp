@@ -145,6 +145,12 @@ struct OneAreaProgram {
         config.addArea(area, reporter);
         config.areas.numberAreas("");
     }
+    // The area's base opened for a visit, as the area list opens it.
+    void openBase(AreaVisit& visit) {
+        visit.base = openAreaBase(config.areas[0], msgBaseConfigFor(config.areas[0], config.settings));
+        if (visit.base->open() != 1) std::abort();
+    }
+
     Configuration config;
     LanguageTexts texts;
     ProgramContext program{config, texts};
@@ -156,13 +162,11 @@ void inProcess(const std::string& dir, const std::string& path) {
     terminal.open();
     screenOpen(terminal);
     OneAreaProgram setup(dir, path);
-    Configuration& config = setup.config;
     ProgramContext& program = setup.program;
     int pages = 0;
     auto openAndPage = [&](bool toTheEnd) {
         AreaVisit visit(program, 0);
-        visit.base = openAreaBase(config.areas[0], msgBaseConfigFor(config.areas[0], config.settings));
-        if (visit.base->open() != 1) std::abort();
+        setup.openBase(visit);
         {
             TMessageList list(visit);
             list.setMode(ListAll);
@@ -215,7 +219,6 @@ void splitOnCurses(const std::string& dir, const std::string& path) {
     if (!terminal.open()) std::abort();
     screenOpen(terminal);
     OneAreaProgram setup(dir, path);
-    Configuration& config = setup.config;
     ProgramContext& program = setup.program;
     // CPU time of this thread, user and kernel: a busy machine's other work
     // does not count, the write to the terminal does.
@@ -228,8 +231,7 @@ void splitOnCurses(const std::string& dir, const std::string& path) {
     int pages = 0;
     for (int run = 0; run < 3; ++run) {
         AreaVisit visit(program, 0);
-        visit.base = openAreaBase(config.areas[0], msgBaseConfigFor(config.areas[0], config.settings));
-        if (visit.base->open() != 1) std::abort();
+        setup.openBase(visit);
         {
             TMessageList list(visit);
             list.setMode(ListAll);
