@@ -7,18 +7,15 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "tests/support/scratch_dir.h"
+#include "fresh_demo.h"
 #include "screen_driver.h"
 #include "tmux_session.h"
-#include "tools/mkdemo/demo_setup.h"
 
 namespace {
 
-const std::string kBin = LECTERN_BIN_DIR;
 const char kTooSmall[] = "terminal too small: need 80 x 24";
 
 struct Size {
@@ -92,16 +89,9 @@ class ResizeEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
-        DemoOptions options;
-        options.sourceDirectory = std::string(LECTERN_SOURCE_DIR) + "/data/demo";
-        options.outDirectory = dir.path() + "/demo";
-        options.mapsDirectory = kBin;
-        std::string error;
-        ASSERT_EQ(makeDemo(options, error), DemoResult::Generated) << error;
-        ASSERT_TRUE(tmux.start({"/bin/sh", "-c", "cd '" + options.outDirectory + "' && exec '" + kBin + "/lectrn'"},
-                               100, 32))
-            << tmux.lastError();
-        ASSERT_TRUE(tmux.waitForText("NETMAIL: last read", 10000)) << tmux.capture();
+        ASSERT_NO_FATAL_FAILURE(fresh.make());
+        ASSERT_TRUE(tmux.start(fresh.lectrnCommand(), 100, 32)) << tmux.lastError();
+        ASSERT_TRUE(d.shows("NETMAIL: last read"));
     }
 
     // The window through every size, the screen checked at each.
@@ -119,51 +109,44 @@ protected:
         }
     }
 
-    test_support::ScratchDir dir{"lectern-resize-e2e"};
+    FreshDemo fresh;
     TmuxSession tmux;
+    ScreenDriver d{tmux};
 };
 
 TEST_F(ResizeEndToEnd, EveryScreenIsLaidOutAfreshAtEachSizeOfTheWindow) {
     const ScreenLook areaList{"area list", Frame::Box, {"Netmail", "E-mail through the gate", "NETMAIL: last read"}};
     stepThroughSizes(areaList);
 
-    ASSERT_TRUE(tmux.sendKeys({"Escape"}));
-    ASSERT_TRUE(tmux.waitForText("Leave Lectern?")) << tmux.capture();
+    ASSERT_TRUE(d.keys({"Escape"}, "Leave Lectern?"));
     stepThroughSizes({"question", Frame::Box, {"Leave Lectern? Y/N", "Netmail"}});
     ASSERT_TRUE(tmux.sendKeys({"n"}));
-    ASSERT_TRUE(tmux.waitForNoText("Leave Lectern?")) << tmux.capture();
+    ASSERT_TRUE(d.gone("Leave Lectern?"));
 
-    ASSERT_TRUE(tmux.sendKeys({"F1"}));
-    ASSERT_TRUE(tmux.waitForText("The area list")) << tmux.capture();
+    ASSERT_TRUE(d.keys({"F1"}, "The area list"));
     stepThroughSizes({"help", Frame::Window, {" Help ", "The area list", "The program starts here."}});
     ASSERT_TRUE(tmux.sendKeys({"Escape"}));
-    ASSERT_TRUE(tmux.waitForNoText(" Help ")) << tmux.capture();
+    ASSERT_TRUE(d.gone(" Help "));
     // Back on the list, which the help covered at other sizes: drawn afresh.
     stepThroughSizes(areaList);
 
-    ASSERT_TRUE(tmux.sendKeys({"Enter"}));
-    ASSERT_TRUE(tmux.waitForText("Welcome to net 9999")) << tmux.capture();
+    ASSERT_TRUE(d.keys({"Enter"}, "Welcome to net 9999"));
     stepThroughSizes({"message list", Frame::Box,
                       {"Welcome to net 9999", "Re: Your binkp note", "NETMAIL  2:9999/42  Netmail"}});
 
-    ASSERT_TRUE(tmux.sendKeys({"Enter"}));
-    ASSERT_TRUE(tmux.waitForText("Your request to AreaFix")) << tmux.capture();
+    ASSERT_TRUE(d.keys({"Enter"}, "Your request to AreaFix"));
     stepThroughSizes({"reader", Frame::ReaderEdge,
                       {"Subj  AreaFix report", "Your request to AreaFix", "--- hpt 1.9", "NETMAIL  2:9999/42  Netmail"}});
 
     // A quoting reply: the header dialog accepted, the internal editor on the quote.
-    ASSERT_TRUE(tmux.sendKeys({"F4"}));
-    ASSERT_TRUE(tmux.waitForText("Msg 8/8 NETMAIL")) << tmux.capture();
-    ASSERT_TRUE(tmux.sendKeys({"F10"}));
-    ASSERT_TRUE(tmux.waitForText("Internal editor")) << tmux.capture();
-    ASSERT_TRUE(tmux.sendKeys({"i"}));
-    ASSERT_TRUE(tmux.waitForText("Insert")) << tmux.capture();
+    ASSERT_TRUE(d.keys({"F4"}, "Msg 8/8 NETMAIL"));
+    ASSERT_TRUE(d.keys({"F10"}, "Internal editor"));
+    ASSERT_TRUE(d.keys({"i"}, "Insert"));
     stepThroughSizes({"editor", Frame::ReaderEdge,
                       {"To    AreaFix", "AreaFix wrote to Kai Lindner", " A> Your request to AreaFix", "Insert"}});
-    ASSERT_TRUE(tmux.sendKeys({"Escape"}));
-    ASSERT_TRUE(tmux.waitForText("Abort this message? Y/N")) << tmux.capture();
+    ASSERT_TRUE(d.keys({"Escape"}, "Abort this message? Y/N"));
     ASSERT_TRUE(tmux.sendKeys({"y"}));
-    ASSERT_TRUE(tmux.waitForNoText("Insert")) << tmux.capture();
+    ASSERT_TRUE(d.gone("Insert"));
 
     ASSERT_TRUE(tmux.sendKeys({"C-q"}));
     EXPECT_EQ(tmux.waitForExit(10000), 0) << tmux.capture();
