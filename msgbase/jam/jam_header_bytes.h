@@ -6,14 +6,17 @@
 //
 // A header read right after another (a list page, a search) reads ahead, and
 // the headers that follow in the file come from that read while it is fresh
-// (kFresh): whatever another program changed before then is read again, and a
-// change within it is a race either answer of which is right. Our own writes
-// drop the bytes; under the base lock nothing is reused.
+// (the freshness of FreshReadAhead, whose rule this follows; it keeps its own
+// bytes for the subfield spans): whatever another program changed before then
+// is read again, and a change within it is a race either answer of which is
+// right. Our own writes drop the bytes; under the base lock nothing is reused.
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+#include "msgbase/fresh_read_ahead.h"
 
 namespace jam {
 
@@ -21,7 +24,7 @@ class HeaderBytes {
 public:
     static constexpr size_t kFirstRead = 1024;
     static constexpr size_t kReadAhead = 16384;
-    static constexpr std::chrono::milliseconds kFresh{10};
+    static constexpr std::chrono::milliseconds kFresh = FreshReadAhead::kFresh;
     // No subfield area is read past this (a damaged header may state 4 GB);
     // subfields beyond it are left unread, as ones past the end of the file are.
     static constexpr size_t kMost = size_t(1) << 20;

@@ -85,7 +85,7 @@ int SquishBase::readAt(int fd, uint64_t offset, void* data, size_t size) {
 }
 
 int SquishBase::writeAt(int fd, uint64_t offset, const void* data, size_t size) {
-    ahead_.length = 0;  // nothing read before our own change answers again
+    ahead_.forget();
     const bool ok = writeFullyAt(fd, off_t(offset), data, size);
     if (testHooks.afterWrite) testHooks.afterWrite();
     return ok ? 1 : 0;
@@ -259,7 +259,7 @@ void SquishBase::close() {
     indexLoaded_ = false;
     isOpen_ = 0;
     onePass_ = false;
-    ahead_ = ReadAhead{};
+    ahead_.forget();
 }
 
 // ---- lock -------------------------------------------------------------------
@@ -529,30 +529,13 @@ int SquishBase::loadCurrent(OpenFrame& open, bool whole) {
 }
 
 // A one pass reads the messages in turn, and a tosser mostly writes their
-// frames one behind the other: a read of kReadAhead bytes holds the frames of
-// the next messages too. Bytes older than kFresh are never used, so whatever
-// another program changed before then is read again (a change within it is a
-// race either answer of which is right); under the lock, and after our own
-// writes, every byte is read as the file has it now.
+// frames one behind the other: one read holds the frames of the next messages
+// too. Under the lock, and after our own writes, every byte is read as the
+// file has it now.
 int SquishBase::readFrameStart(uint32_t position, uint8_t* out, size_t n) {
     constexpr size_t kReadAhead = 16384;
-    constexpr std::chrono::milliseconds kFresh{10};
     if (!onePass_ || lockDepth_ > 0 || n > kReadAhead) return readAt(sqdFd_, position, out, n);
-    const auto now = std::chrono::steady_clock::now();
-    const bool held = ahead_.length > 0 && now - ahead_.readAt <= kFresh && position >= ahead_.start &&
-                      position + n <= ahead_.start + ahead_.length;
-    if (!held) {
-        ahead_.bytes.resize(kReadAhead);
-        ahead_.start = position;
-        ahead_.readAt = now;
-        ahead_.length = readFullyAt(sqdFd_, off_t(position), ahead_.bytes.data(), kReadAhead);
-        if (ahead_.length < n) {
-            ahead_.length = 0;
-            return 0;
-        }
-    }
-    std::memcpy(out, ahead_.bytes.data() + (position - ahead_.start), n);
-    return 1;
+    return ahead_.read(sqdFd_, position, out, n, kReadAhead) ? 1 : 0;
 }
 
 // ---- numbering ------------------------------------------------------------------

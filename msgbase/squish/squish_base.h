@@ -4,12 +4,12 @@
 // Other programs (tossers, readers) use the same files at the same time; every
 // change is made under the lock on the first byte of `.sqd`.
 
-#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "foundation/shared_file.h"
+#include "msgbase/fresh_read_ahead.h"
 #include "msgbase/msg_base.h"
 #include "msgbase/squish/squish_format.h"
 
@@ -160,15 +160,8 @@ private:
     int32_t messageOpen_ = 0;
     uint8_t xmsg_[squish::kXmsgSize] = {};
     std::vector<uint8_t> readBuffer_;  // frame of the message last read
-    // A one pass's last read of .sqd: where it starts, what it got and when.
-    struct ReadAhead {
-        std::vector<uint8_t> bytes;
-        uint64_t start = 0;
-        size_t length = 0;
-        std::chrono::steady_clock::time_point readAt{};
-    };
     bool onePass_ = false;
-    ReadAhead ahead_;
+    FreshReadAhead ahead_;  // a one pass's reads of .sqd
     uint32_t currentUid_ = 0;
     uint32_t lockedUid_ = 0;
 };
