@@ -172,6 +172,9 @@ std::vector<KeyCode> KeyDecoder::decodeAll(std::string_view bytes) {
     return out;
 }
 
+// Positions count from 1; none beyond this names a cell of any terminal.
+constexpr long kMostMousePosition = 99999;
+
 // The button byte is the same in both forms: the button in the low two bits
 // (3: none), 4 Shift, 8 Alt, 16 Ctrl, 32 motion, 64 the wheel (low bits: up,
 // down, left, right), 128 the buttons after the third.
@@ -200,7 +203,8 @@ KeyDecoder::Step KeyDecoder::decodeMouse(bool idle, size_t& length) {
         for (; i < buffer_.size() && i < kMaxCsiLength; ++i) {
             const unsigned char c = (unsigned char)buffer_[i];
             if (c >= '0' && c <= '9') {
-                if (values[count] < 100000) values[count] = values[count] * 10 + (c - '0');
+                // Saturates past any screen: such a report is skipped below.
+                values[count] = std::min(values[count] * 10 + (c - '0'), kMostMousePosition + 1);
             } else if (c == ';') {
                 if (count < 2) ++count;
                 else wellFormed = false;
@@ -227,7 +231,7 @@ KeyDecoder::Step KeyDecoder::decodeMouse(bool idle, size_t& length) {
         button = values[0], x = values[1], y = values[2];
         release = final == 'm';
     }
-    if (x < 1 || y < 1 || button > 255) return Step::Skip;
+    if (x < 1 || y < 1 || x > kMostMousePosition || y > kMostMousePosition || button > 255) return Step::Skip;
 
     MouseReport report;
     report.shift = (button & 4) != 0;

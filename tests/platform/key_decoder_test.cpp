@@ -211,6 +211,9 @@ TEST(KeyDecoder, MouseReportsTable) {
         {"a released wheel is nonsense", "\x1b[<64;5;5mx", "key 2D78"},
         {"a report cut short by a key", "\x1b[<0;5;\rx", "key 1C0D | key 2D78"},
         {"a fourth number", "\x1b[<0;5;5;5Mx", "key 2D78"},
+        {"the last cell a terminal can name", "\x1b[<0;99999;99999M", "press 0 99998,99998"},
+        {"a position past any screen", "\x1b[<0;100000;5Mx\x1b[<0;5;999999Mx\x1b[<0;99999999999;5Mx",
+         "key 2D78 | key 2D78 | key 2D78"},
     };
     for (const MouseCase& c : cases) {
         KeyDecoder decoder(437);
