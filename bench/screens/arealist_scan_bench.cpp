@@ -1,15 +1,19 @@
 // The start-up scan of 2 000 areas (JAM and Squish, 250 messages each) through
 // the area list on the curses backend and a pseudo-terminal, as a user's
 // start shows it: the progress window, then the list rebuilt and drawn;
-// against reading exactly what counting must read (JAM: the base header, the
-// index and the last-read file; Squish: the base header, the index and the
-// last-read file), pair by pair, the first pair cold (page cache dropped).
+// against reading exactly what counting must read, pair by pair, the first
+// pair cold (page cache dropped). JAM: the base header, the index and the
+// last-read file. Squish: the base header, the index, the last-read file and
+// the frame headers that tell a sound base from one a writer left half-way
+// (the two chain ends and the frames of the first and the last two index
+// entries), without which the count could be one too many.
 //
 //   bench_arealist_scan [areas [messages per area]]
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -26,6 +30,7 @@
 #include "msgbase/area_scan.h"
 #include "msgbase/base_settings.h"
 #include "msgbase/open_area_base.h"
+#include "msgbase/squish/squish_format.h"
 #include "platform/curses_terminal.h"
 #include "screens/area_list.h"
 #include "screens/area_scans.h"
@@ -33,21 +38,66 @@
 
 namespace {
 
-// The first `size` bytes of a file, or all of it (size 0).
-size_t readHead(const std::string& file, size_t size) {
-    if (size == 0) return bench::catFiles({file});
-    static char buffer[1024];
+// A whole file into `into` (kept between calls, so it is not cleared or
+// allocated again per file); the bytes read.
+size_t readWhole(const std::string& file, std::vector<uint8_t>& into) {
+    if (into.empty()) into.resize(1 << 16);
+    size_t size = 0;
     int fd = ::open(file.c_str(), O_RDONLY);
     if (fd < 0) return 0;
-    ssize_t n = ::pread(fd, buffer, std::min(size, sizeof buffer), 0);
+    for (;;) {
+        if (size == into.size()) into.resize(size * 2);
+        const ssize_t n = ::read(fd, into.data() + size, into.size() - size);
+        if (n <= 0) break;
+        size += size_t(n);
+    }
     ::close(fd);
-    return n > 0 ? size_t(n) : 0;
+    return size;
 }
 
-struct Read {
-    std::string file;
-    size_t size;  // 0: whole
-};
+// The first `size` bytes of a file.
+void readHead(const std::string& file, size_t size) {
+    static char buffer[1024];
+    int fd = ::open(file.c_str(), O_RDONLY);
+    if (fd < 0) return;
+    (void)!::pread(fd, buffer, std::min(size, sizeof buffer), 0);
+    ::close(fd);
+}
+
+void readJamCounts(const std::string& path) {
+    static std::vector<uint8_t> data;
+    readHead(path + ".jhr", 1024);
+    readWhole(path + ".jdx", data);
+    readWhole(path + ".jlr", data);
+}
+
+void readSquishCounts(const std::string& path) {
+    using namespace squish;
+    static std::vector<uint8_t> index, lastRead;
+    int fd = ::open((path + ".sqd").c_str(), O_RDONLY);
+    if (fd < 0) return;
+    uint8_t header[kBaseHeaderSize];
+    if (::pread(fd, header, sizeof header, 0) == ssize_t(sizeof header)) {
+        BaseValues v;
+        parseBaseHeader(header, v);
+        const size_t indexSize = readWhole(path + ".sqi", index);
+        std::vector<uint32_t> frames = {v.firstFrame, v.lastFrame, v.firstFree, v.lastFree};
+        const size_t entries = std::min<size_t>(v.count, indexSize / kIndexEntrySize);
+        for (size_t at : {size_t(0), entries - 2, entries - 1}) {
+            if (at >= entries) continue;
+            IndexEntry e;
+            parseIndexEntry(index.data() + at * kIndexEntrySize, e);
+            frames.push_back(e.frame);
+        }
+        std::sort(frames.begin(), frames.end());
+        frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
+        uint8_t frame[kFrameHeaderSize];
+        for (uint32_t position : frames)
+            if (position != 0) (void)!::pread(fd, frame, sizeof frame, position);
+    }
+    ::close(fd);
+    readWhole(path + ".sql", lastRead);
+}
 
 }  // namespace
 
@@ -60,8 +110,8 @@ int main(int argc, char** argv) {
     config.settings.areaScan = {"*"};
     NullReporter reporter;
     std::printf("building %d areas of %d messages in %s ...\n", areaCount, perArea, dir.c_str());
-    std::vector<Read> reads;         // what counting must read
-    std::vector<std::string> files;  // the rest of the bases, for the cold run
+    std::vector<std::pair<std::string, bool>> bases;  // path, Squish
+    std::vector<std::string> files;                    // every file of the bases, for the cold run
     for (int i = 0; i < areaCount; ++i) {
         AreaDef area;
         area.tag = "AREA" + std::to_string(i);
@@ -69,12 +119,10 @@ int main(int argc, char** argv) {
         area.path = dir + "/" + area.tag;
         bench::fillArea(area, config.settings, perArea, "A line of text for the benchmark.\r");
         config.addArea(area, reporter);
-        if (i % 2) {
-            reads.insert(reads.end(), {{area.path + ".sqd", 256}, {area.path + ".sqi", 0}, {area.path + ".sql", 0}});
-        } else {
-            reads.insert(reads.end(), {{area.path + ".jhr", 1024}, {area.path + ".jdx", 0}, {area.path + ".jlr", 0}});
-            files.push_back(area.path + ".jdt");
-        }
+        bases.emplace_back(area.path, i % 2 != 0);
+        for (const char* extension : i % 2 ? std::vector<const char*>{".sqd", ".sqi", ".sql"}
+                                           : std::vector<const char*>{".jhr", ".jdx", ".jlr", ".jdt"})
+            files.push_back(area.path + extension);
     }
     config.areas.numberAreas("");
 
@@ -90,49 +138,55 @@ int main(int argc, char** argv) {
         options.outputFd = 1;
         options.termType = "xterm-256color";
         options.holdStandardError = false;
+        auto since = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
         CursesTerminal terminal(options);
         if (!terminal.open()) return 1;
         screenOpen(terminal);
+        const double opened = since();
         TAreaList list(program, TRect(0, 0, 79, 23), true);
         list.draw();
+        const double empty = since();
         runStartupScans(program);
+        const double scanned = since();
         list.rebuildVisible();
         list.drawRows();
         updateScreen();
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds = since();
         screenClose();
         terminal.close();
-        std::ofstream(result) << seconds << "\n";
+        std::ofstream(result) << seconds << " " << opened << " " << empty - opened << " " << scanned - empty << " "
+                              << seconds - scanned << "\n";
         return 0;
     };
-    auto scanSeconds = [&](size_t& bytes) {
+    // The last run's parts: terminal opened, empty list drawn, scans, list drawn.
+    double parts[4] = {};
+    auto scanSeconds = [&] {
         bench::PtySession pty(startUp);
-        bytes = 0;
         pty.finish();
         double seconds = 0;
-        std::ifstream(result) >> seconds;
+        std::ifstream in(result);
+        in >> seconds;
+        for (double& part : parts) in >> part;
         return seconds;
     };
     auto baseline = [&] {
-        for (const Read& r : reads) readHead(r.file, r.size);
+        for (const auto& [path, isSquish] : bases) isSquish ? readSquishCounts(path) : readJamCounts(path);
     };
-    std::vector<std::string> all;
-    for (const Read& r : reads) all.push_back(r.file);
-    for (const std::string& f : files) all.push_back(f);
 
-    size_t bytes = 0;
-    bench::dropFromCache(all);
-    const double coldScan = scanSeconds(bytes);
-    bench::dropFromCache(all);
+    bench::dropFromCache(files);
+    const double coldScan = scanSeconds();
+    bench::dropFromCache(files);
     const double coldBase = bench::secondsOf(baseline);
     std::printf("cold (page cache dropped): start-up scan %.1f ms, reading what it must %.1f ms, ratio %.2f\n",
                 coldScan * 1e3, coldBase * 1e3, coldBase > 0 ? coldScan / coldBase : 0.0);
     std::vector<double> a, b, ratio;
     for (int i = 0; i < 7; ++i) {
-        const double x = scanSeconds(bytes), y = bench::secondsOf(baseline);
+        const double x = scanSeconds(), y = bench::secondsOf(baseline);
         a.push_back(x * 1e3);
         b.push_back(y * 1e3);
         ratio.push_back(x / y);
+        std::printf("  pair %d: %.1f ms (terminal %.1f, empty list %.1f, scans %.1f, list drawn %.1f) against %.1f ms\n",
+                    i + 1, x * 1e3, parts[0] * 1e3, parts[1] * 1e3, parts[2] * 1e3, parts[3] * 1e3, y * 1e3);
     }
     const bench::Spread sa = bench::spreadOf(a), sb = bench::spreadOf(b), sr = bench::spreadOf(ratio);
     std::printf("warm, 7 pairs: start-up scan %.1f ms (%.1f-%.1f), reading what it must %.1f ms (%.1f-%.1f);"

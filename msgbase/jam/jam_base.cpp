@@ -179,12 +179,14 @@ int JamBase::openTexts() {
 }
 
 int JamBase::scanCounts(int* lastRead, int* messageCount) {
+    counting_ = true;
     int opened = openBase(false, false);
     if (opened == 1) {
         *messageCount = count();
         *lastRead = getLastRead();
     }
     close();
+    counting_ = false;
     return opened;
 }
 
@@ -281,8 +283,9 @@ int JamBase::scanIndex() {
     liveCount_ = 0;
     highestNumber_ = 0;
     // Taken before the index is read: a replacement while it is read shows
-    // as a longer .jhr afterwards.
-    indexJhrLength_ = fileLength(Jhr);
+    // as a longer .jhr afterwards. A count reads no header, so it goes
+    // without (unknown: no header offset is taken from the index).
+    indexJhrLength_ = counting_ ? -1 : fileLength(Jhr);
     indexChecked_ = false;
     int64_t length = fileLength(Jdx);
     if (length < 0) return fail(ErrOpen);

@@ -116,6 +116,7 @@ private:
     jam::BaseHeader baseHeader_;
     int64_t indexEntries_ = 0;  // entries of .jdx when the index was last scanned
     int64_t indexJhrLength_ = -1;  // length of .jhr when the kept index was read
+    bool counting_ = false;        // opened for scanCounts, which reads no header
     std::chrono::steady_clock::time_point indexCheckedAt_{};
     bool indexChecked_ = false;
     // The index as read at opening (or when the lock was last taken), entries

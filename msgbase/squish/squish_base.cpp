@@ -140,6 +140,18 @@ int SquishBase::openForOnePass() {
     return opened;
 }
 
+int SquishBase::scanCounts(int* lastRead, int* messageCount) {
+    counting_ = true;
+    const int opened = openBase(false);
+    if (opened == 1) {
+        *messageCount = count();
+        *lastRead = getLastRead();
+    }
+    close();
+    counting_ = false;
+    return opened;
+}
+
 int SquishBase::openBase(bool create) {
     if (isOpen_) close();
     lastError = ErrNone;
@@ -226,8 +238,9 @@ int SquishBase::openBase(bool create) {
     lockedUid_ = 0;
     isOpen_ = 1;
     // Every use of an open base needs the index (counting too, for the last-read
-    // message's number); read now, it also answers the look below.
-    ensureIndex();
+    // message's number); read now, it also answers the look below. The stat
+    // above was made before the read, so a change after it shows as a move.
+    loadIndex(&st);
     // A writer stopped half-way (ours or another's) is put right now, under the
     // lock; when the lock is not to be had, the base opens as it is.
     if (looksInterrupted()) {
@@ -248,9 +261,10 @@ void SquishBase::close() {
     // Nothing is normally pending (every change is written back before its lock
     // is released); what is left is cutting an index file longer than its count,
     // which is done under the lock so no writer is half-way through an append.
+    // A count leaves that to the next visit: it changes nothing it counts.
     struct stat st {};
-    if (::fstat(sqiFd_, &st) == 0 && uint64_t(st.st_size) > uint64_t(baseValues_.count) * kIndexEntrySize &&
-        lock() == 1) {
+    if (!counting_ && ::fstat(sqiFd_, &st) == 0 &&
+        uint64_t(st.st_size) > uint64_t(baseValues_.count) * kIndexEntrySize && lock() == 1) {
         indexCut_ = true;
         unlock();
     }
@@ -306,7 +320,7 @@ int SquishBase::refreshAfterLock() {
     if (moved && indexLoaded_) {
         uint32_t currentUid = (current >= 1 && size_t(current) <= index_.size()) ? index_[current - 1].uid : 0;
         indexLoaded_ = false;
-        if (!loadIndex()) return 0;
+        if (!loadIndex(&st)) return 0;
         if (currentUid != 0) {
             int position = positionOfUid(currentUid);
             if (position != 0) current = position;
@@ -329,11 +343,7 @@ int SquishBase::flushChanges() {
         if (testHooks.afterWrite) testHooks.afterWrite();
     }
     indexCut_ = false;
-    if (::fstat(sqiFd_, &st) == 0) {
-        sqiStamp_[0] = int64_t(st.st_size);
-        sqiStamp_[1] = int64_t(st.st_mtim.tv_sec);
-        sqiStamp_[2] = int64_t(st.st_mtim.tv_nsec);
-    }
+    if (::fstat(sqiFd_, &st) == 0) keepIndexStamp(st);
     return ok ? 1 : fail(ErrWrite);
 }
 
@@ -394,7 +404,18 @@ int SquishBase::ensureIndex() {
     return indexLoaded_ ? 1 : loadIndex();
 }
 
-int SquishBase::loadIndex() {
+void SquishBase::keepIndexStamp(const struct stat& st) {
+    sqiStamp_[0] = int64_t(st.st_size);
+    sqiStamp_[1] = int64_t(st.st_mtim.tv_sec);
+    sqiStamp_[2] = int64_t(st.st_mtim.tv_nsec);
+}
+
+// The stamp is taken before the entries are read: a writer who changes .sqi
+// in between leaves a stamp that no longer matches, so the next lock reloads.
+int SquishBase::loadIndex(const struct stat* taken) {
+    struct stat st {};
+    if (taken) keepIndexStamp(*taken);
+    else if (::fstat(sqiFd_, &st) == 0) keepIndexStamp(st);
     const uint32_t n = baseValues_.count;
     std::vector<uint8_t> bytes(size_t(n) * kIndexEntrySize);
     if (n > 0 && !readAt(sqiFd_, 0, bytes.data(), bytes.size())) return fail(ErrOpen);
@@ -404,12 +425,6 @@ int SquishBase::loadIndex() {
         IndexEntry e;
         parseIndexEntry(bytes.data() + size_t(i) * kIndexEntrySize, e);
         index_.push_back(e);
-    }
-    struct stat st {};
-    if (::fstat(sqiFd_, &st) == 0) {
-        sqiStamp_[0] = int64_t(st.st_size);
-        sqiStamp_[1] = int64_t(st.st_mtim.tv_sec);
-        sqiStamp_[2] = int64_t(st.st_mtim.tv_nsec);
     }
     changedLow_ = SIZE_MAX;
     changedHigh_ = 0;

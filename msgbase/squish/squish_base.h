@@ -4,6 +4,8 @@
 // Other programs (tossers, readers) use the same files at the same time; every
 // change is made under the lock on the first byte of `.sqd`.
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,6 +24,9 @@ public:
     // Opens as open does; the frames that follow the one read then come from
     // the same read of .sqd while it is fresh (see squish_base.cpp).
     int openForOnePass() override;
+    // Opens, counts and closes; the base is left as it is found, but for an
+    // interrupted change that opening puts right.
+    int scanCounts(int* lastRead, int* count) override;
     void close() override;
     int uidToRel(int uid) override;
     int relToUid(int rel) override;
@@ -74,7 +79,10 @@ private:
     // The index entry of the current message (the index loaded first); nothing, with
     // the error, when there is none. Valid until the index changes.
     const squish::IndexEntry* currentEntry();
-    int loadIndex();
+    // The index from .sqi; `taken` is a stat of .sqi made just before, when
+    // the caller has one.
+    int loadIndex(const struct stat* taken = nullptr);
+    void keepIndexStamp(const struct stat& st);
     void touchIndex(size_t position);
     int writeIndexChanges();
     int positionOfUid(uint32_t uid) const;  // 1-based, 0 when absent
@@ -161,6 +169,7 @@ private:
     uint8_t xmsg_[squish::kXmsgSize] = {};
     std::vector<uint8_t> readBuffer_;  // frame of the message last read
     bool onePass_ = false;
+    bool counting_ = false;  // opened for scanCounts: closing leaves .sqi alone
     FreshReadAhead ahead_;  // a one pass's reads of .sqd
     uint32_t currentUid_ = 0;
     uint32_t lockedUid_ = 0;

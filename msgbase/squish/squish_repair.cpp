@@ -88,6 +88,9 @@ bool SquishBase::looksInterrupted() {
         if (slots[i].frame != 0 && frameAt(slots[i].frame, f) && f.type == FrameFree) return true;
     }
     if (n >= 2 && sameEntry(slots[1], slots[2])) return true;
+    // The note slot lies behind the counted entries: an index file that had no
+    // room for it when the entries were read holds none.
+    if (inMemory && uint64_t(sqiStamp_[0]) < (uint64_t(n) + 1) * kIndexEntrySize) return false;
     IndexEntry note;
     return readNote(note) && (n == 0 || note.uid <= slots[2].uid);
 }

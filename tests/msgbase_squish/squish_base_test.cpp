@@ -251,14 +251,25 @@ TEST_F(SquishBaseTest, PurgeKeepsSkippedMessagesAndRemovesFromTheNextOne) {
     EXPECT_EQ(readFile(path() + ".sqi").size(), 36u);
 }
 
-TEST_F(SquishBaseTest, IndexLongerThanItsCountIsCutOnClose) {
+// A count changes nothing it counts: the cut waits for the visit.
+TEST_F(SquishBaseTest, IndexLongerThanItsCountIsCutOnCloseButNotByACount) {
     {
         SquishBase base(path(), 0);
         ASSERT_EQ(base.open(), 1);
         addMessage(base, "A", "one\n");
         addMessage(base, "B", "two\n");
+        ASSERT_EQ(base.setLastRead(1), 1);
     }
-    writeFile(path() + ".sqi", readFile(path() + ".sqi") + std::string(24, '\x7f'));
+    const std::string longer = readFile(path() + ".sqi") + std::string(24, '\x7f');
+    writeFile(path() + ".sqi", longer);
+    {
+        SquishBase counted(path(), 0);
+        int lastRead = -1, count = -1;
+        ASSERT_EQ(counted.scanCounts(&lastRead, &count), 1) << counted.lastError;
+        EXPECT_EQ(count, 2);
+        EXPECT_EQ(lastRead, 1);
+        EXPECT_EQ(readFile(path() + ".sqi"), longer);
+    }
     SquishBase base(path(), 0);
     ASSERT_EQ(base.open(), 1);
     ASSERT_EQ(base.count(), 2);

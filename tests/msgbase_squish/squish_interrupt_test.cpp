@@ -249,7 +249,7 @@ protected:
     ScratchDir dir;
 };
 
-TEST_P(SquishLeftOver, OpeningRepairsIt) {
+TEST_P(SquishLeftOver, OpeningToCountRepairsIt) {
     const LeftOver& left = GetParam();
     const std::string path = dir.file("area");
     std::vector<std::string> expected;
@@ -278,8 +278,13 @@ TEST_P(SquishLeftOver, OpeningRepairsIt) {
     writeFile(path + ".sqi", sqi);
     ASSERT_NE(checkBase(path), "") << "the fixture should be broken";
 
-    EXPECT_EQ(bodies(path), expected);
+    // The start-up count already sees the base as it is once put right.
+    SquishBase counted(path, 0);
+    int lastRead = -1, count = -1;
+    ASSERT_EQ(counted.scanCounts(&lastRead, &count), 1) << counted.lastError;
+    EXPECT_EQ(count, int(expected.size()));
     EXPECT_EQ(checkBase(path), "");
+    EXPECT_EQ(bodies(path), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
