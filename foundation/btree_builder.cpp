@@ -143,8 +143,9 @@ void BtreeBuilder::add(const BtreeEntry& entry) {
 
 namespace {
 
-// Whether n bytes are equal, eight at a time: keys are short, and a call to
-// memcmp for each would cost more than the comparing.
+// Whether n bytes are equal, eight at a time, the last word masked: keys are
+// short, and a call to memcmp for each, or a byte loop over the rest, would
+// cost more than the comparing. Reads up to 7 bytes past both (the store's slack).
 inline bool equalBytes(const uint8_t* a, const uint8_t* b, size_t n) {
     size_t i = 0;
     for (; i + 8 <= n; i += 8) {
@@ -153,9 +154,14 @@ inline bool equalBytes(const uint8_t* a, const uint8_t* b, size_t n) {
         std::memcpy(&y, b + i, 8);
         if (x != y) return false;
     }
-    for (; i < n; ++i)
-        if (a[i] != b[i]) return false;
-    return true;
+    if (i == n) return true;
+    uint64_t x, y;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    const unsigned kept = unsigned(n - i) * 8;
+    const uint64_t mask = std::endian::native == std::endian::little ? ~uint64_t(0) >> (64 - kept)
+                                                                      : ~uint64_t(0) << (64 - kept);
+    return ((x ^ y) & mask) == 0;
 }
 
 }  // namespace
@@ -228,7 +234,10 @@ void BtreeBuilder::sortTies(RankItem* run, size_t count, size_t offset) const {
         const BtreeKey key = keyOf(run[k].entry);
         longest = std::max<size_t>(longest, key.keyLength);
         sameLength = sameLength && key.keyLength == first.keyLength;
-        sameBytes = sameBytes && sameLength && equalBytes(key.bytes, first.bytes, first.keyLength);
+        // The bytes before `offset` agree already as far as the order goes.
+        sameBytes = sameBytes && sameLength &&
+                    (first.keyLength <= offset ||
+                     equalBytes(key.bytes + offset, first.bytes + offset, first.keyLength - offset));
     }
     // Keys of the same bytes agree at every offset (a sysop listed for several
     // nodes): only their data is left to order them.
