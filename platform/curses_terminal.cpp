@@ -16,7 +16,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cwchar>
 
 #include "foundation/code_pages.h"
 
@@ -144,6 +143,32 @@ constexpr char kModifyOtherKeysOff[] = "\x1b[>4m";
 
 bool speaksModifyOtherKeys(const std::string& type) { return type.rfind("xterm", 0) == 0; }
 
+// A capability's string with any padding ("$<5>") taken out: the terminals
+// this runs on are emulators, and a delay written as NUL bytes would only
+// cost output.
+std::string withoutPadding(const char* value) {
+    std::string text;
+    if (!value || value == reinterpret_cast<char*>(-1)) return text;
+    for (const char* p = value; *p; ++p) {
+        if (p[0] == '$' && p[1] == '<') {
+            const char* end = std::strchr(p, '>');
+            if (end) {
+                p = end;
+                continue;
+            }
+        }
+        text += *p;
+    }
+    return text;
+}
+
+std::string capability(const char* name) { return withoutPadding(tigetstr(name)); }
+
+bool hasCapability(const char* name) {
+    const char* value = tigetstr(name);
+    return value && value != reinterpret_cast<char*>(-1) && *value;
+}
+
 // Mouse reporting of presses and releases (no motion: the program has no use
 // for drags), in the SGR form, whose positions have no upper limit. A
 // terminal that describes its mouse key (kmous) speaks it; one that knows
@@ -152,10 +177,7 @@ bool speaksModifyOtherKeys(const std::string& type) { return type.rfind("xterm",
 constexpr char kMouseOn[] = "\x1b[?1000h\x1b[?1006h";
 constexpr char kMouseOff[] = "\x1b[?1006l\x1b[?1000l";
 
-bool speaksMouse() {
-    const char* value = tigetstr("kmous");
-    return value && value != reinterpret_cast<char*>(-1) && *value;
-}
+bool speaksMouse() { return hasCapability("kmous"); }
 
 void appendText(char* out, size_t& length, size_t size, const char* text) {
     size_t n = std::strlen(text);
@@ -165,9 +187,7 @@ void appendText(char* out, size_t& length, size_t size, const char* text) {
 }
 
 void appendCapability(char* out, size_t& length, size_t size, const char* name) {
-    char* value = tigetstr(name);
-    if (!value || value == reinterpret_cast<char*>(-1)) return;
-    appendText(out, length, size, value);
+    appendText(out, length, size, capability(name).c_str());
 }
 
 // VGA colour numbers (blue = 1, red = 4) to curses' (red = 1, blue = 4).
@@ -217,23 +237,6 @@ void removeSignalHandlers() {
 }
 
 }  // namespace
-
-// What a cell of each attribute is made of in curses (its colour pair and
-// video attributes, a blank for its character), made once per screen with
-// setcchar: a cell is then a copy of its attribute's look with the glyph put
-// in, where setcchar would measure and check the one-character string anew
-// for every cell of every update.
-struct CursesTerminal::CellBuffers {
-    std::vector<cchar_t> looks;
-    std::vector<cchar_t> line;
-};
-
-MonochromeLook monochromeLook(unsigned char attr) {
-    // Roughly how light each of the 16 colours looks.
-    static const unsigned char kLightness[16] = {0, 1, 4, 5, 2, 3, 5, 8, 4, 6, 9, 10, 7, 8, 11, 12};
-    const int fg = attr & 15, bg = attr >> 4;
-    return MonochromeLook{kLightness[bg] > kLightness[fg], (fg & 8) != 0};
-}
 
 void restoreTerminalNow() {
     if (!gSignal.active) return;
@@ -337,10 +340,9 @@ bool CursesTerminal::open() {
     endwin();
     refresh();
 
-    setupColours();
-    cellBuffers_.reset();
+    preparePainter();
     loadKeySequences();
-    resize(COLS, LINES);
+    sizeScreen(COLS, LINES);
     open_ = true;
 
     gSignal.inFd = inFd_;
@@ -363,9 +365,7 @@ void CursesTerminal::close() {
     gSignal.active = 0;
     if (options_.handleSignals) removeSignalHandlers();
     if (suspended_) resume();
-    curs_set(1);
-    endwin();
-    switchTerminalModes(false);
+    leaveScreen();
     tcsetattr(inFd_, TCSAFLUSH, &gSignal.original);
     delscreen(static_cast<SCREEN*>(screen_));
     std::fclose(static_cast<FILE*>(inFile_));
@@ -379,27 +379,57 @@ void CursesTerminal::close() {
     open_ = false;
 }
 
-void CursesTerminal::setupColours() {
-    colourMode_ = 0;
-    if (!has_colors() || start_color() != OK) return;
-    assume_default_colors(COLOR_BLACK, COLOR_BLACK);
-    if (COLORS >= 16 && COLOR_PAIRS >= 256) {
-        colourMode_ = 16;
-        for (int pair = 1; pair < 256; ++pair) {
-            int fg = pair & 15, bg = pair >> 4;
-            init_pair(short(pair), short(kVgaToCurses[fg & 7] + (fg & 8)), short(kVgaToCurses[bg & 7] + (bg & 8)));
-        }
-    } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
-        colourMode_ = 8;  // bright foregrounds become bold, bright backgrounds dark
-        for (int pair = 1; pair < 64; ++pair)
-            init_pair(short(pair), kVgaToCurses[pair & 7], kVgaToCurses[pair >> 3]);
+void CursesTerminal::preparePainter() {
+    PaintStrings strings;
+    strings.clearScreen = capability("clear");
+    strings.normal = capability("sgr0");
+    strings.bold = capability("bold");
+    strings.reverse = capability("rev");
+    strings.cursorHidden = capability("civis");
+    strings.cursorNormal = capability("cnorm");
+    strings.cursorBlock = capability("cvvis");
+    strings.lastCellScrolls = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
+    strings.marginsOff = capability("rmam");
+    strings.marginsOn = capability("smam");
+    const std::string cup = capability("cup");
+    strings.moveTo = [cup](int row, int column) { return withoutPadding(tiparm(cup.c_str(), row, column)); };
+
+    // setaf/setab number the colours as ANSI does (red 1, blue 4), the old
+    // setf/setb as the VGA does.
+    const int colours = tigetnum("colors");
+    const bool ansi = hasCapability("setaf") && hasCapability("setab");
+    const bool vga = !ansi && hasCapability("setf") && hasCapability("setb");
+    strings.colours = !ansi && !vga ? 0 : colours >= 16 && ansi ? 16 : colours >= 8 ? 8 : 0;
+    const std::string setForeground = capability(ansi ? "setaf" : "setf");
+    const std::string setBackground = capability(ansi ? "setab" : "setb");
+    for (int colour = 0; colour < strings.colours; ++colour) {
+        const int number = ansi ? kVgaToCurses[colour & 7] + (colour & 8) : colour;
+        strings.foreground.push_back(withoutPadding(tiparm(setForeground.c_str(), number)));
+        strings.background.push_back(withoutPadding(tiparm(setBackground.c_str(), number)));
     }
+    colourMode_ = strings.colours;
+    enterScreen_ = capability("smcup");
+    leaveScreen_ = capability("rmcup");
+    painter_.prepare(std::move(strings));
+    glyphPage_ = -1;
+}
+
+void CursesTerminal::sizeScreen(int columns, int rows) {
+    resize(columns, rows);
+    painter_.setSize(this->columns(), this->rows());
+}
+
+void CursesTerminal::leaveScreen() {
+    output_.clear();
+    painter_.leave(output_);
+    output_ += leaveScreen_;
+    writeAll(outFd_, output_.data(), output_.size());
+    switchTerminalModes(false);
 }
 
 void CursesTerminal::loadKeySequences() {
     for (const KeyDecoder::Capability& cap : KeyDecoder::capabilities()) {
-        char* value = tigetstr(cap.name.c_str());
-        if (value && value != reinterpret_cast<char*>(-1)) decoder_.addSequence(value, cap.code);
+        if (hasCapability(cap.name.c_str())) decoder_.addSequence(tigetstr(cap.name.c_str()), cap.code);
     }
 }
 
@@ -437,80 +467,20 @@ void CursesTerminal::releaseStandardError(bool showHeld) {
 }
 
 void CursesTerminal::present() {
-    // Nothing drawn and the cursor where it was: curses would only walk its
-    // screens to find that out.
-    if (!open_ || suspended_ || !needsPresent()) return;
-    // Each byte's glyph, never a control character, never one that takes two
-    // columns; worked out once for the code page, not per cell and update.
-    if (glyphPage_ != options_.codePage || glyphs_.empty()) {
-        const char32_t* unicode = codePageToUnicode(options_.codePage);
-        glyphs_.assign(256, L'?');
-        for (size_t ch = 0; ch < 256; ++ch) {
-            const wchar_t wc = wchar_t(unicode[ch]);
-            if (!(wc < 0x20 || (wc >= 0x7F && wc < 0xA0) || wcwidth(wc) != 1)) glyphs_[ch] = wc;
-        }
+    // Nothing drawn and the cursor where it was: nothing to send.
+    if (!open_ || suspended_ || (!needsPresent() && !painter_.forgotten())) return;
+    if (glyphPage_ != options_.codePage) {
+        painter_.setGlyphs(codePageToUnicode(options_.codePage));
         glyphPage_ = options_.codePage;
     }
-    if (!cellBuffers_) prepareLooks();
-    // Only the cells that changed go to curses: each cell handed over costs
-    // curses a copy and a comparison in every update, and the rest of a row is
-    // on the terminal already. Runs a few cells apart go as one call.
-    constexpr int kJoinGap = 8;
-    const int width = columns();
-    std::vector<cchar_t>& lineBuffer = cellBuffers_->line;
-    if (lineBuffer.size() < size_t(width)) lineBuffer.resize(size_t(width));
-    const cchar_t* looks = cellBuffers_->looks.data();
-    cchar_t* line = lineBuffer.data();
-    for (int y = 0; y < rows(); ++y) {
-        if (!rowDirty(y)) continue;
-        const Cell* cells = rowCells(y);
-        const uint8_t* changes = rowChanges(y);
-        for (int first = 0; first < width; ++first) {
-            if (!changes[first]) continue;
-            int last = first;
-            for (int x = first + 1; x < width && x - last <= kJoinGap; ++x)
-                if (changes[x]) last = x;
-            for (int x = first; x <= last; ++x) {
-                cchar_t& out = line[x - first];
-                out = looks[cellAttr(cells[x])];
-                out.chars[0] = glyphs_[cellChar(cells[x])];
-            }
-            mvadd_wchnstr(y, first, line, last - first + 1);
-            first = last;
-        }
-    }
-    int x = cursorX(), y = cursorY();
-    if (x < 0 || x >= columns() || y < 0 || y >= rows() || cursorShape() == CursorHidden) {
-        curs_set(0);
-    } else {
-        curs_set(cursorShape() == CursorBlock ? 2 : 1);
-        move(y, x);
-    }
-    refresh();
+    // A screen the terminal no longer shows as we left it is drawn whole.
+    if (painter_.forgotten()) markAllDirty();
+    output_.clear();
+    for (int y = 0; y < rows(); ++y)
+        if (rowDirty(y)) painter_.paintRow(output_, y, rowCells(y), rowChanges(y));
+    painter_.placeCursor(output_, cursorX(), cursorY(), cursorShape());
+    writeAll(outFd_, output_.data(), output_.size());
     clearDirty();
-}
-
-void CursesTerminal::prepareLooks() {
-    cellBuffers_ = std::make_unique<CellBuffers>();
-    std::vector<cchar_t>& looks = cellBuffers_->looks;
-    looks.assign(256, cchar_t{});
-    for (int attr = 0; attr < 256; ++attr) {
-        const int fg = attr & 15, bg = attr >> 4;
-        attr_t attrs = A_NORMAL;
-        short pair = 0;
-        if (colourMode_ == 16) {
-            pair = short(attr);
-        } else if (colourMode_ == 8) {
-            pair = short((fg & 7) + 8 * (bg & 7));
-            if (fg & 8) attrs |= A_BOLD;
-        } else {
-            const MonochromeLook look = monochromeLook(uint8_t(attr));
-            if (look.reverse) attrs |= A_REVERSE;
-            if (look.bold) attrs |= A_BOLD;
-        }
-        const wchar_t blank[2] = {L' ', 0};
-        setcchar(&looks[size_t(attr)], blank, attrs, pair, nullptr);
-    }
 }
 
 bool CursesTerminal::readInput(int timeoutMs) {
@@ -560,11 +530,9 @@ void CursesTerminal::redrawAfterStop() {
     struct winsize size {};
     if (::ioctl(outFd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0 &&
         (size.ws_col != columns() || size.ws_row != rows())) {
-        resizeterm(size.ws_row, size.ws_col);
-        resize(COLS, LINES);
+        sizeScreen(size.ws_col, size.ws_row);
     }
-    clearok(curscr, TRUE);
-    markAllDirty();
+    painter_.forget();
     present();
 }
 
@@ -597,8 +565,8 @@ bool CursesTerminal::readKey(KeyInput& key) {
 void CursesTerminal::suspend() {
     if (!open_ || suspended_) return;
     gSignal.active = 0;
-    endwin();
-    switchTerminalModes(false);
+    leaveScreen();
+    tcsetattr(inFd_, TCSADRAIN, &gSignal.original);
     releaseStandardError(false);
     suspended_ = true;
 }
@@ -611,10 +579,9 @@ void CursesTerminal::resume() {
         dup2(heldStderr_, 2);
     }
     tcsetattr(inFd_, TCSANOW, &gSignal.program);
-    reset_prog_mode();
+    writeAll(outFd_, enterScreen_.data(), enterScreen_.size());
     switchTerminalModes(true);
-    clearok(curscr, TRUE);
-    markAllDirty();
+    painter_.forget();
     present();
     gSignal.active = 1;
 }

@@ -1,6 +1,9 @@
 #pragma once
 // The terminal on ncursesw.
 //
+// ncursesw starts the screen and describes the terminal (its terminfo entry);
+// the changed cells of each update are turned into that terminal's control
+// strings by ScreenPainter and written at once, one write() an update.
 // Cells become Unicode through the 256-entry table of the code page in use and
 // are written as UTF-8, so no byte of a message can ever reach the terminal as
 // a control sequence. Keys are read from the terminal's file descriptor and
@@ -29,6 +32,7 @@
 #include <vector>
 
 #include "platform/key_decoder.h"
+#include "platform/screen_painter.h"
 #include "platform/terminal.h"
 
 // Gives the terminal back at once and shows the held standard error, from
@@ -37,16 +41,6 @@
 // in a signal handler; does nothing when no screen is open. exit() while the
 // screen is open does it by itself.
 void restoreTerminalNow();
-
-// How a cell's colour attribute shows on a terminal without colours (vt100):
-// reverse video only where the background is brighter than the text, which is
-// where the colour table puts selections; bold for bright text (highlights).
-// Reversing every coloured background would draw every row alike.
-struct MonochromeLook {
-    bool reverse = false;
-    bool bold = false;
-};
-MonochromeLook monochromeLook(unsigned char attr);
 
 struct CursesOptions {
     int inputFd = -1;              // -1: standard input if a terminal, else /dev/tty
@@ -92,8 +86,12 @@ private:
     void decodeAvailable(bool idle);
     bool readInput(int timeoutMs);
     void redrawAfterStop();
-    void setupColours();
-    void prepareLooks();
+    // The painter's strings from the terminal's description.
+    void preparePainter();
+    void sizeScreen(int columns, int rows);
+    // Attributes off, cursor shown at the bottom, off the alternate screen,
+    // the program's terminal modes off: for the shell or a child program.
+    void leaveScreen();
     void loadKeySequences();
     // The terminal modes the program has on while the screen is up, and off
     // whenever it is not (close, suspend, a child program, every signal path):
@@ -116,10 +114,11 @@ private:
     int outFd_ = -1;
     int ttyFd_ = -1;          // /dev/tty when we opened it
     int colourMode_ = 0;
-    std::vector<wchar_t> glyphs_;  // by byte, for glyphPage_
-    struct CellBuffers;
-    std::unique_ptr<CellBuffers> cellBuffers_;
-    int glyphPage_ = -1;
+    ScreenPainter painter_;
+    std::string output_;  // one update's bytes, written at once
+    std::string enterScreen_;  // the alternate screen on and off (smcup, rmcup)
+    std::string leaveScreen_;
+    int glyphPage_ = -1;      // the code page the painter's glyphs are for
     int savedStderr_ = -1;
     int heldStderr_ = -1;
     bool suspended_ = false;

@@ -14,8 +14,8 @@
 // terminal, against reading .jdx (and .jhr) with read(); and paged to its end
 // in this process on the curses backend over a pseudo-terminal, with the time
 // of a PgDn split into the list's own work (reading and drawing the rows into
-// the virtual screen) and the backend's (curses: handing over the changed
-// cells, comparing, cursor moves and colours, the write). Keys there follow
+// the virtual screen) and the backend's (turning the changed cells into
+// cursor moves, colours and characters, the write). Keys there follow
 // each other at once, so base reads stay in the base's short-lived window
 // more often than between typed keys: the list's part is a lower bound.
 //
@@ -260,7 +260,7 @@ void splitOnCurses(const std::string& dir, const std::string& path) {
     std::printf("in this process, on the curses backend over a pseudo-terminal (%d PgDn to the end, best of 3, CPU):\n",
                 pages);
     std::printf("  the list (rows read and drawn):  %.1f us per PgDn\n", bestList * 1e6);
-    std::printf("  the backend (curses, the write): %.1f us per PgDn, %.0f B\n", bestBackend * 1e6, bytesPerKey);
+    std::printf("  the backend (painting, the write): %.1f us per PgDn, %.0f B\n", bestBackend * 1e6, bytesPerKey);
     screenClose();
     terminal.close();
     ::close(slave);

@@ -169,6 +169,12 @@ std::string TmuxSession::capture() {
     return out;
 }
 
+std::string TmuxSession::captureWithColours() {
+    std::string out;
+    tmux({"capture-pane", "-p", "-e", "-N", "-t", target_}, &out);
+    return out;
+}
+
 std::string TmuxSession::captureWithHistory() {
     std::string out;
     tmux({"capture-pane", "-p", "-S", "-", "-t", target_}, &out);

@@ -43,6 +43,9 @@ public:
 
     // The visible screen as UTF-8 text, one line per row.
     std::string capture();
+    // The visible screen with the colours and attributes as SGR sequences,
+    // every cell of every row (spaces at line ends kept).
+    std::string captureWithColours();
     // The same with the lines that scrolled off the top.
     std::string captureWithHistory();
     // Waits (polling the screen) until it contains text; false after timeoutMs.

@@ -205,7 +205,7 @@ TEST(CursesTerminal, ColoursOnSixteenAndEightColourTerminals) {
     terminal.writeCells(0, 0, &cell, 1);
     terminal.present();
     std::string out = pty.drain();
-    EXPECT_NE(out.find("\x1b[0;1m\x1b[33m"), std::string::npos) << out;  // dark yellow in bold
+    EXPECT_NE(out.find("\x1b[1m\x1b[33m"), std::string::npos) << out;  // dark yellow in bold
     EXPECT_NE(out.find("\x1b[41m"), std::string::npos) << out;
 }
 
