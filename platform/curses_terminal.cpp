@@ -284,11 +284,17 @@ bool CursesTerminal::open() {
     int status = 0;
     if (type.empty() || setupterm(type.c_str(), outFd_, &status) != OK) {
         error_ = "unknown terminal type \"" + type + "\"";
+    } else {
+        // The painter places every run of cells by the terminal's cursor
+        // addressing; without it (dumb, a printing terminal) a screen cannot be drawn.
+        if (!hasCapability("cup")) error_ = "the terminal type \"" + type + "\" cannot place its cursor";
+        del_curterm(cur_term);
+    }
+    if (!error_.empty()) {
         std::setlocale(LC_CTYPE, oldLocale_.c_str());
         if (ttyFd_ >= 0) ::close(ttyFd_), ttyFd_ = -1;
         return false;
     }
-    del_curterm(cur_term);
 
     tcgetattr(inFd_, &gSignal.original);
     gSignal.stopSignal = 0;

@@ -4,6 +4,8 @@
 #include <cwchar>
 #include <utility>
 
+#include "foundation/code_pages.h"
+
 namespace {
 
 // Changed cells this close together go out as one run with the unchanged
@@ -64,26 +66,11 @@ void ScreenPainter::setGlyphs(const char32_t* unicodeByByte) {
     for (int byte = 0; byte < 256; ++byte) {
         char32_t ch = unicodeByByte[byte];
         if (!showsAsOneColumn(ch)) ch = U'?';
+        std::string bytes;
+        appendUtf8(bytes, ch);
         Glyph& glyph = glyphs_[byte];
-        if (ch < 0x80) {
-            glyph.bytes[0] = char(ch);
-            glyph.length = 1;
-        } else if (ch < 0x800) {
-            glyph.bytes[0] = char(0xC0 | (ch >> 6));
-            glyph.bytes[1] = char(0x80 | (ch & 0x3F));
-            glyph.length = 2;
-        } else if (ch < 0x10000) {
-            glyph.bytes[0] = char(0xE0 | (ch >> 12));
-            glyph.bytes[1] = char(0x80 | ((ch >> 6) & 0x3F));
-            glyph.bytes[2] = char(0x80 | (ch & 0x3F));
-            glyph.length = 3;
-        } else {
-            glyph.bytes[0] = char(0xF0 | (ch >> 18));
-            glyph.bytes[1] = char(0x80 | ((ch >> 12) & 0x3F));
-            glyph.bytes[2] = char(0x80 | ((ch >> 6) & 0x3F));
-            glyph.bytes[3] = char(0x80 | (ch & 0x3F));
-            glyph.length = 4;
-        }
+        glyph.length = uint8_t(std::min(bytes.size(), sizeof glyph.bytes));
+        std::copy_n(bytes.begin(), glyph.length, glyph.bytes);
     }
 }
 

@@ -29,19 +29,6 @@ unsigned char randomGlyph(std::mt19937& random) {
     return uint8_t(0xB3 + random() % 45);
 }
 
-void appendUtf8(std::string& out, char32_t ch) {
-    if (ch < 0x80) {
-        out += char(ch);
-    } else if (ch < 0x800) {
-        out += char(0xC0 | (ch >> 6));
-        out += char(0x80 | (ch & 0x3F));
-    } else {
-        out += char(0xE0 | (ch >> 12));
-        out += char(0x80 | ((ch >> 6) & 0x3F));
-        out += char(0x80 | (ch & 0x3F));
-    }
-}
-
 std::string screenText(const Terminal& terminal) {
     const char32_t* unicode = codePageToUnicode(437);
     std::string text;

@@ -283,7 +283,7 @@ TEST(CursesTerminal, ModifyOtherKeysOnlyForTheXtermFamily) {
     }
 }
 
-TEST(CursesTerminal, UnknownTerminalTypeFailsCleanly) {
+TEST(CursesTerminal, UnknownOrCursorlessTerminalTypesFailCleanly) {
     PseudoTerminal pty;
     if (!pty.ok()) GTEST_SKIP() << "no pseudo terminals here";
     CursesOptions options = optionsFor(pty.slave);
@@ -291,4 +291,9 @@ TEST(CursesTerminal, UnknownTerminalTypeFailsCleanly) {
     CursesTerminal terminal(options);
     EXPECT_FALSE(terminal.open());
     EXPECT_NE(terminal.lastError().find("no-such-terminal-type"), std::string::npos);
+    // A terminal that cannot place its cursor cannot show a screen.
+    options.termType = "dumb";
+    CursesTerminal dumb(options);
+    EXPECT_FALSE(dumb.open());
+    EXPECT_NE(dumb.lastError().find("\"dumb\" cannot place its cursor"), std::string::npos) << dumb.lastError();
 }
