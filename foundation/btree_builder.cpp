@@ -32,6 +32,14 @@ constexpr size_t kRankSlot = sizeof(uint32_t);
 // lies room for what a copy reads or writes past an entry's end.
 constexpr size_t kCopySlack = 16;
 
+// Asks for a stored entry (its lengths, key and data) ahead of its use: the
+// line of its start and the one 32 bytes on, since most entries are shorter
+// than that and a line boundary falls inside many of them.
+inline void fetchEntry(const uint8_t* stored) {
+    __builtin_prefetch(stored);
+    __builtin_prefetch(stored + 32);
+}
+
 // Copies n bytes sixteen at a time, reading and writing up to 15 bytes past them.
 inline void copyWithSlack(uint8_t* to, const uint8_t* from, size_t n) {
     for (size_t i = 0; i < n; i += 16) std::memcpy(to + i, from + i, 16);
@@ -290,7 +298,7 @@ void BtreeBuilder::rank() {
     uint8_t* store = store_.data();
     size_t runEnd = 0;
     for (size_t k = 0; k < count; ++k) {
-        if (k + kFetchAhead < count) __builtin_prefetch(store + items[k + kFetchAhead].entry);
+        if (k + kFetchAhead < count) fetchEntry(store + items[k + kFetchAhead].entry);
         if (k == runEnd) {
             while (++runEnd < count && items[runEnd].order == items[k].order) {
             }
@@ -570,14 +578,14 @@ void BtreeBuilder::formatPage(const Page& page, int32_t number, const std::vecto
     uint8_t* at = entryAt(out, 0);
     uint32_t fetch = fetchFrom;
     for (const uint32_t r : ranks) {
-        if (fetch < fetchTo) __builtin_prefetch(store_.data() + storedAt_[fetch++]);
+        if (fetch < fetchTo) fetchEntry(store_.data() + storedAt_[fetch++]);
         const uint8_t* stored = store_.data() + storedAt_[r];
         le::put32(at, uint32_t(positionOf(childOf_[r])));
         const size_t bytes = size_t(2) + stored[0] + stored[1];
         copyWithSlack(at + 4, stored, bytes);
         at += 4 + bytes;
     }
-    for (; fetch < fetchTo; ++fetch) __builtin_prefetch(store_.data() + storedAt_[fetch]);
+    for (; fetch < fetchTo; ++fetch) fetchEntry(store_.data() + storedAt_[fetch]);
     // What the last copy wrote past the entries, and the rest of the page, is zero.
     std::memset(at, 0, size_t(out + kBtreePageSize - at));
 }
