@@ -178,6 +178,10 @@ public:
         if (addresses_.create(joinPath(dir, kAddressIndexFile), true) != 1) return -1;
         if (names_.create(joinPath(dir, kNameIndexFile), true) != 1) return -1;
         addresses_.setCompare(compareAddressForWriting, {orderAddressKey, nullptr});
+        // The address index is keyed by the NodeRefs that are the name entries'
+        // data: it takes them from there instead of a copy of its own, and so
+        // finishes first (see takeDataOf).
+        addresses_.takeDataOf(names_);
         names_.setCompare(compareNameForWriting, {orderNameKey, orderNameData});
         filtering_ = !config_.includes.empty() || !config_.excludes.empty();
         reserveLargePageHeap(kHeapPerListByte * listBytes());
@@ -232,7 +236,6 @@ private:
         // Room for the entries of a list of short lines; only what is used costs anything.
         const size_t entries = size_t(length / kShortestNodeLine) + 1;
         names_.reserve(entries, size_t(length / 2) + entries * kNodeRefSize);
-        addresses_.reserve(entries, entries * kNodeRefSize);
         NodelistParser parser(source.layout, source.defaultZone);
         ParsedNode node;
         uint64_t position = 0;  // of the first byte after the last whole line
@@ -289,7 +292,8 @@ private:
         std::fprintf(out_, "done.\n");
     }
 
-    // The node's entries go to both indexes, which are built when every list is read.
+    // The node's entry goes to the name index, and through it to the address
+    // index; both are built when every list is read.
     void store(const ParsedNode& node, uint16_t listNumber, uint64_t lineStart) {
         if (filtering_ && !passesFilter(config_, filterAddress(node.zone, node.net, node.node, node.point)))
             return;
@@ -302,10 +306,6 @@ private:
         putNodeRef(record, entry.bytes + entry.keyLength);
         entry.dataLength = uint8_t(kNodeRefSize);
         names_.add(entry);
-        putNodeRef(record, entry.bytes);
-        entry.keyLength = uint8_t(kNodeRefSize);
-        entry.dataLength = 0;
-        addresses_.add(entry);
     }
 
     const LencConfig& config_;
