@@ -57,8 +57,9 @@ public:
     // Instead of entries of its own, one for each entry of `source` (added to
     // it before or after this call), whose key is that entry's data and which
     // has no data of its own: a second index over what the first one holds,
-    // without a copy of it. This builder must finish before `source` does
-    // (they take turns with the entries' rank slots) and add nothing itself.
+    // without a copy of it. This builder adds nothing itself, and finishes once
+    // every entry is in `source` and before `source` finishes (they take turns
+    // with the entries' rank slots).
     void takeDataOf(BtreeBuilder& source);
     // Builds the tree, writes it and completes the file. 1, or a fatal index error.
     int finish();
