@@ -32,6 +32,14 @@ constexpr size_t kRankSlot = sizeof(uint32_t);
 // lies room for what a copy reads or writes past an entry's end.
 constexpr size_t kCopySlack = 16;
 
+// Asks for a stored entry (its lengths, key and data) ahead of its use: the
+// line of its start and the one 32 bytes on, since most entries are shorter
+// than that and a line boundary falls inside many of them.
+inline void fetchEntry(const uint8_t* stored) {
+    __builtin_prefetch(stored);
+    __builtin_prefetch(stored + 32);
+}
+
 // Copies n bytes sixteen at a time, reading and writing up to 15 bytes past them.
 inline void copyWithSlack(uint8_t* to, const uint8_t* from, size_t n) {
     for (size_t i = 0; i < n; i += 16) std::memcpy(to + i, from + i, 16);
@@ -94,6 +102,7 @@ int BtreeBuilder::create(const std::string& fileName, bool duplicatesAllowed) {
     duplicates_ = duplicatesAllowed;
     compare_ = compareKeyBytes;
     order_ = {};
+    source_ = nullptr;
     height_ = 1;
     // Written over the previous index and cut to length at the end, as
     // BtreeIndex::create does; until then the revision says "rebuild".
@@ -123,8 +132,12 @@ void BtreeBuilder::reserve(size_t entries, size_t bytes) {
     if (fresh) adviseLargePages(store_.data(), store_.capacity());
 }
 
+void BtreeBuilder::takeDataOf(BtreeBuilder& source) {
+    if (&source != this) source_ = &source;
+}
+
 void BtreeBuilder::add(const BtreeEntry& entry) {
-    if (fd_ < 0 || failed_) return;
+    if (fd_ < 0 || failed_ || source_) return;
     const size_t keyLength = entry.keyLength;
     const size_t dataLength = std::min<size_t>(entry.dataLength, size_t(kBtreeEntryBytes) - keyLength);
     // Its rank slot, left out until it is ranked, then the two lengths and the
@@ -143,8 +156,9 @@ void BtreeBuilder::add(const BtreeEntry& entry) {
 
 namespace {
 
-// Whether n bytes are equal, eight at a time: keys are short, and a call to
-// memcmp for each would cost more than the comparing.
+// Whether n bytes are equal, eight at a time, the last word masked: keys are
+// short, and a call to memcmp for each, or a byte loop over the rest, would
+// cost more than the comparing. Reads up to 7 bytes past both (the store's slack).
 inline bool equalBytes(const uint8_t* a, const uint8_t* b, size_t n) {
     size_t i = 0;
     for (; i + 8 <= n; i += 8) {
@@ -153,15 +167,21 @@ inline bool equalBytes(const uint8_t* a, const uint8_t* b, size_t n) {
         std::memcpy(&y, b + i, 8);
         if (x != y) return false;
     }
-    for (; i < n; ++i)
-        if (a[i] != b[i]) return false;
-    return true;
+    if (i == n) return true;
+    uint64_t x, y;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    const unsigned kept = unsigned(n - i) * 8;
+    const uint64_t mask = std::endian::native == std::endian::little ? ~uint64_t(0) >> (64 - kept)
+                                                                      : ~uint64_t(0) << (64 - kept);
+    return ((x ^ y) & mask) == 0;
 }
 
 }  // namespace
 
 BtreeKey BtreeBuilder::keyOf(uint32_t at) const {
-    const uint8_t* stored = store_.data() + at;
+    const uint8_t* stored = entryStore().data() + at;
+    if (source_) return BtreeKey{stored + 2 + stored[0], stored[1], 0};
     return BtreeKey{stored + 2, stored[0], stored[1]};
 }
 
@@ -228,7 +248,10 @@ void BtreeBuilder::sortTies(RankItem* run, size_t count, size_t offset) const {
         const BtreeKey key = keyOf(run[k].entry);
         longest = std::max<size_t>(longest, key.keyLength);
         sameLength = sameLength && key.keyLength == first.keyLength;
-        sameBytes = sameBytes && sameLength && equalBytes(key.bytes, first.bytes, first.keyLength);
+        // The bytes before `offset` agree already as far as the order goes.
+        sameBytes = sameBytes && sameLength &&
+                    (first.keyLength <= offset ||
+                     equalBytes(key.bytes + offset, first.bytes + offset, first.keyLength - offset));
     }
     // Keys of the same bytes agree at every offset (a sysop listed for several
     // nodes): only their data is left to order them.
@@ -256,14 +279,14 @@ void BtreeBuilder::sortTies(RankItem* run, size_t count, size_t offset) const {
 // goes into the entry's slot in the store, beside the bytes just read for it,
 // and the insertion pass finds it there walking the store in order.
 void BtreeBuilder::rank() {
-    const size_t count = entries_;
+    const size_t count = entryCount();
+    std::vector<uint8_t>& entries = entryStore();
     // Filled as they are made rather than cleared first: the tables are large.
     std::vector<RankItem> items;
     reserveOnLargePages(items, count);
     for (size_t k = 0, at = kRankSlot; k < count; ++k) {
-        const uint8_t* stored = store_.data() + at;
-        items.push_back(
-            RankItem{order_.key ? order_.key(BtreeKey{stored + 2, stored[0], stored[1]}, 0) : 0, uint32_t(at)});
+        const uint8_t* stored = entries.data() + at;
+        items.push_back(RankItem{order_.key ? order_.key(keyOf(uint32_t(at)), 0) : 0, uint32_t(at)});
         at += kRankSlot + 2 + stored[0] + stored[1];
     }
     {
@@ -274,14 +297,14 @@ void BtreeBuilder::rank() {
     // Runs of equal numbers are put in order when they are reached, the entries
     // fetched well ahead, since rank order takes them from all over the store.
     // The copies that lay out the pages read a little past the last entry.
-    store_.resize(store_.size() + kCopySlack, 0);
+    entries.resize(entries.size() + kCopySlack, 0);
     reserveOnLargePages(storedAt_, count);
     sizeOf_.clear();
     sizeOf_.reserve(count);
-    uint8_t* store = store_.data();
+    uint8_t* store = entries.data();
     size_t runEnd = 0;
     for (size_t k = 0; k < count; ++k) {
-        if (k + kFetchAhead < count) __builtin_prefetch(store + items[k + kFetchAhead].entry);
+        if (k + kFetchAhead < count) fetchEntry(store + items[k + kFetchAhead].entry);
         if (k == runEnd) {
             while (++runEnd < count && items[runEnd].order == items[k].order) {
             }
@@ -289,16 +312,18 @@ void BtreeBuilder::rank() {
         }
         const uint32_t at = items[k].entry;
         uint8_t* stored = store + at;
+        const BtreeKey key = keyOf(at);
         // Equal entries come latest first: the earliest is the last of its run.
-        if (!duplicates_ && k + 1 < runEnd) {
-            const uint8_t* next = store + items[k + 1].entry;
-            if (compare_(BtreeKey{stored + 2, stored[0], stored[1]}, BtreeKey{next + 2, next[0], next[1]}) == 0)
-                continue;
+        // One left out says so in its slot, which a builder sharing the
+        // entries may have used before.
+        if (!duplicates_ && k + 1 < runEnd && compare_(key, keyOf(items[k + 1].entry)) == 0) {
+            std::memset(stored - kRankSlot, 0xFF, kRankSlot);
+            continue;
         }
         const uint32_t rank = uint32_t(storedAt_.size());
         std::memcpy(stored - kRankSlot, &rank, kRankSlot);
         storedAt_.push_back(at);
-        sizeOf_.push_back(uint16_t(kBtreeEntryHead + stored[0] + stored[1]));
+        sizeOf_.push_back(uint16_t(kBtreeEntryHead + key.keyLength + key.dataLength));
     }
     childOf_.assign(storedAt_.size(), -1);
 }
@@ -476,7 +501,7 @@ bool BtreeBuilder::insertAbove(uint32_t rank, uint32_t up, int32_t upChild) {
 int BtreeBuilder::finish() {
     if (fd_ < 0 || failed_) return 0;
     // Entries are found by 32-bit offsets and ranks.
-    if (store_.size() > UINT32_MAX) {
+    if (entryStore().size() > UINT32_MAX) {
         fail(kBtreeWriteError, -1);
         return 0;
     }
@@ -490,7 +515,8 @@ int BtreeBuilder::finish() {
     // Insertion order visits the leaves all over: the slots, sizes and bits of
     // the ranks to come are fetched ahead.
     // The ranks in insertion order, from the slots of the stored entries.
-    const uint8_t* store = store_.data();
+    const uint8_t* store = entryStore().data();
+    const size_t count = entryCount();
     auto rankAt = [store](size_t& at) {
         uint32_t r;
         std::memcpy(&r, store + at, kRankSlot);
@@ -500,10 +526,10 @@ int BtreeBuilder::finish() {
     // The ranks read ahead wait in a ring until their turn.
     uint32_t coming[kFetchAhead];
     size_t at = 0;
-    for (size_t k = 0; k < kFetchAhead && k < entries_; ++k) coming[k] = rankAt(at);
-    for (size_t k = 0; k < entries_; ++k) {
+    for (size_t k = 0; k < kFetchAhead && k < count; ++k) coming[k] = rankAt(at);
+    for (size_t k = 0; k < count; ++k) {
         const uint32_t r = coming[k % kFetchAhead];
-        if (k + kFetchAhead < entries_) {
+        if (k + kFetchAhead < count) {
             const uint32_t ahead = rankAt(at);
             coming[k % kFetchAhead] = ahead;
             if (ahead != UINT32_MAX) {
@@ -560,15 +586,24 @@ void BtreeBuilder::formatPage(const Page& page, int32_t number, const std::vecto
     le::put32(out + kPageLeftmost, uint32_t(positionOf(page.leftmost)));
     uint8_t* at = entryAt(out, 0);
     uint32_t fetch = fetchFrom;
+    const uint8_t* store = entryStore().data();
     for (const uint32_t r : ranks) {
-        if (fetch < fetchTo) __builtin_prefetch(store_.data() + storedAt_[fetch++]);
-        const uint8_t* stored = store_.data() + storedAt_[r];
+        if (fetch < fetchTo) fetchEntry(store + storedAt_[fetch++]);
+        const uint8_t* stored = store + storedAt_[r];
         le::put32(at, uint32_t(positionOf(childOf_[r])));
+        if (source_) {
+            // The source entry's data is the key here; no data follows it.
+            at[4] = stored[1];
+            at[5] = 0;
+            copyWithSlack(at + 6, stored + 2 + stored[0], stored[1]);
+            at += 6 + stored[1];
+            continue;
+        }
         const size_t bytes = size_t(2) + stored[0] + stored[1];
         copyWithSlack(at + 4, stored, bytes);
         at += 4 + bytes;
     }
-    for (; fetch < fetchTo; ++fetch) __builtin_prefetch(store_.data() + storedAt_[fetch]);
+    for (; fetch < fetchTo; ++fetch) fetchEntry(store + storedAt_[fetch]);
     // What the last copy wrote past the entries, and the rest of the page, is zero.
     std::memset(at, 0, size_t(out + kBtreePageSize - at));
 }

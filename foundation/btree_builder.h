@@ -54,6 +54,13 @@ public:
     // An entry, as insert takes it; in a tree without duplicates an entry equal to
     // an earlier one is left out, as insert refuses it.
     void add(const BtreeEntry& entry);
+    // Instead of entries of its own, one for each entry of `source` (added to
+    // it before or after this call), whose key is that entry's data and which
+    // has no data of its own: a second index over what the first one holds,
+    // without a copy of it. This builder adds nothing itself, and finishes once
+    // every entry is in `source` and before `source` finishes (they take turns
+    // with the entries' rank slots).
+    void takeDataOf(BtreeBuilder& source);
     // Builds the tree, writes it and completes the file. 1, or a fatal index error.
     int finish();
 
@@ -85,6 +92,9 @@ private:
     void sortTies(RankItem* run, size_t count, size_t offset) const;
     void sortByComparison(RankItem* first, size_t count) const;
     BtreeKey keyOf(uint32_t at) const;
+    std::vector<uint8_t>& entryStore() { return source_ ? source_->store_ : store_; }
+    const std::vector<uint8_t>& entryStore() const { return source_ ? source_->store_ : store_; }
+    size_t entryCount() const { return source_ ? source_->entries_ : entries_; }
     void rank();
     bool insertRank(uint32_t rank);
     bool splitLeaf(uint32_t rank, uint32_t slot);
@@ -112,6 +122,8 @@ private:
     // one for the copies that read past it.
     std::vector<uint8_t> store_;
     size_t entries_ = 0;
+    // Where the entries are when they are another builder's (see takeDataOf).
+    BtreeBuilder* source_ = nullptr;
     // Where each entry is stored (its lengths) and its size in a page, by rank.
     std::vector<uint32_t> storedAt_;
     std::vector<uint16_t> sizeOf_;

@@ -26,10 +26,12 @@ constexpr size_t kInCacheItems = 16384;
 // Buckets up to this many items are sorted by comparison.
 constexpr size_t kSmallItems = 64;
 
+// An object rather than a function, so that the sorts taking it inline it
+// instead of calling through a pointer for every comparison.
 template <typename Item>
-bool latestFirst(const Item& a, const Item& b) {
+inline constexpr auto latestFirst = [](const Item& a, const Item& b) {
     return a.order != b.order ? a.order < b.order : a.entry > b.entry;
-}
+};
 
 // The bits in which some of the numbers differ.
 template <typename Item>

@@ -111,10 +111,42 @@ inline size_t lastBlank(const char* text, size_t n) {
 // blanks and the name is turned around by lastNameFirst ("John_Q_Public" ->
 // "Public, John Q"), cut to what the entry leaves beside its NodeRef. Done in one
 // pass straight into the entry, because it runs for every node of every list.
-void putNameKey(std::string_view sysop, BtreeEntry& entry) {
+// `readable` is how many bytes from the name's start may be read (the name
+// and what follows it in the buffer): a name of at most 16 bytes with 16 to
+// read is done in a few vector steps, the usual case.
+void putNameKey(std::string_view sysop, size_t readable, BtreeEntry& entry) {
     const char* name = sysop.data();
     const size_t n = std::min(sysop.size(), size_t(kBtreeEntryBytes) - 1);  // the line limit keeps it below that
     char* key = reinterpret_cast<char*>(entry.bytes);
+#if defined(__SSE2__)
+    if (n <= 16 && readable >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(name));
+        const __m128i underscores = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('_'));
+        const unsigned within = (1u << n) - 1;
+        const unsigned blanks =
+            unsigned(_mm_movemask_epi8(_mm_or_si128(underscores, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '))))) &
+            within;
+        // The stores below write whole vectors, past the key: what lies there is
+        // written over by the NodeRef or never copied out of the entry.
+        alignas(16) char blanked[32] = {};
+        _mm_store_si128(reinterpret_cast<__m128i*>(blanked),
+                        _mm_xor_si128(bytes, _mm_and_si128(underscores, _mm_set1_epi8('_' ^ ' '))));
+        size_t length = n;
+        if (blanks == 0) {
+            std::memcpy(key, blanked, 16);
+        } else {
+            const size_t blank = size_t(31 - __builtin_clz(blanks));
+            const size_t last = n - blank - 1;
+            std::memcpy(key, blanked + blank + 1, 16);
+            key[last] = ',';
+            key[last + 1] = ' ';
+            std::memcpy(key + last + 2, blanked, 16);
+            length = n + 1;
+        }
+        entry.keyLength = uint8_t(std::min(length, kNameKeyLimit));
+        return;
+    }
+#endif
     const size_t blank = lastBlank(name, n);
     size_t length = n;
     if (blank == n) {
@@ -146,6 +178,10 @@ public:
         if (addresses_.create(joinPath(dir, kAddressIndexFile), true) != 1) return -1;
         if (names_.create(joinPath(dir, kNameIndexFile), true) != 1) return -1;
         addresses_.setCompare(compareAddressForWriting, {orderAddressKey, nullptr});
+        // The address index is keyed by the NodeRefs that are the name entries'
+        // data: it takes them from there instead of a copy of its own, and so
+        // finishes first (see takeDataOf).
+        addresses_.takeDataOf(names_);
         names_.setCompare(compareNameForWriting, {orderNameKey, orderNameData});
         filtering_ = !config_.includes.empty() || !config_.excludes.empty();
         reserveLargePageHeap(kHeapPerListByte * listBytes());
@@ -161,7 +197,8 @@ public:
             compileOne(source, uint16_t(k));
         }
 
-        if (addresses_.finish() != 1 || names_.finish() != 1) return -1;
+        if (addresses_.finish() != 1) return -1;
+        if (names_.finish() != 1) return -1;
         const long listLength = std::fflush(list.get()) == 0 ? std::ftell(list.get()) : -1;
         if (listLength < 0 || ::ftruncate(fileno(list.get()), off_t(listLength)) != 0) {
             reportIndexError(kBtreeWriteError, -1);
@@ -199,7 +236,6 @@ private:
         // Room for the entries of a list of short lines; only what is used costs anything.
         const size_t entries = size_t(length / kShortestNodeLine) + 1;
         names_.reserve(entries, size_t(length / 2) + entries * kNodeRefSize);
-        addresses_.reserve(entries, entries * kNodeRefSize);
         NodelistParser parser(source.layout, source.defaultZone);
         ParsedNode node;
         uint64_t position = 0;  // of the first byte after the last whole line
@@ -256,7 +292,8 @@ private:
         std::fprintf(out_, "done.\n");
     }
 
-    // The node's entries go to both indexes, which are built when every list is read.
+    // The node's entry goes to the name index, and through it to the address
+    // index; both are built when every list is read.
     void store(const ParsedNode& node, uint16_t listNumber, uint64_t lineStart) {
         if (filtering_ && !passesFilter(config_, filterAddress(node.zone, node.net, node.node, node.point)))
             return;
@@ -264,14 +301,11 @@ private:
                           uint32_t(lineStart + node.systemOffset)};
         BtreeEntry& entry = entry_;
         entry.child = -1;
-        putNameKey(node.sysopName, entry);
+        const char* bufferEnd = buffer_.data() + buffer_.size();
+        putNameKey(node.sysopName, size_t(bufferEnd - node.sysopName.data()), entry);
         putNodeRef(record, entry.bytes + entry.keyLength);
         entry.dataLength = uint8_t(kNodeRefSize);
         names_.add(entry);
-        putNodeRef(record, entry.bytes);
-        entry.keyLength = uint8_t(kNodeRefSize);
-        entry.dataLength = 0;
-        addresses_.add(entry);
     }
 
     const LencConfig& config_;

@@ -170,6 +170,29 @@ TEST_P(BtreeBuiltReference, BuiltFileEqualsThePlainModel) {
     expectSameBytes(readBytes(dir.file("tree.lei")), model.fileBytes());
 }
 
+// A second builder keyed by the data of the first one's entries, without a copy
+// of them: both files as if each had been given its own entries, also where the
+// first leaves equal entries out after the second has used their rank slots.
+TEST_P(BtreeBuiltReference, BuilderOverAnothersDataEqualsThePlainModels) {
+    const Order& order = GetParam();
+    ScratchDir dir;
+    ReferenceTree model(order.compare, order.duplicates), dataModel(byteCompare, true);
+    BtreeBuilder builder, byData;
+    ASSERT_EQ(builder.create(dir.file("tree.lei"), order.duplicates), 1);
+    ASSERT_EQ(byData.create(dir.file("data.lei"), true), 1);
+    builder.setCompare(order.compare, order.order);
+    byData.setCompare(byteCompare, {keyBytes, nullptr});
+    byData.takeDataOf(builder);
+    for (const auto& [key, data] : order.entries()) {
+        model.insert(key, data);
+        dataModel.insert(data, "");
+        builder.add(makeEntry(key, data));
+    }
+    ASSERT_EQ(byData.finish(), 1);
+    ASSERT_EQ(builder.finish(), 1);
+    expectSameBytes(readBytes(dir.file("data.lei")), dataModel.fileBytes());
+    expectSameBytes(readBytes(dir.file("tree.lei")), model.fileBytes());
+}
 
 INSTANTIATE_TEST_SUITE_P(Orders, BtreeReference, ::testing::ValuesIn(kOrders), orderName);
 INSTANTIATE_TEST_SUITE_P(Orders, BtreeBuiltReference, ::testing::ValuesIn(kOrders), orderName);

@@ -102,6 +102,27 @@ TEST(Compiler, NameKeysOfEveryLengthAndBlankPlace) {
     EXPECT_EQ(found, expected);
 }
 
+// The list is read 64 KiB at a time: a short sysop name that ends the last
+// line of a block lies within a few bytes of the buffer's end, where a name
+// cannot be read sixteen bytes at once (a sanitizer build sees any byte read
+// past it).
+TEST(Compiler, AShortNameAtTheEndOfAReadBlockIsReadNoFurther) {
+    const std::string last = ",9,System,Place,John_Q_Public\n";
+    std::string list = "Zone,2,Europe,Mortsel,Zone_Sysop,32-3,33600,CM\r\n";
+    const size_t block = size_t(1) << 16;
+    const size_t filler = block - list.size() - last.size();
+    list += ";" + std::string(filler - 2, 'x') + "\n" + last;
+    ASSERT_EQ(list.size(), block);
+    ScratchDir dir;
+    LencConfig config = configFor(dir, {dir.write("nodelist.001", list)});
+    captureOutput([&](std::FILE* f) { ASSERT_EQ(compileNodelists(config, f), 0); });
+    CompiledNodelist lookup;
+    ASSERT_TRUE(lookup.open(dir.path()));
+    std::vector<std::string> names;
+    for (const NodeHit& h : all(lookup, CompiledNodelist::Index::name)) names.push_back(h.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Public, John Q", "Sysop, Zone"}));
+}
+
 TEST(Compiler, ExcludeEverythingIncludeZoneTwoKeepsOnlyZoneTwo) {
     ScratchDir dir;
     LencConfig config = configFor(dir, {dir.write("nodelist.001", kEurope)});
