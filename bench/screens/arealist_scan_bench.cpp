@@ -38,23 +38,6 @@
 
 namespace {
 
-// A whole file into `into` (kept between calls, so it is not cleared or
-// allocated again per file); the bytes read.
-size_t readWhole(const std::string& file, std::vector<uint8_t>& into) {
-    if (into.empty()) into.resize(1 << 16);
-    size_t size = 0;
-    int fd = ::open(file.c_str(), O_RDONLY);
-    if (fd < 0) return 0;
-    for (;;) {
-        if (size == into.size()) into.resize(size * 2);
-        const ssize_t n = ::read(fd, into.data() + size, into.size() - size);
-        if (n <= 0) break;
-        size += size_t(n);
-    }
-    ::close(fd);
-    return size;
-}
-
 // The first `size` bytes of a file.
 void readHead(const std::string& file, size_t size) {
     static char buffer[1024];
@@ -65,22 +48,20 @@ void readHead(const std::string& file, size_t size) {
 }
 
 void readJamCounts(const std::string& path) {
-    static std::vector<uint8_t> data;
     readHead(path + ".jhr", 1024);
-    readWhole(path + ".jdx", data);
-    readWhole(path + ".jlr", data);
+    bench::catFiles({path + ".jdx", path + ".jlr"});
 }
 
 void readSquishCounts(const std::string& path) {
     using namespace squish;
-    static std::vector<uint8_t> index, lastRead;
+    static std::vector<uint8_t> index;
     int fd = ::open((path + ".sqd").c_str(), O_RDONLY);
     if (fd < 0) return;
     uint8_t header[kBaseHeaderSize];
     if (::pread(fd, header, sizeof header, 0) == ssize_t(sizeof header)) {
         BaseValues v;
         parseBaseHeader(header, v);
-        const size_t indexSize = readWhole(path + ".sqi", index);
+        const size_t indexSize = bench::readWholeFile(path + ".sqi", index);
         std::vector<uint32_t> frames = {v.firstFrame, v.lastFrame, v.firstFree, v.lastFree};
         const size_t entries = std::min<size_t>(v.count, indexSize / kIndexEntrySize);
         for (size_t at : {size_t(0), entries - 2, entries - 1}) {
@@ -96,7 +77,7 @@ void readSquishCounts(const std::string& path) {
             if (position != 0) (void)!::pread(fd, frame, sizeof frame, position);
     }
     ::close(fd);
-    readWhole(path + ".sql", lastRead);
+    bench::catFiles({path + ".sql"});
 }
 
 }  // namespace

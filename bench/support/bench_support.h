@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -87,6 +88,23 @@ inline void dropFromCache(const std::vector<std::string>& files) {
         ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
         ::close(fd);
     }
+}
+
+// A whole file into `into`, whose room is kept from call to call (a baseline
+// that reads many files pays no allocation or clearing per file); the bytes read.
+inline size_t readWholeFile(const std::string& file, std::vector<uint8_t>& into) {
+    if (into.empty()) into.resize(1 << 16);
+    size_t size = 0;
+    int fd = ::open(file.c_str(), O_RDONLY);
+    if (fd < 0) return 0;
+    for (;;) {
+        if (size == into.size()) into.resize(size * 2);
+        const ssize_t n = ::read(fd, into.data() + size, into.size() - size);
+        if (n <= 0) break;
+        size += size_t(n);
+    }
+    ::close(fd);
+    return size;
 }
 
 // Reads every file whole, as `cat` would; returns the bytes read.
